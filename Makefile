@@ -1,0 +1,47 @@
+# Everything a fresh machine needs: `make demo` and `make test`.
+JOBS ?= $(shell nproc)
+BUILD := build
+
+.PHONY: all setup release debug asan demo test bench fuzz format clean
+
+all: release
+
+# Installs the system packages the tools and tests need (once per machine).
+setup:
+	@bash scripts/setup.sh
+
+$(BUILD)/release/Makefile:
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DNUVOR_TESTS=OFF
+$(BUILD)/debug/Makefile:
+	cmake -S . -B $(BUILD)/debug -DCMAKE_BUILD_TYPE=Debug
+$(BUILD)/asan/Makefile:
+	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVOR_SANITIZE=ON
+
+release: $(BUILD)/release/Makefile
+	cmake --build $(BUILD)/release -j $(JOBS)
+debug: $(BUILD)/debug/Makefile
+	cmake --build $(BUILD)/debug -j $(JOBS)
+asan: $(BUILD)/asan/Makefile
+	cmake --build $(BUILD)/asan -j $(JOBS)
+
+# Compiles every bundled example and says where each output went.
+demo: setup release
+	@bash scripts/demo.sh $(BUILD)/release
+
+# Every test: the plain build, the sanitizer build, then a short fuzz run.
+test: setup debug asan
+	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+	@if [ -f fuzz/smoke.sh ]; then bash fuzz/smoke.sh; fi
+
+bench: setup
+	@bash bench/run.sh
+
+fuzz: setup
+	@bash fuzz/run.sh
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+clean:
+	rm -rf $(BUILD)

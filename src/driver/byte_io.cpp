@@ -1,0 +1,42 @@
+#include "driver/byte_io.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace nuvor {
+
+std::size_t MemorySource::read(char* buffer, std::size_t capacity) {
+  const std::size_t n = std::min(capacity, rest_.size());
+  if (n != 0) std::memcpy(buffer, rest_.data(), n);
+  rest_.remove_prefix(n);
+  return n;
+}
+
+std::size_t FdSource::read(char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, capacity);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    // A read error ends the input; the driver reports it after the compile.
+    failed_ = true;
+    return 0;
+  }
+}
+
+bool FdSink::write(const char* data, std::size_t size) {
+  while (size != 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace nuvor

@@ -1,0 +1,77 @@
+// Where bytes come from and where they go. A compile never touches files by
+// itself: the command drivers hand it a source and sinks, tests hand it
+// memory, so many compiles can run side by side in one process.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace nuvor {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills up to `capacity` bytes; returns 0 only at the end of the input.
+  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Returns false when the bytes could not be stored (a full disk, say).
+  virtual bool write(const char* data, std::size_t size) = 0;
+};
+
+// Reads from memory the caller keeps alive for the whole compile.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
+  std::size_t read(char* buffer, std::size_t capacity) override;
+
+ private:
+  std::string_view rest_;
+};
+
+// Reads an open file descriptor; the caller owns and closes it.
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t read(char* buffer, std::size_t capacity) override;
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+};
+
+// Appends to a string the caller owns.
+class StringSink final : public ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  bool write(const char* data, std::size_t size) override {
+    out_.append(data, size);
+    return true;
+  }
+
+ private:
+  std::string& out_;
+};
+
+// Drops everything; for benchmarks and the fuzzer.
+class NullSink final : public ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return true; }
+};
+
+// Writes to an open file descriptor; the caller owns and closes it.
+class FdSink final : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  bool write(const char* data, std::size_t size) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace nuvor

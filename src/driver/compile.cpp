@@ -1,0 +1,67 @@
+#include "driver/compile.hpp"
+
+#include <memory>
+
+#include "driver/text_reader.hpp"
+#include "output/console.hpp"
+#include "output/debug_echo.hpp"
+#include "output/listing_writer.hpp"
+#include "parse/parser.hpp"
+#include "scan/scanner.hpp"
+#include "score/actions.hpp"
+#include "score/score_state.hpp"
+
+namespace nuvor {
+
+namespace {
+
+// Everything one compile owns. The stream buffers make it large, so it
+// lives on the heap, once per compile.
+struct Compilation {
+  Compilation(ByteSource& source, EventSink& listing, TextWriter& console_out,
+              const CompileSettings& settings)
+      : reader(source),
+        scanner(reader, listing, console_out),
+        console(console_out, scanner.lineno()),
+        echo(console_out, settings.debug_echo),
+        score(settings.whole_ticks),
+        actions{score, listing, console, echo},
+        parser(scanner, actions, console, settings.parser_trace) {}
+
+  TextReader reader;
+  Scanner scanner;
+  Console console;
+  DebugEcho echo;
+  ScoreState score;
+  ActionContext actions;
+  parse::Parser parser;
+};
+
+}  // namespace
+
+bool compile(ByteSource& source, EventSink& listing, TextWriter& console,
+             const CompileSettings& settings) {
+  auto compilation = std::make_unique<Compilation>(source, listing, console, settings);
+  return compilation->parser.yyparse() == 0;
+}
+
+bool compile(std::string_view source, EventSink& listing, TextWriter& console,
+             const CompileSettings& settings) {
+  MemorySource memory(source);
+  return compile(memory, listing, console, settings);
+}
+
+CompiledText compile_text(std::string_view source, const CompileSettings& settings) {
+  CompiledText result;
+  StringSink listing_sink(result.listing);
+  StringSink console_sink(result.console);
+  {
+    TextWriter listing_out(listing_sink);
+    TextWriter console_out(console_sink);
+    ListingWriter listing(listing_out);
+    result.accepted = compile(source, listing, console_out, settings);
+  }
+  return result;
+}
+
+}  // namespace nuvor

@@ -1,0 +1,98 @@
+// nuvor: compiles one source file into its event listing. This file only
+// handles the command line, the files, the environment and the exit status.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "driver/byte_io.hpp"
+#include "driver/command_line.hpp"
+#include "driver/compile.hpp"
+#include "driver/text_writer.hpp"
+#include "output/listing_writer.hpp"
+
+namespace {
+
+constexpr int kFailure = 255;
+
+// Opens the source for reading; a directory counts as a file that cannot be opened.
+int open_source(const std::string& name, struct stat& info) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when `name` is the very file already open as the source, however it is spelled.
+bool names_the_source(const std::string& name, const struct stat& source) {
+  struct stat info;
+  return ::stat(name.c_str(), &info) == 0 && info.st_dev == source.st_dev &&
+         info.st_ino == source.st_ino;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  nuvor::FdSink stderr_sink(STDERR_FILENO);
+  nuvor::FdSink stdout_sink(STDOUT_FILENO);
+  nuvor::TextWriter err(stderr_sink);
+  nuvor::TextWriter out(stdout_sink);
+
+  err.write(nuvor::kBanner);
+  err.flush();
+  if (argc < 2) {
+    err.write(nuvor::kUsage);
+    return kFailure;  // the writers flush as they go out of scope
+  }
+
+  const std::string input = nuvor::input_name(argv[1]);
+  struct stat source_info;
+  const int source_fd = open_source(input, source_info);
+  if (source_fd < 0) {
+    err.write("NUVOR:Can't open " + input + " for input\n");
+    return kFailure;
+  }
+
+  const std::string output = nuvor::output_name(argv[1], argc > 2 ? argv[2] : nullptr);
+  if (names_the_source(output, source_info)) {
+    ::close(source_fd);
+    err.write("NUVOR:Won't overwrite the source " + output + "\n");
+    return kFailure;
+  }
+  const int listing_fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (listing_fd < 0) {
+    ::close(source_fd);
+    err.write("NUVOR:Can't open " + output + " for output\n");
+    return kFailure;
+  }
+
+  nuvor::CompileSettings settings;
+  settings.whole_ticks = nuvor::start_ticks(std::getenv("DEV"));
+  settings.parser_trace = nuvor::trace_requested(argv[1]);
+  settings.debug_echo = std::getenv("DBG") != nullptr;
+
+  bool listing_failed = false;
+  {
+    nuvor::FdSource source(source_fd);
+    nuvor::FdSink listing_sink(listing_fd);
+    nuvor::TextWriter listing_out(listing_sink);
+    nuvor::ListingWriter listing(listing_out);
+    nuvor::compile(source, listing, out, settings);
+    listing_out.flush();
+    listing_failed = listing_out.failed();
+  }
+  ::close(source_fd);
+  // A listing that did not reach the disk is not a success.
+  if (::close(listing_fd) != 0) listing_failed = true;
+  out.flush();
+  if (listing_failed) {
+    err.write("NUVOR:Can't write " + output + "\n");
+    return kFailure;
+  }
+  return 0;
+}

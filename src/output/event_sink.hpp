@@ -1,0 +1,35 @@
+// Everything a compile produces for the listing, in the order it happens.
+// The score actions and the scanner talk only to this interface; the listing
+// writer is one implementation, the MIDI and piano-roll writers are others.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace nuvor {
+
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+
+  // A sounding tone: its note number, the ticks to the next event, the ticks
+  // it sounds, the velocity in force and whether sharp names are in force.
+  virtual void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
+                    bool sharp_names) = 0;
+  // A rest of `step` ticks; tuplets hand on a gate even for rests.
+  virtual void pause(std::int16_t step, std::int16_t gate) = 0;
+  // The bar line that opens bar `number` and closes a bar of `ticks`.
+  virtual void bar(std::int16_t number, std::int16_t ticks) = 0;
+  // A key signature of `count` sharps (or flats), as written.
+  virtual void key_signature(std::int16_t count, bool sharps) = 0;
+  virtual void time_signature(std::int16_t numerator, std::int16_t denominator) = 0;
+  virtual void volume(std::int16_t velocity) = 0;
+  virtual void tempo(std::int16_t tempo) = 0;
+  // A piece of quoted text, at the moment the scanner reads it. One text
+  // may arrive in several pieces; quoted_text_end marks its close (or the end
+  // of the input inside it).
+  virtual void quoted_text(std::string_view bytes) = 0;
+  virtual void quoted_text_end() {}
+};
+
+}  // namespace nuvor

@@ -1,0 +1,27 @@
+// The event listing: one text line per event, in the exact layout users diff.
+#pragma once
+
+#include "driver/text_writer.hpp"
+#include "output/event_sink.hpp"
+
+namespace nuvor {
+
+class ListingWriter final : public EventSink {
+ public:
+  explicit ListingWriter(TextWriter& out) : out_(out) {}
+
+  void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
+            bool sharp_names) override;
+  void pause(std::int16_t step, std::int16_t gate) override;
+  void bar(std::int16_t number, std::int16_t ticks) override;
+  void key_signature(std::int16_t count, bool sharps) override;
+  void time_signature(std::int16_t numerator, std::int16_t denominator) override;
+  void volume(std::int16_t velocity) override;
+  void tempo(std::int16_t tempo) override;
+  void quoted_text(std::string_view bytes) override { out_.write(bytes); }
+
+ private:
+  TextWriter& out_;
+};
+
+}  // namespace nuvor

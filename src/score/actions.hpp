@@ -1,0 +1,84 @@
+// The rule actions: one routine per grammar rule that has one, run by the
+// parser at each reduction. An action reads the values of its rule's
+// symbols from the value stack and may set the value of the left-hand side.
+#pragma once
+
+#include <array>
+
+#include "output/console.hpp"
+#include "output/debug_echo.hpp"
+#include "output/event_sink.hpp"
+#include "parse/tables.hpp"
+#include "score/score_state.hpp"
+
+namespace nuvor {
+
+struct ActionContext {
+  ScoreState& score;
+  EventSink& events;
+  Console& console;
+  DebugEcho& echo;
+  // Just past the value of the last right-hand symbol; the value of
+  // symbol k of n lies n - k entries below the last one.
+  const i16* values_end = nullptr;
+  // The value the left-hand symbol gets, preset by the parser.
+  i16 yyval = 0;
+
+  i16 below_top(int entries) const { return values_end[-1 - entries]; }
+};
+
+using Action = void (*)(ActionContext&);
+
+// Indexed by rule number; nullptr for the rules without an action.
+extern const std::array<Action, parse::kRuleCount> kRuleActions;
+
+// The actions, by the part of the notation they serve.
+namespace actions {
+// Pitch and key.
+void sharp_key(ActionContext& c);       // : # n :   : + n :   : n :
+void flat_key(ActionContext& c);        // : - n :
+void letter(ActionContext& c);          // TONE
+void letter_sharp(ActionContext& c);    // TONE #   TONE +
+void letter_flat(ActionContext& c);     // TONE -
+void letter_natural(ActionContext& c);  // TONE =
+void key_number(ActionContext& c);      // K n
+void group_open(ActionContext& c);
+void group_close(ActionContext& c);
+void octave_set(ActionContext& c);   // O n
+void octave_up(ActionContext& c);    // >
+void octave_down(ActionContext& c);  // <
+// Directives.
+void time_signature(ActionContext& c);
+void bar_line(ActionContext& c);
+void volume(ActionContext& c);        // V n
+void volume_exact(ActionContext& c);  // @V n
+void default_length(ActionContext& c);
+void gate(ActionContext& c);
+void tempo(ActionContext& c);
+// Lengths and rhythm lists.
+void list_bar_mark(ActionContext& c);
+void list_note(ActionContext& c);
+void length_plain(ActionContext& c);
+void length_tied(ActionContext& c);
+void list_open(ActionContext& c);
+void list_close(ActionContext& c);
+void leng_plain(ActionContext& c);
+void leng_dotted(ActionContext& c);
+void leng_double_dotted(ActionContext& c);
+void leng_triple_dotted(ActionContext& c);
+void digit_default(ActionContext& c);
+void digit_written(ActionContext& c);
+// Notes, chords and sequences.
+void note_element(ActionContext& c);
+void note_with_length(ActionContext& c);
+void sequence(ActionContext& c);
+// Tuplets.
+void tuplet(ActionContext& c);
+void tuplet_tied(ActionContext& c);
+void tuplet_dotted(ActionContext& c);
+void tuplet_dotted_tied(ActionContext& c);
+void tuplet_double_dotted(ActionContext& c);
+void tuplet_double_dotted_tied(ActionContext& c);
+}  // namespace actions
+
+}  // namespace nuvor

@@ -1,0 +1,37 @@
+// Appending to the pending tone and length buffers. The buffers hold 1024
+// entries; an append beyond that is dropped, and the first one dropped since
+// the buffer was last emptied is reported.
+#pragma once
+
+#include "score/actions.hpp"
+
+namespace nuvor {
+
+inline void append_tone(ActionContext& c, i16 tone) {
+  ScoreState& s = c.score;
+  if (s.ntones < kPendingCapacity) {
+    s.tone_buf[s.ntones++] = tone;
+  } else if (!s.tones_overflow_reported) {
+    s.tones_overflow_reported = true;
+    c.console.warn("Too Many Notes");
+  }
+}
+
+inline void append_length(ActionContext& c, i16 length, i16 gate) {
+  ScoreState& s = c.score;
+  if (s.nlens < kPendingCapacity) {
+    s.len_buf[s.nlens] = length;
+    s.gate_buf[s.nlens] = gate;
+    ++s.nlens;
+  } else if (!s.lens_overflow_reported) {
+    s.lens_overflow_reported = true;
+    c.console.warn("Too Many Notes");
+  }
+}
+
+// A rest entry of the length buffer back to its ticks.
+constexpr i16 rest_ticks(i16 entry) {
+  return add16(entry, kRestOffset);
+}
+
+}  // namespace nuvor

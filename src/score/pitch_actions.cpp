@@ -1,0 +1,124 @@
+// Key signatures, letters with their accidentals, notes given by number,
+// groups of tones and the octave commands.
+#include "score/actions.hpp"
+#include "score/pending.hpp"
+
+namespace nuvor::actions {
+
+namespace {
+
+// A key signature of n sharps (+1) or flats (-1). More than seven give all
+// seven steps the accidental; the line shows n as written.
+void key_signature(ActionContext& c, i16 n, const std::array<i16, 7>& order, i16 accidental) {
+  ScoreState& s = c.score;
+  s.key_acc.fill(0);
+  s.bar_acc.fill(0);
+  for (int i = 0; i < n && i < 7; ++i) {
+    s.key_acc[order[i]] = accidental;
+    s.bar_acc[order[i]] = accidental;
+  }
+  const bool sharps = accidental > 0;
+  c.events.key_signature(n, sharps);
+  s.use_sharp_names = sharps;
+  s.key_active = true;
+}
+
+enum class Mark { kNone, kSharp, kFlat, kNatural };
+
+// A letter (its TONE value is the scale step or REST_TONE) with its mark.
+void letter_tone(ActionContext& c, i16 step, Mark mark) {
+  ScoreState& s = c.score;
+  if (step == REST_TONE) {
+    append_tone(c, REST_TONE);
+    c.yyval = REST_TONE;
+    return;
+  }
+  i16 accidental = 0;
+  switch (mark) {
+    case Mark::kNone:
+      // Before any key signature a plain letter is natural; after one it
+      // takes the accidental in force for its step in this bar.
+      accidental = s.key_active ? s.bar_acc[step] : 0;
+      break;
+    case Mark::kSharp:
+      if (s.key_active) s.bar_acc[step] = 1;
+      accidental = 1;
+      break;
+    case Mark::kFlat:
+      if (s.key_active) s.bar_acc[step] = -1;
+      accidental = -1;
+      break;
+    case Mark::kNatural:
+      // Natural for this note only: the bar's accidental stays in force.
+      break;
+  }
+  const i16 pitch = add16(add16(add16(mul16(s.octave, 12), 12), kScaleOffset[step]), accidental);
+  append_tone(c, pitch);
+  c.yyval = pitch;
+}
+
+}  // namespace
+
+void sharp_key(ActionContext& c) {
+  key_signature(c, c.below_top(1), kSharpOrder, 1);
+}
+void flat_key(ActionContext& c) {
+  key_signature(c, c.below_top(1), kFlatOrder, -1);
+}
+
+void letter(ActionContext& c) {
+  letter_tone(c, c.below_top(0), Mark::kNone);
+}
+void letter_sharp(ActionContext& c) {
+  letter_tone(c, c.below_top(1), Mark::kSharp);
+}
+void letter_flat(ActionContext& c) {
+  letter_tone(c, c.below_top(1), Mark::kFlat);
+}
+void letter_natural(ActionContext& c) {
+  letter_tone(c, c.below_top(1), Mark::kNatural);
+}
+
+void key_number(ActionContext& c) {
+  const i16 n = c.below_top(0);
+  if (n > 127 || n < 13) {
+    c.console.warn("Illegal KEY #");
+    return;
+  }
+  append_tone(c, n);
+  c.yyval = n;
+  c.echo.value("\tKEY ", n, "\n");
+}
+
+void group_open(ActionContext& c) {
+  c.score.saved_octave = c.score.octave;
+  c.score.clear_tones();
+}
+
+void group_close(ActionContext& c) {
+  c.score.octave = c.score.saved_octave;
+}
+
+void octave_set(ActionContext& c) {
+  const i16 n = c.below_top(0);
+  if (n > 10) {
+    c.console.warn("Octarb Too High.");
+  } else if (n < 2) {
+    c.console.warn("Octarb Too Low.");
+  } else {
+    c.score.octave = n;
+    c.echo.value("\tOCT = ", n, "\n");
+  }
+}
+
+void octave_up(ActionContext& c) {
+  if (c.score.octave != 10) c.score.octave = add16(c.score.octave, 1);
+  c.echo.value("\tOCT UP TO ", c.score.octave, "\n");
+}
+
+void octave_down(ActionContext& c) {
+  if (c.score.octave != 1) c.score.octave = sub16(c.score.octave, 1);
+  c.echo.value("\tOCT DOWN TO ", c.score.octave, "\n");
+}
+
+}  // namespace nuvor::actions
