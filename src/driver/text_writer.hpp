@@ -30,6 +30,15 @@ class TextWriter {
   }
 
   void write(std::string_view text) {
+    if (text.size() <= kBufferSize / 4) {
+      // One check for the worst case, every byte a line feed.
+      reserve(2 * text.size());
+      for (char c : text) {
+        if (c == '\n') buffer_[len_++] = '\r';
+        buffer_[len_++] = c;
+      }
+      return;
+    }
     for (char c : text) put(c);
   }
 
@@ -52,6 +61,14 @@ class TextWriter {
     for (int pad = width - n; pad > 0; --pad) buffer_[len_++] = ' ';
     while (n != 0) buffer_[len_++] = digits[--n];
   }
+
+  // Room for `n` bytes written directly, without the line-feed rule: the
+  // caller stores its own "\r\n" and then calls commit with what it used.
+  char* claim(std::size_t n) {
+    reserve(n);
+    return buffer_ + len_;
+  }
+  void commit(std::size_t used) { len_ += used; }
 
   // Hands everything buffered to the sink; remembers a failed write.
   void flush();

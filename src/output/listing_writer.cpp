@@ -1,9 +1,16 @@
 #include "output/listing_writer.hpp"
 
+#include <cstring>
+
+#include "output/line_format.hpp"
 #include "output/note_names.hpp"
 #include "score/arith16.hpp"
 
 namespace nuvor {
+
+// The longest line: " " and four fields of up to 6 characters with their
+// blanks, a name of 2, an octave of up to 6, then "\r\n".
+constexpr std::size_t kMaxEventLine = 48;
 
 // " %3d %3d %3d %3d %-2s%d\n"
 void ListingWriter::note(std::int16_t note, std::int16_t step, std::int16_t gate,
@@ -13,28 +20,37 @@ void ListingWriter::note(std::int16_t note, std::int16_t step, std::int16_t gate
   int pitch_class = rem16(note, 12);
   if (pitch_class < 0) pitch_class += 12;
   const std::string_view name = (sharp_names ? kSharpNames : kFlatNames)[pitch_class];
-  out_.put(' ');
-  out_.write_padded(note, 3);
-  out_.put(' ');
-  out_.write_padded(step, 3);
-  out_.put(' ');
-  out_.write_padded(gate, 3);
-  out_.put(' ');
-  out_.write_padded(velocity, 3);
-  out_.put(' ');
-  out_.write(name);
-  if (name.size() < 2) out_.put(' ');
-  out_.write_int(sub16(div16(note, 12), 1));
-  out_.put('\n');
+  char* const start = out_.claim(kMaxEventLine);
+  char* p = start;
+  *p++ = ' ';
+  p = format_int(p, note, 3);
+  *p++ = ' ';
+  p = format_int(p, step, 3);
+  *p++ = ' ';
+  p = format_int(p, gate, 3);
+  *p++ = ' ';
+  p = format_int(p, velocity, 3);
+  *p++ = ' ';
+  *p++ = name[0];
+  *p++ = name.size() > 1 ? name[1] : ' ';
+  p = format_int(p, sub16(div16(note, 12), 1), 0);
+  *p++ = '\r';
+  *p++ = '\n';
+  out_.commit(static_cast<std::size_t>(p - start));
 }
 
 // " %3d %3d %3d %3d %s\n" with 0, step, gate, 0, "PAUSE"
 void ListingWriter::pause(std::int16_t step, std::int16_t gate) {
-  out_.write("   0 ");
-  out_.write_padded(step, 3);
-  out_.put(' ');
-  out_.write_padded(gate, 3);
-  out_.write("   0 PAUSE\n");
+  char* const start = out_.claim(kMaxEventLine);
+  char* p = start;
+  std::memcpy(p, "   0 ", 5);
+  p += 5;
+  p = format_int(p, step, 3);
+  *p++ = ' ';
+  p = format_int(p, gate, 3);
+  std::memcpy(p, "   0 PAUSE\r\n", 12);
+  p += 12;
+  out_.commit(static_cast<std::size_t>(p - start));
 }
 
 // "BAR %3d %3d\n"

@@ -1,47 +1,20 @@
 #include "parse/parser.hpp"
 
+#include "parse/lookup.hpp"
 #include "parse/tables.hpp"
 #include "parse/token_names.hpp"
 
 namespace nuvor::parse {
 
-namespace {
-
-// The action for `token` in `state`: walks the state's lookahead list,
-// following continuations; at its end the state's default action applies,
-// except that the error token has no default.
-std::int16_t find_action(std::int16_t state, std::int16_t token) {
-  int i = state + 1;
-  for (;;) {
-    const ActionPair& pair = kActionPairs[i];
-    if (pair.token == 0) break;
-    if (pair.token == kContinuation) {
-      i = pair.action;
-      continue;
-    }
-    if (pair.token == token) return pair.action;
-    ++i;
-  }
-  return token == kError ? kErrorAction : kActionPairs[state].action;
-}
-
-std::int16_t goto_state(Symbol symbol, std::int16_t uncovered) {
-  const GotoEntry* entry = goto_list(symbol);
-  while (entry->from_state != uncovered && entry->from_state != -1) ++entry;
-  return entry->to_state;
-}
-
-}  // namespace
-
 int Parser::yyparse() {
   for (;;) {
     // A token is read only when none is held and the state looks at one.
-    if (yychar_ == 0 && kActionPairs[state_ + 1].token != 0) {
+    if (yychar_ == 0 && reads_token(state_)) {
       const int token = scanner_.next();
       yychar_ = token <= 0 ? kEof : static_cast<std::int16_t>(token);
       if (yyerrflag_ > 0) --yyerrflag_;
     }
-    const std::int16_t action = find_action(state_, yychar_);
+    const std::int16_t action = action_for(state_, yychar_);
     if (action == kErrorAction) {
       if (!recover()) return 1;
     } else if (action < kAccept) {

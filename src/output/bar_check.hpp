@@ -1,0 +1,44 @@
+// The bar check of nvs2mid: every bar line reports the bar it closes when
+// that bar's ticks differ from what the last time signature asks for
+// ("bar 5 holds 180 ticks, TIME 4/4 needs 192"). Bars before the first time
+// signature are not checked, nor is the last bar when no bar line closes it.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/text_writer.hpp"
+#include "output/event_sink.hpp"
+
+namespace nuvor {
+
+class BarCheck final : public EventSink {
+ public:
+  // `whole_ticks`: ticks per whole note of the compile.
+  BarCheck(TextWriter& report, std::int16_t whole_ticks) : report_(report), whole_(whole_ticks) {}
+
+  void note(std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool) override {}
+  void pause(std::int16_t, std::int16_t) override {}
+  void bar(std::int16_t number, std::int16_t ticks) override;
+  void key_signature(std::int16_t, bool) override {}
+  void time_signature(std::int16_t numerator, std::int16_t denominator) override {
+    numerator_ = numerator;
+    denominator_ = denominator;
+    have_time_ = true;
+  }
+  void volume(std::int16_t) override {}
+  void tempo(std::int16_t) override {}
+  void quoted_text(std::string_view) override {}
+
+  // Bars reported so far.
+  long reported() const { return reported_; }
+
+ private:
+  TextWriter& report_;
+  std::int16_t whole_;
+  std::int16_t numerator_ = 4;
+  std::int16_t denominator_ = 4;
+  bool have_time_ = false;
+  long reported_ = 0;
+};
+
+}  // namespace nuvor

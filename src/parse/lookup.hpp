@@ -1,0 +1,108 @@
+// Direct lookups derived from the parse tables when the program is built.
+// The tables stay the definition: each entry here is what walking a state's
+// list would find, computed once, so the parser pays one load per decision
+// instead of a list walk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "parse/tables.hpp"
+
+namespace nuvor::parse {
+
+inline constexpr int kStateCount = kActionPairCount - 1;  // the last pair only ends a list
+inline constexpr int kTokenLimit = kDigit + 1;
+
+// The action for `token` in `state`: walk the state's lookahead list,
+// following continuations; at its end the state's default action applies,
+// except that the error token has no default.
+constexpr std::int16_t walk_action(int state, int token) {
+  int i = state + 1;
+  for (;;) {
+    const ActionPair& pair = kActionPairs[i];
+    if (pair.token == 0) break;
+    if (pair.token == kContinuation) {
+      i = pair.action;
+      continue;
+    }
+    if (pair.token == token) return pair.action;
+    ++i;
+  }
+  return token == kError ? kErrorAction : kActionPairs[state].action;
+}
+
+// Tokens that no list names all behave alike, so they share class 0; every
+// token a list names gets a class of its own.
+struct TokenClasses {
+  std::array<std::uint8_t, kTokenLimit> of_token{};
+  std::array<std::int16_t, 64> representative{};
+  int count = 1;
+};
+
+constexpr TokenClasses make_token_classes() {
+  TokenClasses classes;
+  for (const ActionPair& pair : kActionPairs) {
+    if (pair.token == 0 || pair.token == kContinuation) continue;
+    if (classes.of_token[pair.token] != 0) continue;
+    classes.representative[classes.count] = pair.token;
+    classes.of_token[pair.token] = static_cast<std::uint8_t>(classes.count++);
+  }
+  // A token that no list names stands for class 0.
+  for (int token = 1; token < kTokenLimit; ++token) {
+    if (classes.of_token[token] == 0 && token != kError) {
+      classes.representative[0] = static_cast<std::int16_t>(token);
+      break;
+    }
+  }
+  return classes;
+}
+
+inline constexpr TokenClasses kTokenClasses = make_token_classes();
+static_assert(kTokenClasses.count <= 64);
+
+using ActionRow = std::array<std::int16_t, 64>;
+
+constexpr std::array<ActionRow, kStateCount> make_action_rows() {
+  std::array<ActionRow, kStateCount> rows{};
+  for (int state = 0; state < kStateCount; ++state) {
+    for (int c = 0; c < kTokenClasses.count; ++c) {
+      rows[state][c] = walk_action(state, kTokenClasses.representative[c]);
+    }
+  }
+  return rows;
+}
+
+inline constexpr std::array<ActionRow, kStateCount> kActionRows = make_action_rows();
+
+inline std::int16_t action_for(std::int16_t state, std::int16_t token) {
+  return kActionRows[state][kTokenClasses.of_token[token]];
+}
+
+// Whether a state looks at a lookahead token at all.
+inline bool reads_token(std::int16_t state) {
+  return kActionPairs[state + 1].token != 0;
+}
+
+inline constexpr int kSymbolCount = static_cast<int>(Symbol::kOct) + 1;
+
+constexpr std::array<std::array<std::int16_t, kStateCount>, kSymbolCount> make_goto_rows() {
+  std::array<std::array<std::int16_t, kStateCount>, kSymbolCount> rows{};
+  for (int symbol = 0; symbol < kSymbolCount; ++symbol) {
+    for (int state = 0; state < kStateCount; ++state) {
+      const GotoEntry* entry = goto_list(static_cast<Symbol>(symbol));
+      while (entry->from_state != state && entry->from_state != -1) ++entry;
+      rows[symbol][state] = entry->to_state;
+    }
+  }
+  return rows;
+}
+
+inline constexpr auto kGotoRows = make_goto_rows();
+
+// The state that follows the reduction of `symbol` with `uncovered` on top.
+inline std::int16_t goto_state(Symbol symbol, std::int16_t uncovered) {
+  return kGotoRows[static_cast<int>(symbol)][uncovered];
+}
+
+}  // namespace nuvor::parse
