@@ -1,0 +1,262 @@
+// Runs nuvor and the baseline side by side on the benchmark pieces and
+// prints, for each piece, the median whole-process time of each, their
+// ratio, notes per second and the peak resident memory.
+//
+//   nuvor_bench_compare NUVOR BASELINE DIR ROUNDS EMPTY PIECE...
+//
+// DIR holds NAME.NVS for EMPTY (a piece without notes, for the start-up
+// cost) and for every PIECE, smallest first. Both programs run with DIR as
+// their working directory, with standard error thrown away, and "DBG" and
+// "DEV" removed from the environment. In every round each piece is run by
+// both programs, one right after the other, the order swapping from round
+// to round. Peak memory is the child's maximum resident set from wait4;
+// this program is linked statically and stays small, so the figure is the
+// child's own.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+  double ms = 0;
+  long rss_kib = 0;
+};
+
+struct Piece {
+  std::string name;
+  long notes = 0;
+  long source_bytes = 0;
+  long listing_bytes = 0;
+  long baseline_lines = 0;
+  long baseline_bytes = 0;
+  long console_bytes = 0;
+  std::vector<Run> nuvor;
+  std::vector<Run> baseline;
+};
+
+double now_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Runs argv in `dir` with standard output into `out` (a name in dir).
+Run run(const std::string& dir, const std::vector<std::string>& args, const std::string& out) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const double start = now_ms();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::exit(1);
+  }
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (out_fd < 0 || null_fd < 0) _exit(126);
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(null_fd, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) {
+    std::perror("wait4");
+    std::exit(1);
+  }
+  Run result;
+  result.ms = now_ms() - start;
+  result.rss_kib = usage.ru_maxrss;
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0)) {
+    std::fprintf(stderr, "bench: %s exited with status %d\n", args[0].c_str(),
+                 WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::exit(1);
+  }
+  return result;
+}
+
+long file_size(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+// Lines that begin with a blank: the note and pause lines of a listing.
+long count_event_lines(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return -1;
+  static char buffer[1 << 16];
+  long lines = 0;
+  bool line_start = true;
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) != 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (line_start && buffer[i] == ' ') ++lines;
+      line_start = buffer[i] == '\n';
+    }
+  }
+  std::fclose(f);
+  return lines;
+}
+
+double median_ms(std::vector<Run> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
+  const std::size_t n = runs.size();
+  return n % 2 == 1 ? runs[n / 2].ms : (runs[n / 2 - 1].ms + runs[n / 2].ms) / 2;
+}
+
+long peak_kib(const std::vector<Run>& runs) {
+  long peak = 0;
+  for (const Run& r : runs) peak = std::max(peak, r.rss_kib);
+  return peak;
+}
+
+std::string with_commas(long value) {
+  std::string digits = std::to_string(value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 7) {
+    std::fputs("usage: nuvor_bench_compare NUVOR BASELINE DIR ROUNDS EMPTY PIECE...\n", stderr);
+    return 2;
+  }
+  const std::string nuvor = argv[1];
+  const std::string baseline = argv[2];
+  const std::string dir = argv[3];
+  const int rounds = std::max(1, std::atoi(argv[4]));
+  unsetenv("DBG");
+  unsetenv("DEV");
+
+  std::vector<Piece> pieces;
+  for (int i = 5; i < argc; ++i) {
+    pieces.emplace_back();
+    pieces.back().name = argv[i];
+  }
+
+  auto run_nuvor = [&](Piece& p) { return run(dir, {nuvor, p.name}, p.name + ".out"); };
+  auto run_baseline = [&](Piece& p) {
+    return run(dir, {baseline, p.name + ".NVS", p.name + ".BAS"}, p.name + ".bout");
+  };
+
+  // One untimed run of each, to warm the caches and check the outputs.
+  for (Piece& p : pieces) {
+    run_nuvor(p);
+    run_baseline(p);
+    const std::string base = dir + "/" + p.name;
+    p.source_bytes = file_size(base + ".NVS");
+    p.listing_bytes = file_size(base + ".NVD");
+    p.notes = count_event_lines(base + ".NVD");
+    p.baseline_bytes = file_size(base + ".BAS");
+    p.baseline_lines = count_event_lines(base + ".BAS");
+    p.console_bytes = file_size(base + ".out");
+    if (p.console_bytes != 0) {
+      std::fprintf(stderr, "bench: nuvor wrote %ld bytes on standard output for %s (see %s.out)\n",
+                   p.console_bytes, p.name.c_str(), base.c_str());
+    }
+  }
+
+  const bool verbose = std::getenv("BENCH_VERBOSE") != nullptr;
+  for (int r = 0; r < rounds; ++r) {
+    for (Piece& p : pieces) {
+      if (r % 2 == 0) {
+        p.baseline.push_back(run_baseline(p));
+        p.nuvor.push_back(run_nuvor(p));
+      } else {
+        p.nuvor.push_back(run_nuvor(p));
+        p.baseline.push_back(run_baseline(p));
+      }
+      if (verbose) {
+        std::fprintf(stderr, "round %2d %-6s nuvor %8.2f ms %5ld KiB  baseline %8.2f ms %5ld KiB\n",
+                     r, p.name.c_str(), p.nuvor.back().ms, p.nuvor.back().rss_kib,
+                     p.baseline.back().ms, p.baseline.back().rss_kib);
+      }
+    }
+  }
+
+  const Piece& empty = pieces.front();
+  const double empty_nuvor = median_ms(empty.nuvor);
+  const double empty_baseline = median_ms(empty.baseline);
+
+  std::printf("median of %d interleaved runs each, whole process, wall clock\n\n", rounds);
+  std::printf("%-6s %10s %9s %9s %9s %9s %6s %12s %9s %9s\n", "piece", "notes", "source", "listing",
+              "nuvor", "baseline", "ratio", "notes/s", "peak", "peak");
+  std::printf("%-6s %10s %9s %9s %9s %9s %6s %12s %9s %9s\n", "", "", "KiB", "KiB", "ms", "ms", "",
+              "nuvor", "nuvor KiB", "base KiB");
+  for (const Piece& p : pieces) {
+    const double n_ms = median_ms(p.nuvor);
+    const double b_ms = median_ms(p.baseline);
+    const double rate = p.notes > 0 ? static_cast<double>(p.notes) / (n_ms / 1e3) : 0.0;
+    std::printf("%-6s %10s %9ld %9ld %9.2f %9.2f %6.2f %12s %9ld %9ld\n", p.name.c_str(),
+                with_commas(p.notes).c_str(), p.source_bytes / 1024, p.listing_bytes / 1024, n_ms,
+                b_ms, n_ms / b_ms, with_commas(static_cast<long>(rate)).c_str(), peak_kib(p.nuvor),
+                peak_kib(p.baseline));
+  }
+  std::printf("\nbaseline output:");
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    std::printf(" %s %s lines, %.0f %% of the listing's bytes;", pieces[i].name.c_str(),
+                with_commas(pieces[i].baseline_lines).c_str(),
+                100.0 * static_cast<double>(pieces[i].baseline_bytes) /
+                    static_cast<double>(pieces[i].listing_bytes));
+  }
+  std::printf("\n");
+
+  if (pieces.size() < 4) return 0;
+  const Piece& small = pieces[1];
+  const Piece& mid = pieces[pieces.size() - 2];
+  const Piece& large = pieces.back();
+  const double large_ratio = median_ms(large.nuvor) / median_ms(large.baseline);
+  long max_peak = 0;
+  for (std::size_t i = 1; i < pieces.size(); ++i)
+    max_peak = std::max(max_peak, peak_kib(pieces[i].nuvor));
+  const long peak_spread = std::labs(peak_kib(large.nuvor) - peak_kib(small.nuvor));
+  const double per_note_mid = median_ms(mid.nuvor) / static_cast<double>(mid.notes);
+  const double per_note_large = median_ms(large.nuvor) / static_cast<double>(large.notes);
+  const double net_mid = (median_ms(mid.nuvor) - empty_nuvor) / static_cast<double>(mid.notes);
+  const double net_large =
+      (median_ms(large.nuvor) - empty_nuvor) / static_cast<double>(large.notes);
+  const double growth_raw = per_note_large / per_note_mid;
+  const double growth_net = net_large / net_mid;
+
+  std::printf("\nstart-up (piece %s, no notes): nuvor %.2f ms, baseline %.2f ms\n",
+              empty.name.c_str(), empty_nuvor, empty_baseline);
+  std::printf(
+      "time per note, %s against %s: %.3f (%.1f ns against %.1f ns; %.3f with start-up "
+      "included)\n",
+      large.name.c_str(), mid.name.c_str(), growth_net, net_large * 1e6, net_mid * 1e6, growth_raw);
+
+  auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
+  std::printf("\ntargets:\n");
+  std::printf("  time at %s at most 1.5 x baseline: %.2f x           %s\n", large.name.c_str(),
+              large_ratio, verdict(large_ratio <= 1.5));
+  std::printf("  peak memory at most 4096 KiB at every size: %ld KiB %s\n", max_peak,
+              verdict(max_peak <= 4096));
+  std::printf("  peak memory %s and %s within 1024 KiB: %ld KiB apart %s\n", small.name.c_str(),
+              large.name.c_str(), peak_spread, verdict(peak_spread <= 1024));
+  std::printf("  linear from %s to %s within 10 %%: %+.1f %%          %s\n", mid.name.c_str(),
+              large.name.c_str(), (growth_net - 1) * 100,
+              verdict(growth_net >= 0.9 && growth_net <= 1.1));
+  return 0;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# make bench: builds a release nuvor and the benchmark tools, writes the
+# seeded pieces, times nuvor against the baseline side by side, then runs
+# the in-process benchmark of the compile library.
+#
+#   BENCH_BUILD   build directory (default build/bench)
+#   BENCH_ROUNDS  timed runs of each program on each piece (default 15)
+#   BENCH_SEED    seed of the pieces (default 2024)
+#   BENCH_SCRATCH where the timed runs read and write (default: a fresh
+#                 directory in /dev/shm, removed afterwards)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BENCH_BUILD:-build/bench}
+rounds=${BENCH_ROUNDS:-15}
+seed=${BENCH_SEED:-2024}
+jobs=$(nproc)
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target nuvor nuvor_baseline nuvor_gen_piece \
+  nuvor_bench_compare nuvor_compile_bench >/dev/null
+
+bin=$(cd "$build" && pwd)
+tools="$bin/bench"
+pieces="$bin/pieces"
+mkdir -p "$pieces"
+# Short names in the working directory: nuvor's file names hold at most 19
+# characters, and a name that starts with a lower-case d turns on the trace.
+declare -A sizes=([p0]=0 [p10k]=10000 [p100k]=100000 [p1m]=1000000)
+for name in p0 p10k p100k p1m; do
+  "$tools/nuvor_gen_piece" "${sizes[$name]}" "$seed" "$pieces/$name.NVS" >/dev/null
+done
+
+# The runs read and write in a scratch directory in memory, so that the
+# disk's write-back of earlier listings does not blur the figures.
+scratch=${BENCH_SCRATCH:-}
+if [ -z "$scratch" ]; then
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    scratch=$(mktemp -d /dev/shm/nuvor-bench.XXXXXX)
+  else
+    scratch=$(mktemp -d)
+  fi
+  trap 'rm -rf "$scratch"' EXIT
+fi
+mkdir -p "$scratch"
+cp "$pieces"/p0.NVS "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$pieces"/p1m.NVS "$scratch"/
+
+echo "== nuvor against the baseline ($(nproc) cores, $(uname -r), files in $scratch)"
+"$tools/nuvor_bench_compare" "$bin/nuvor" "$tools/nuvor_baseline" "$scratch" "$rounds" \
+  p0 p10k p100k p1m
+
+echo
+echo "== in-process: the compile library on pieces in memory"
+"$tools/nuvor_compile_bench" --benchmark_min_time=0.2
