@@ -370,6 +370,31 @@ TEST(CommandLineRun, DevNameIsMatchedExactly) {
   EXPECT_EQ(read_file(dir / "song.NVD"), crlf(kListingC4));
 }
 
+// "DBG" switches the echo on by its mere presence, whatever its value; the
+// name is matched exactly, and the listing never changes with it.
+TEST(CommandLineRun, DbgPresenceSwitchesTheEcho) {
+  const std::string echo = "@VOLUME 80\r\nTONES ( 60) LENGS ( 24)\r\n";
+  struct Case {
+    std::map<std::string, std::optional<std::string>> env;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{}, ""},
+      {{{"DBG", ""}}, echo},
+      {{{"DBG", "0"}}, echo},
+      {{{"DBG", "anything"}}, echo},
+      {{{"dbg", "1"}, {"Dbg", "1"}}, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("song.NVS", "V10 C");
+    const ProcessResult r = run_nuvor(dir.path(), {"song"}, c.env);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(read_file(dir / "song.NVD"), "VOLUME 80\r\n  60  24  21  80 C 4\r\n");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Trace switch, exit status, line ends.
 

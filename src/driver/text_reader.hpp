@@ -16,19 +16,11 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // The next byte, 0 to 255, or kEnd.
+  // The next byte, 0 to 255, or kEnd. Carriage returns and everything from
+  // a Ctrl-Z on were already taken out when the buffer was filled.
   int get() {
-    for (;;) {
-      if (pos_ == len_ && !refill()) return kEnd;
-      const unsigned char c = static_cast<unsigned char>(buffer_[pos_++]);
-      if (c == '\r') continue;
-      if (c == 26) {
-        ended_ = true;
-        pos_ = len_ = 0;
-        return kEnd;
-      }
-      return c;
-    }
+    if (pos_ == len_ && !refill()) return kEnd;
+    return static_cast<unsigned char>(buffer_[pos_++]);
   }
 
   // Gives back the byte that get() just returned (not kEnd).

@@ -7,104 +7,97 @@
 namespace nuvor::parse {
 
 int Parser::yyparse() {
+  Position at;
+  std::int16_t* const states = state_stack_.data();
+  std::int16_t* const values = value_stack_.data();
   for (;;) {
     // A token is read only when none is held and the state looks at one.
-    if (yychar_ == 0 && reads_token(state_)) {
+    if (at.yychar == 0 && reads_token(at.state)) {
       const int token = scanner_.next();
-      yychar_ = token <= 0 ? kEof : static_cast<std::int16_t>(token);
-      if (yyerrflag_ > 0) --yyerrflag_;
+      at.yychar = token <= 0 ? kEof : static_cast<std::int16_t>(token);
+      if (at.yyerrflag > 0) --at.yyerrflag;
     }
-    const std::int16_t action = action_for(state_, yychar_);
-    if (action == kErrorAction) {
-      if (!recover()) return 1;
-    } else if (action < kAccept) {
-      trace_shift(yychar_);
-      if (!push(scanner_.yylval())) return 1;
+    const std::int16_t action = action_for(at.state, at.yychar);
+
+    if (action > kAccept) {
+      const int rule = action - kAccept;
+      const int length = kRules[rule].length;
+      if (trace_) trace_reduce(at.state, rule);
+      // The left-hand side starts with the value of the first right-hand
+      // symbol; an empty rule finds whatever the slot it will occupy holds.
+      actions_.yyval = values[at.depth - length];
+      actions_.values_end = values + at.depth;
+      run_action(rule, actions_);
+      if (at.depth == kStackDepth) {
+        console_.warn("Nesting Too Deep");
+        return 1;
+      }
+      states[at.depth] = at.state;
+      at.depth = at.depth + 1 - length;
+      values[at.depth - 1] = actions_.yyval;
+      at.state = goto_state(kRules[rule].lhs, states[at.depth - 1]);
+    } else if (action >= 0 && action < kAccept) {
+      if (trace_) trace_shift(at.state, at.yychar);
+      if (at.depth == kStackDepth) {
+        console_.warn("Nesting Too Deep");
+        return 1;
+      }
+      states[at.depth] = at.state;
+      values[at.depth] = scanner_.yylval();
+      ++at.depth;
       // After the error token, the token that caused the error is tried again.
-      yychar_ = held_back_;
-      held_back_ = 0;
-      state_ = action;
+      at.yychar = at.held_back;
+      at.held_back = 0;
+      at.state = action;
     } else if (action == kAccept) {
-      trace_reduce(0);
+      if (trace_) trace_reduce(at.state, 0);
       return 0;
-    } else if (reduce(action - kAccept) != 0) {
+    } else if (!recover(at)) {
       return 1;
     }
   }
 }
 
-bool Parser::push(std::int16_t value) {
-  if (depth_ == kStackDepth) {
-    console_.warn("Nesting Too Deep");
-    return false;
-  }
-  state_stack_[depth_] = state_;
-  value_stack_[depth_] = value;
-  ++depth_;
-  return true;
-}
-
-int Parser::reduce(int rule) {
-  const Rule& r = kRules[rule];
-  trace_reduce(rule);
-  // The left-hand side starts with the value of the first right-hand
-  // symbol; an empty rule finds whatever the slot it will occupy holds.
-  actions_.yyval = value_stack_[depth_ - r.length];
-  actions_.values_end = value_stack_.data() + depth_;
-  if (kRuleActions[rule] != nullptr) kRuleActions[rule](actions_);
-
-  if (depth_ == kStackDepth) {
-    console_.warn("Nesting Too Deep");
-    return 1;
-  }
-  state_stack_[depth_] = state_;
-  depth_ = depth_ + 1 - r.length;
-  const std::int16_t uncovered = state_stack_[depth_ - 1];
-  value_stack_[depth_ - 1] = actions_.yyval;
-  state_ = goto_state(r.lhs, uncovered);
-  return 0;
-}
-
-bool Parser::recover() {
-  if (yyerrflag_ == 0) report_syntax_error();
-  if (yyerrflag_ < 3) {
-    held_back_ = yychar_;
-    yychar_ = kError;
-    yyerrflag_ = 3;
+bool Parser::recover(Position& at) {
+  if (at.yyerrflag == 0) report_syntax_error(at);
+  if (at.yyerrflag < 3) {
+    at.held_back = at.yychar;
+    at.yychar = kError;
+    at.yyerrflag = 3;
     return true;
   }
-  if (state_ == 0 || yychar_ == kEof) return false;
+  if (at.state == 0 || at.yychar == kEof) return false;
   // Drop states until one can shift the error token.
-  const std::int16_t below = state_stack_[depth_ - 1];
+  const std::int16_t below = state_stack_[at.depth - 1];
   if (trace_) {
     TextWriter& out = console_.out();
     out.write("[yydebug] ");
-    out.write_padded(state_, 3);
+    out.write_padded(at.state, 3);
     out.write(": uncovers ");
     out.write_int(below);
     out.put('\n');
   }
-  --depth_;
-  state_ = below;
-  if (yychar_ != kError && trace_) {
+  --at.depth;
+  at.state = below;
+  if (at.yychar != kError && trace_) {
     TextWriter& out = console_.out();
     out.write("[yydebug] discard ");
-    out.write(yytokname(yychar_));
+    out.write(yytokname(at.yychar));
     out.put('\n');
   }
-  yychar_ = kError;
-  yyerrflag_ = 3;
+  at.yychar = kError;
+  at.yyerrflag = 3;
   return true;
 }
 
-void Parser::report_syntax_error() {
+void Parser::report_syntax_error(const Position& at) {
   TextWriter& out = console_.out();
   out.write("syntax error line ");
   out.write_int(console_.line());
   out.write(" near \"");
-  out.write(yytokname(yychar_));
+  out.write(yytokname(at.yychar));
   out.write("\"\n\t: expecting");
-  int i = state_ + 1;
+  int i = at.state + 1;
   for (;;) {
     const ActionPair& pair = kActionPairs[i];
     if (pair.token == 0) break;
@@ -121,21 +114,19 @@ void Parser::report_syntax_error() {
   out.put('\n');
 }
 
-void Parser::trace_shift(std::int16_t token) {
-  if (!trace_) return;
+void Parser::trace_shift(std::int16_t state, std::int16_t token) {
   TextWriter& out = console_.out();
   out.write("[yydebug] ");
-  out.write_padded(state_, 3);
+  out.write_padded(state, 3);
   out.write(": shift ");
   out.write(yytokname(token));
   out.put('\n');
 }
 
-void Parser::trace_reduce(int rule) {
-  if (!trace_) return;
+void Parser::trace_reduce(std::int16_t state, int rule) {
   TextWriter& out = console_.out();
   out.write("[yydebug] ");
-  out.write_padded(state_, 3);
+  out.write_padded(state, 3);
   out.write(": reduce by ");
   out.write(kRules[rule].text);
   out.put('\n');

@@ -19,32 +19,33 @@ class Parser {
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
-  // 0 when the source was accepted, 1 when the parse gave up.
+  // 0 when the source was accepted, 1 when the parse gave up. Runs once.
   int yyparse();
 
  private:
   static constexpr int kStackDepth = 100;
 
-  // Pushes the current state and a value; false when the stacks are full.
-  bool push(std::int16_t value);
-  int reduce(int rule);
-  // Handles the error action; returns false when the parse gives up.
-  bool recover();
-  void report_syntax_error();
+  // The parse position. The driver loop keeps a copy in locals, so that the
+  // actions it calls cannot force it back to memory on every step.
+  struct Position {
+    std::int16_t state = 0;
+    int depth = 0;            // entries on each stack
+    std::int16_t yychar = 0;  // the lookahead held, 0 for none
+    std::int16_t held_back = 0;
+    int yyerrflag = 0;
+  };
 
-  void trace_shift(std::int16_t token);
-  void trace_reduce(int rule);
+  // Handles the error action; false when the parse gives up.
+  bool recover(Position& at);
+  void report_syntax_error(const Position& at);
+  void trace_shift(std::int16_t state, std::int16_t token);
+  void trace_reduce(std::int16_t state, int rule);
 
   Scanner& scanner_;
   ActionContext& actions_;
   Console& console_;
   bool trace_;
 
-  std::int16_t yychar_ = 0;  // the lookahead held, 0 for none
-  std::int16_t held_back_ = 0;
-  int yyerrflag_ = 0;
-  std::int16_t state_ = 0;
-  int depth_ = 0;  // entries on each stack
   std::array<std::int16_t, kStackDepth> state_stack_{};
   // One slot more than the depth: an empty rule's value is preset from the
   // slot just above the top, which is readable even on a full stack.

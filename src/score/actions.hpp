@@ -27,10 +27,8 @@ struct ActionContext {
   i16 below_top(int entries) const { return values_end[-1 - entries]; }
 };
 
-using Action = void (*)(ActionContext&);
-
-// Indexed by rule number; nullptr for the rules without an action.
-extern const std::array<Action, parse::kRuleCount> kRuleActions;
+// Runs the action of grammar rule `rule`, if it has one.
+void run_action(int rule, ActionContext& c);
 
 // The actions, by the part of the notation they serve.
 namespace actions {
