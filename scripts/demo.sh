@@ -8,4 +8,8 @@ for src in examples/*.NVS; do
   name=$(basename "$src" .NVS)
   "$build/nuvor" "$src" "$out/$name.NVD" 2>/dev/null >"$out/$name.console.txt"
   echo "$src -> $out/$name.NVD"
+  # The same piece as a MIDI file and a piano roll.
+  "$build/nvs2mid" "$src" "$out/$name.mid" --svg "$out/$name.svg" >"$out/$name.nvs2mid.txt"
+  echo "$src -> $out/$name.mid"
+  echo "$src -> $out/$name.svg"
 done

@@ -145,22 +145,19 @@ void PianoRollWriter::bar(std::int16_t number, std::int16_t) {
 }
 
 void PianoRollWriter::key_signature(std::int16_t count, bool sharps) {
+  if (!begin_marker(kKeyRow)) return;
   if (count == 0) {
-    draw_marker(kKeyRow, "no ", 0, sharps ? "sharps" : "flats");
+    out_.write(sharps ? "no sharps" : "no flats");
   } else {
-    draw_marker(kKeyRow, "", count,
-                sharps ? (count == 1 ? " sharp" : " sharps") : (count == 1 ? " flat" : " flats"));
+    out_.write_int(count);
+    out_.write(sharps ? " sharp" : " flat");
+    if (count != 1) out_.put('s');
   }
+  out_.write("</text>\n");
 }
 
 void PianoRollWriter::time_signature(std::int16_t numerator, std::int16_t denominator) {
-  const int system = system_of(now_);
-  if (system < 0) return;
-  out_.write("<text class=\"marker\" x=\"");
-  write_hundredths(x_hundredths(now_, system) + 200);
-  out_.write("\" y=\"");
-  out_.write_int(system_top(system) + 10 * kTimeRow + 10);
-  out_.write("\">");
+  if (!begin_marker(kTimeRow)) return;
   out_.write_int(numerator);
   out_.put('/');
   out_.write_int(denominator);
@@ -168,8 +165,11 @@ void PianoRollWriter::time_signature(std::int16_t numerator, std::int16_t denomi
 }
 
 void PianoRollWriter::tempo(std::int16_t tempo) {
+  if (!begin_marker(kTempoRow)) return;
   // A quarter note sign, then the quarter notes per minute.
-  draw_marker(kTempoRow, "&#9833;=", tempo, "");
+  out_.write("&#9833;=");
+  out_.write_int(tempo);
+  out_.write("</text>\n");
 }
 
 void PianoRollWriter::finish() {
@@ -253,8 +253,10 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note) {
   std::int64_t from = note.start;
   bool first = true;
   while (from < note.end) {
-    const int system = system_of(from);
-    if (system < 0) return;
+    // A piece of a note starts inside a line, never at the end of the last.
+    const std::int64_t line = from / span_;
+    if (line >= systems_) return;
+    const int system = static_cast<int>(line);
     const std::int64_t line_end = (std::int64_t{system} + 1) * span_;
     const std::int64_t to = std::min(note.end, line_end);
     const std::int64_t x = x_hundredths(from, system);
@@ -282,19 +284,16 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note) {
   }
 }
 
-void PianoRollWriter::draw_marker(int row, std::string_view before, std::int64_t value,
-                                  std::string_view after) {
+// Opens the text of a marker at the present time; false beyond the picture.
+bool PianoRollWriter::begin_marker(int row) {
   const int system = system_of(now_);
-  if (system < 0) return;
+  if (system < 0) return false;
   out_.write("<text class=\"marker\" x=\"");
   write_hundredths(x_hundredths(now_, system) + 200);
   out_.write("\" y=\"");
   out_.write_int(system_top(system) + 10 * row + 10);
   out_.write("\">");
-  out_.write(before);
-  if (!before.ends_with("no ")) out_.write_int(value);
-  out_.write(after);
-  out_.write("</text>\n");
+  return true;
 }
 
 int PianoRollWriter::system_of(std::int64_t t) const {

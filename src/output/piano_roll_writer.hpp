@@ -97,7 +97,7 @@ class PianoRollWriter final : public EventSink {
   }
   void draw_frame(int system);
   void draw_note(int pitch, const Sounding& note);
-  void draw_marker(int row, std::string_view before, std::int64_t value, std::string_view after);
+  bool begin_marker(int row);
   // The line that holds time `t`, or -1 beyond the picture. A time at the very
   // end of the last line belongs to it.
   int system_of(std::int64_t t) const;

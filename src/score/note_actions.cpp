@@ -56,10 +56,6 @@ void echo_pending(ActionContext& c, std::string_view between) {
   c.echo.text(")\n");
 }
 
-bool is_sounding(i16 entry) {
-  return entry >= 0;
-}
-
 }  // namespace
 
 void note_with_length(ActionContext& c) {
@@ -107,7 +103,7 @@ void sequence(ActionContext& c) {
   const int m = s.nlens;
   int sounding = 0;
   for (int k = 0; k < m; ++k) {
-    if (s.len_buf[k] != BAR_MARK && is_sounding(s.len_buf[k])) ++sounding;
+    if (s.len_buf[k] >= 0) ++sounding;  // bar marks and rests are negative
   }
   if (n == 0 || sounding == 0) {
     // Nothing to pair the tones with (or no tones to pair): one pass

@@ -1,0 +1,292 @@
+// nvs2mid end to end: its command line, and the MIDI files it writes read back
+// by midicsv and compared with what nuvor's listing of the same piece says.
+#ifdef NVS2MID_BINARY
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/midi_events.hpp"
+#include "support/run_process.hpp"
+
+namespace nuvor::testing {
+namespace {
+
+ProcessResult run_in(const TempDir& dir, const char* program, std::vector<std::string> args,
+                     std::map<std::string, std::optional<std::string>> env = {}) {
+  ProcessOptions options;
+  options.args = std::move(args);
+  options.cwd = dir.path();
+  options.env = std::move(env);
+  options.env.try_emplace("DEV", std::nullopt);
+  options.env.try_emplace("DBG", std::nullopt);
+  return run_process(program, options);
+}
+
+// Standard output is a text stream: every line ends in CR LF.
+std::string crlf_lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+// The piece of the typical line, worked by hand: T100 sets 600000
+// microseconds per quarter note; C and E last 48 ticks and sound 42; the chord
+// of C, E and G starts at 96 and sounds 84; the bar line closes at 192.
+TEST(Nvs2mid, TypicalLineBecomesTheseEvents) {
+  TempDir dir("nvs2mid");
+  dir.write("song.NVS", "T100 L4 C E (CEG)2 |\n");
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"song"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const MidiCsv csv = read_midi(dir / "song.mid");
+  ASSERT_EQ(csv.exit_code, 0);
+  EXPECT_EQ(csv.errors, "");
+  EXPECT_EQ(csv.lines, (std::vector<std::string>{
+                           "0, 0, Header, 0, 1, 48",
+                           "1, 0, Start_track",
+                           "1, 0, Tempo, 600000",
+                           "1, 0, Note_on_c, 0, 60, 64",
+                           "1, 42, Note_off_c, 0, 60, 0",
+                           "1, 48, Note_on_c, 0, 64, 64",
+                           "1, 90, Note_off_c, 0, 64, 0",
+                           "1, 96, Note_on_c, 0, 60, 64",
+                           "1, 96, Note_on_c, 0, 64, 64",
+                           "1, 96, Note_on_c, 0, 67, 64",
+                           "1, 180, Note_off_c, 0, 60, 0",
+                           "1, 180, Note_off_c, 0, 64, 0",
+                           "1, 180, Note_off_c, 0, 67, 0",
+                           "1, 192, End_track",
+                           "0, 0, End_of_file",
+                       }));
+}
+
+struct Piece {
+  const char* name;
+  const char* source;
+  const char* dev;  // nullptr: DEV unset
+};
+
+void PrintTo(const Piece& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Piece kPieces[] = {
+    {"chords", "L4 (CEG) (DF+A)2 (<B >DG)8 |\n", nullptr},
+    {"ties_to_the_same_pitch", "L4 C^ C^ C E^ E8^ E8 |\n", nullptr},
+    {"rests", "R4 C8 R8 R2 D4 R1 |\n", nullptr},
+    {"tempo_changes", "T90 C4 D4 T140 E4 F4 | T7 G2 T300 A2 |\n", nullptr},
+    {"tuplet", ":3/4: Q5 {FGAB-}4 >C4 <A4 | {CDE}2 F4 |\n", nullptr},
+    {"high_note_above_127", "O10 C D O4 C | K127 K13 |\n", nullptr},
+    {"velocity_zero", "V0 C D @V90 E V15 F | V16 G |\n", nullptr},
+    {"keys_and_times", ":2: C D :-3: E :0: F :4/4: G :6/8: A4. |\n", nullptr},
+    {"dev_96", "L4 C D (EG)8 R8 T60 F2 |\n", "96"},
+    {"dev_1000", "L8 C D E F {GAB}4 C2 |\n", "1000"},
+    {"dev_97_needs_scaling", "L4 C D E F | C8 D16 E32 |\n", "97"},
+};
+
+class Nvs2midRoundTrip : public ::testing::TestWithParam<Piece> {};
+
+// The listing says what should sound; the MIDI file, read by midicsv, must
+// play exactly that: every note with its start, end and velocity, every
+// tempo, time signature and key.
+TEST_P(Nvs2midRoundTrip, MidiPlaysWhatTheListingSays) {
+  const Piece& piece = GetParam();
+  TempDir dir("nvs2mid");
+  dir.write("piece.NVS", piece.source);
+  std::map<std::string, std::optional<std::string>> env;
+  if (piece.dev != nullptr) env["DEV"] = piece.dev;
+
+  const ProcessResult listing_run = run_in(dir, NUVOR_BINARY, {"piece"}, env);
+  ASSERT_EQ(listing_run.exit_code, 0) << listing_run.err;
+  const auto listing = read_file(dir / "piece.NVD");
+  ASSERT_TRUE(listing.has_value());
+
+  const ProcessResult midi_run = run_in(dir, NVS2MID_BINARY, {"piece"}, env);
+  ASSERT_EQ(midi_run.exit_code, 0) << midi_run.err;
+  const MidiCsv csv = read_midi(dir / "piece.mid");
+  ASSERT_EQ(csv.exit_code, 0);
+  EXPECT_EQ(csv.errors, "");
+
+  const int whole = piece.dev != nullptr ? std::stoi(piece.dev) : 192;
+  const Performance heard_raw = performance_from_midi(csv);
+  // File ticks per listing tick: 4 * ticks per quarter / ticks per whole.
+  const std::int64_t scale = heard_raw.division * 4 / whole;
+  ASSERT_EQ(heard_raw.division * 4 % whole, 0) << "a tick would be rounded";
+  const Performance heard = performance_from_midi(csv, scale);
+  const Performance wanted = performance_from_listing(*listing);
+
+  ASSERT_FALSE(wanted.notes.empty());
+  EXPECT_EQ(heard.notes, wanted.notes) << *listing;
+  EXPECT_EQ(heard.tempos, wanted.tempos);
+  EXPECT_EQ(heard.times, wanted.times);
+  EXPECT_EQ(heard.keys, wanted.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, Nvs2midRoundTrip, ::testing::ValuesIn(kPieces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The round trip above must not pass by ignoring the cases it is about.
+TEST(Nvs2mid, PiecesReallyHoldTheirUnusualCases) {
+  TempDir dir("nvs2mid");
+  dir.write("high.NVS", "O10 C D O4 C |\n");
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"high"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("note 132"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("note 134"), std::string::npos) << run.out;
+  const Performance heard = performance_from_midi(read_midi(dir / "high.mid"));
+  ASSERT_EQ(heard.notes.size(), 1u);
+  EXPECT_EQ(heard.notes[0].pitch, 60);
+
+  dir.write("tie.NVS", "L4 C^ C |\n");
+  ASSERT_EQ(run_in(dir, NVS2MID_BINARY, {"tie"}).exit_code, 0);
+  const Performance tie = performance_from_midi(read_midi(dir / "tie.mid"));
+  // C4^ sounds 9/8 of 48 = 54 ticks, but the next C starts at 48 and ends it.
+  ASSERT_EQ(tie.notes.size(), 2u);
+  EXPECT_EQ(tie.notes[0], (HeardNote{0, 48, 60, 64}));
+  EXPECT_EQ(tie.notes[1], (HeardNote{48, 90, 60, 64}));
+}
+
+TEST(Nvs2mid, EveryExampleReadsBackAndPlaysItsListing) {
+  const std::filesystem::path examples = std::filesystem::path(NUVOR_SOURCE_DIR) / "examples";
+  if (!std::filesystem::exists(examples)) GTEST_SKIP() << "no examples";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().extension() != ".NVS") continue;
+    ++seen;
+    TempDir dir("nvs2mid");
+    const auto source = read_file(entry.path());
+    ASSERT_TRUE(source.has_value());
+    dir.write("piece.NVS", *source);
+    ASSERT_EQ(run_in(dir, NUVOR_BINARY, {"piece"}).exit_code, 0);
+    const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"piece", "--svg", "piece.svg"});
+    ASSERT_EQ(run.exit_code, 0) << entry.path() << run.err;
+    const MidiCsv csv = read_midi(dir / "piece.mid");
+    EXPECT_EQ(csv.exit_code, 0) << entry.path();
+    EXPECT_EQ(csv.errors, "") << entry.path();
+    const Performance wanted = performance_from_listing(*read_file(dir / "piece.NVD"));
+    EXPECT_EQ(performance_from_midi(csv).notes, wanted.notes) << entry.path();
+    EXPECT_TRUE(std::filesystem::exists(dir / "piece.svg"));
+  }
+  EXPECT_GT(seen, 0);
+}
+
+TEST(Nvs2mid, CompileMessagesAppearAsWithNuvor) {
+  TempDir dir("nvs2mid");
+  dir.write("warn.NVS", "K200 C\nO11 D )) E\n");
+  const ProcessResult nuvor = run_in(dir, NUVOR_BINARY, {"warn"});
+  const ProcessResult nvs2mid = run_in(dir, NVS2MID_BINARY, {"warn"});
+  ASSERT_EQ(nvs2mid.exit_code, 0) << nvs2mid.err;
+  EXPECT_NE(nuvor.out.find("Illegal KEY # line 1."), std::string::npos) << nuvor.out;
+  EXPECT_EQ(nvs2mid.out, nuvor.out);
+}
+
+TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
+  TempDir dir("nvs2mid");
+  // Bar 1 holds 144 ticks, bar 2 a full 192, bar 3 48 + 48 + 3 * 24 = 168;
+  // after :3/4: bar 4 holds 144 (fits) and bar 5 192 (does not).
+  dir.write("bars.NVS", ":4/4: L4 C C C | C C C C | C C C8 C8 C8 | :3/4: C C C | C C C C |\n");
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"bars", "--check"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, crlf_lines({"bar 1 holds 144 ticks, TIME 4/4 needs 192",
+                                 "bar 3 holds 168 ticks, TIME 4/4 needs 192",
+                                 "bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
+  // Without --check nothing is said.
+  EXPECT_EQ(run_in(dir, NVS2MID_BINARY, {"bars"}).out, "");
+}
+
+struct NameCase {
+  std::vector<std::string> args;
+  const char* source_file;  // written before the run
+  const char* midi_file;    // expected afterwards
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  for (const auto& arg : c.args) *os << arg << ' ';
+}
+
+class Nvs2midNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(Nvs2midNames, FollowTheListingRules) {
+  const NameCase& c = GetParam();
+  TempDir dir("nvs2mid");
+  dir.write(c.source_file, "C D E\n");
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, c.args);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / c.midi_file)) << c.midi_file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, Nvs2midNames,
+    ::testing::Values(NameCase{{"song"}, "song.NVS", "song.mid"},
+                      NameCase{{"song.txt"}, "song.txt", "song.mid"},
+                      NameCase{{"a.b.c"}, "a.b.c", "a.mid"},
+                      NameCase{{"song", "out.midi"}, "song.NVS", "out.midi"},
+                      NameCase{{"--check", "song", "--svg", "r.svg", "o.mid"}, "song.NVS", "o.mid"},
+                      NameCase{{"--", "-odd"}, "-odd.NVS", "-odd.mid"}));
+
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* dev;
+  int status;
+  const char* out_has;  // on standard output
+  const char* err_has;  // on standard error
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Nvs2midStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(Nvs2midStatus, ExitsAsDocumented) {
+  const StatusCase& c = GetParam();
+  TempDir dir("nvs2mid");
+  dir.write("song.NVS", "C D E\n");
+  std::map<std::string, std::optional<std::string>> env;
+  if (c.dev != nullptr) env["DEV"] = c.dev;
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, c.args, env);
+  EXPECT_EQ(run.term_signal, 0);
+  EXPECT_EQ(run.exit_code, c.status) << run.out << run.err;
+  EXPECT_NE(run.out.find(c.out_has), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Nvs2midStatus,
+    ::testing::Values(
+        StatusCase{"help", {"--help"}, nullptr, 0, "Usage: nvs2mid SOURCE", ""},
+        StatusCase{"short_help", {"-h"}, nullptr, 0, "--svg FILE", ""},
+        StatusCase{"version", {"--version"}, nullptr, 0, "nvs2mid", ""},
+        StatusCase{"no_argument", {}, nullptr, 2, "", "no source named"},
+        StatusCase{"unknown_option", {"song", "--loud"}, nullptr, 2, "", "unknown option --loud"},
+        StatusCase{"svg_without_file", {"song", "--svg"}, nullptr, 2, "", "--svg needs a file"},
+        StatusCase{"three_names", {"song", "a.mid", "b.mid"}, nullptr, 2, "", "too many names"},
+        StatusCase{"missing_source", {"nothing"}, nullptr, 1, "", "can't open nothing.NVS"},
+        StatusCase{"output_in_missing_directory",
+                   {"song", "no/such/dir.mid"},
+                   nullptr,
+                   1,
+                   "",
+                   "can't open no/such/dir.mid"},
+        StatusCase{"output_that_cannot_be_written",
+                   {"song", "/dev/full"},
+                   nullptr,
+                   1,
+                   "",
+                   "can't write /dev/full"},
+        StatusCase{
+            "output_over_the_source", {"song", "song.NVS"}, nullptr, 1, "", "won't overwrite"},
+        StatusCase{"dev_zero", {"song"}, "0", 1, "", "DEV gives 0 ticks"},
+        StatusCase{"dev_negative", {"song"}, "-192", 1, "", "DEV gives -192 ticks"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace nuvor::testing
+
+#endif  // NVS2MID_BINARY
