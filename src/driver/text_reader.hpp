@@ -18,7 +18,7 @@ class TextReader {
 
   // The next byte, 0 to 255, or kEnd. Carriage returns and everything from
   // a Ctrl-Z on were already taken out when the buffer was filled.
-  int get() {
+  [[gnu::always_inline]] int get() {
     if (pos_ == len_ && !refill()) return kEnd;
     return static_cast<unsigned char>(buffer_[pos_++]);
   }

@@ -44,4 +44,36 @@ inline char* format_int(char* out, std::int16_t value, int width) {
   return out;
 }
 
+// The same thousand texts, each after a blank: " %3d" as four bytes that
+// can be copied in one move.
+struct BlankTriples {
+  std::array<char, 4000> text{};
+};
+
+constexpr BlankTriples make_blank_triples() {
+  BlankTriples t;
+  for (int v = 0; v < 1000; ++v) {
+    t.text[v * 4] = ' ';
+    for (int k = 0; k < 3; ++k) t.text[v * 4 + 1 + k] = kPaddedTriples.text[v * 3 + k];
+  }
+  return t;
+}
+
+inline constexpr BlankTriples kBlankTriples = make_blank_triples();
+
+// " %3d" for a value outside 0 to 999, kept out of the callers' way.
+[[gnu::noinline]] inline char* format_wide_field(char* out, std::int16_t value) {
+  *out = ' ';
+  return format_int(out + 1, value, 3);
+}
+
+// " %3d" at `out`; returns the end. At most 7 bytes.
+inline char* format_field(char* out, std::int16_t value) {
+  if (value >= 0 && value < 1000) {
+    std::memcpy(out, &kBlankTriples.text[value * 4], 4);
+    return out + 4;
+  }
+  return format_wide_field(out, value);
+}
+
 }  // namespace nuvor

@@ -79,6 +79,68 @@ inline std::int16_t action_for(std::int16_t state, std::int16_t token) {
   return kActionRows[state][kTokenClasses.of_token[token]];
 }
 
+// One byte per (state, token class) tells the driver loop what to do next,
+// with one more class for "no lookahead held". The codes are arranged so
+// that a single switch both picks the kind of step and, for a reduction,
+// the rule: the rule's length and left-hand symbol then become constants
+// of its own branch instead of loads on the path from one step to the next.
+inline constexpr int kStepAccept = 0;  // the reduction by rule 0
+// 1 to 65: reduce by that rule.
+inline constexpr int kStepRead = 66;  // no lookahead held and the state looks at one
+inline constexpr int kStepError = 67;
+inline constexpr int kStepShift = 68;    // 68 + N: shift to state N
+inline constexpr int kNoLookahead = 63;  // the class of "no token held"
+static_assert(kTokenClasses.count <= kNoLookahead);
+static_assert(kRuleCount - 1 < kStepRead);
+static_assert(kStepShift + kStateCount <= 256);
+
+constexpr std::uint8_t step_code(std::int16_t action) {
+  if (action == kAccept) return kStepAccept;
+  if (action > kAccept) return static_cast<std::uint8_t>(action - kAccept);
+  if (action >= 0) return static_cast<std::uint8_t>(kStepShift + action);
+  return kStepError;
+}
+
+// Rows of 64 bytes, so that a state's row is found with a shift.
+using StepRow = std::array<std::uint8_t, 64>;
+
+constexpr std::array<StepRow, kStateCount> make_step_rows() {
+  std::array<StepRow, kStateCount> rows{};
+  for (int state = 0; state < kStateCount; ++state) {
+    for (int c = 0; c < kTokenClasses.count; ++c) {
+      rows[state][c] = step_code(kActionRows[state][c]);
+    }
+    // Classes no token has: never looked up, filled like class 0.
+    for (int c = kTokenClasses.count; c < kNoLookahead; ++c) rows[state][c] = rows[state][0];
+    // With no token held, a state with a lookahead list reads one; any
+    // other takes its default action.
+    const bool reads = kActionPairs[state + 1].token != 0;
+    rows[state][kNoLookahead] =
+        reads ? static_cast<std::uint8_t>(kStepRead) : step_code(walk_action(state, 0));
+  }
+  return rows;
+}
+
+inline constexpr std::array<StepRow, kStateCount> kStepRows = make_step_rows();
+
+// The class of a held token, kNoLookahead for none (0).
+struct TokenClassOf {
+  std::array<std::uint8_t, kTokenLimit> of{};
+};
+
+constexpr TokenClassOf make_class_of() {
+  TokenClassOf t;
+  for (int token = 0; token < kTokenLimit; ++token) t.of[token] = kTokenClasses.of_token[token];
+  t.of[0] = kNoLookahead;
+  return t;
+}
+
+inline constexpr TokenClassOf kClassOf = make_class_of();
+
+inline int class_of(int token) {
+  return kClassOf.of[token];
+}
+
 // Whether a state looks at a lookahead token at all.
 inline bool reads_token(std::int16_t state) {
   return kActionPairs[state + 1].token != 0;

@@ -7,55 +7,201 @@
 namespace nuvor::parse {
 
 int Parser::yyparse() {
-  Position at;
+  return trace_ ? run<true>() : run<false>();
+}
+
+void Parser::nesting_too_deep() {
+  console_.warn("Nesting Too Deep");
+}
+
+// The reduction by rule R. The trace line comes first, then the action with
+// the rule's symbols still on the stacks, then the stacks give up the
+// right-hand side and take the left-hand symbol.
+template <int R, bool kTrace>
+[[gnu::always_inline]] inline bool Parser::reduce(int& state, int& depth) {
+  constexpr int length = kRules[R].length;
+  constexpr Symbol lhs = kRules[R].lhs;
   std::int16_t* const states = state_stack_.data();
   std::int16_t* const values = value_stack_.data();
-  for (;;) {
-    // A token is read only when none is held and the state looks at one.
-    if (at.yychar == 0 && reads_token(at.state)) {
-      const int token = scanner_.next();
-      at.yychar = token <= 0 ? kEof : static_cast<std::int16_t>(token);
-      if (at.yyerrflag > 0) --at.yyerrflag;
-    }
-    const std::int16_t action = action_for(at.state, at.yychar);
-
-    if (action > kAccept) {
-      const int rule = action - kAccept;
-      const int length = kRules[rule].length;
-      if (trace_) trace_reduce(at.state, rule);
-      // The left-hand side starts with the value of the first right-hand
-      // symbol; an empty rule finds whatever the slot it will occupy holds.
-      actions_.yyval = values[at.depth - length];
-      actions_.values_end = values + at.depth;
-      run_action(rule, actions_);
-      if (at.depth == kStackDepth) {
-        console_.warn("Nesting Too Deep");
-        return 1;
-      }
-      states[at.depth] = at.state;
-      at.depth = at.depth + 1 - length;
-      values[at.depth - 1] = actions_.yyval;
-      at.state = goto_state(kRules[rule].lhs, states[at.depth - 1]);
-    } else if (action >= 0 && action < kAccept) {
-      if (trace_) trace_shift(at.state, at.yychar);
-      if (at.depth == kStackDepth) {
-        console_.warn("Nesting Too Deep");
-        return 1;
-      }
-      states[at.depth] = at.state;
-      values[at.depth] = scanner_.yylval();
-      ++at.depth;
-      // After the error token, the token that caused the error is tried again.
-      at.yychar = at.held_back;
-      at.held_back = 0;
-      at.state = action;
-    } else if (action == kAccept) {
-      if (trace_) trace_reduce(at.state, 0);
-      return 0;
-    } else if (!recover(at)) {
-      return 1;
-    }
+  if constexpr (kTrace) trace_reduce(static_cast<std::int16_t>(state), R);
+  // The left-hand side starts with the value of the first right-hand
+  // symbol; an empty rule finds whatever the slot it will occupy holds.
+  actions_.yyval = values[depth - length];
+  actions_.values_end = values + depth;
+  run_action<R>(actions_);
+  if (depth == kStackDepth) {
+    nesting_too_deep();
+    return false;
   }
+  if constexpr (length == 0) {
+    // The state stays on the stack, under the new symbol.
+    states[depth] = static_cast<std::int16_t>(state);
+    values[depth] = actions_.yyval;
+    ++depth;
+    state = goto_state(lhs, static_cast<std::int16_t>(state));
+  } else {
+    // The right-hand side leaves the stacks; the state it started from is
+    // uncovered and decides where the left-hand symbol leads.
+    depth -= length - 1;
+    values[depth - 1] = actions_.yyval;
+    state = goto_state(lhs, states[depth - 1]);
+  }
+  return true;
+}
+
+// The driver loop. Every kind of step, and every rule's reduction, has a
+// place of its own in the loop, and each of them looks up and jumps to the
+// next step itself: the jump that follows a reduction by one rule is then
+// predicted from what usually follows that rule, not from all steps at once.
+template <bool kTrace>
+int Parser::run() {
+  static void* const kStepPlaces[kStepShift] = {
+      &&accept,    &&reduce_1,  &&reduce_2,  &&reduce_3,  &&reduce_4,  &&reduce_5,  &&reduce_6,
+      &&reduce_7,  &&reduce_8,  &&reduce_9,  &&reduce_10, &&reduce_11, &&reduce_12, &&reduce_13,
+      &&reduce_14, &&reduce_15, &&reduce_16, &&reduce_17, &&reduce_18, &&reduce_19, &&reduce_20,
+      &&reduce_21, &&reduce_22, &&reduce_23, &&reduce_24, &&reduce_25, &&reduce_26, &&reduce_27,
+      &&reduce_28, &&reduce_29, &&reduce_30, &&reduce_31, &&reduce_32, &&reduce_33, &&reduce_34,
+      &&reduce_35, &&reduce_36, &&reduce_37, &&reduce_38, &&reduce_39, &&reduce_40, &&reduce_41,
+      &&reduce_42, &&reduce_43, &&reduce_44, &&reduce_45, &&reduce_46, &&reduce_47, &&reduce_48,
+      &&reduce_49, &&reduce_50, &&reduce_51, &&reduce_52, &&reduce_53, &&reduce_54, &&reduce_55,
+      &&reduce_56, &&reduce_57, &&reduce_58, &&reduce_59, &&reduce_60, &&reduce_61, &&reduce_62,
+      &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,
+  };
+  std::int16_t* const states = state_stack_.data();
+  std::int16_t* const values = value_stack_.data();
+  int state = 0;
+  int depth = 0;
+  int yychar = 0;  // the lookahead held, 0 for none
+  int held_back = 0;
+  int yyerrflag = 0;
+  int token_class = class_of(yychar);
+  int code = 0;
+
+#define NUVOR_NEXT_STEP()               \
+  code = kStepRows[state][token_class]; \
+  if (code >= kStepShift) goto shift;   \
+  goto* kStepPlaces[code]
+
+  NUVOR_NEXT_STEP();
+
+accept:
+  if constexpr (kTrace) trace_reduce(static_cast<std::int16_t>(state), 0);
+  return 0;
+
+#define NUVOR_REDUCE(R)                                        \
+  reduce_##R : if (!reduce<R, kTrace>(state, depth)) return 1; \
+  NUVOR_NEXT_STEP();
+  NUVOR_REDUCE(1)
+  NUVOR_REDUCE(2)
+  NUVOR_REDUCE(3)
+  NUVOR_REDUCE(4)
+  NUVOR_REDUCE(5)
+  NUVOR_REDUCE(6)
+  NUVOR_REDUCE(7)
+  NUVOR_REDUCE(8)
+  NUVOR_REDUCE(9)
+  NUVOR_REDUCE(10)
+  NUVOR_REDUCE(11)
+  NUVOR_REDUCE(12)
+  NUVOR_REDUCE(13)
+  NUVOR_REDUCE(14)
+  NUVOR_REDUCE(15)
+  NUVOR_REDUCE(16)
+  NUVOR_REDUCE(17)
+  NUVOR_REDUCE(18)
+  NUVOR_REDUCE(19)
+  NUVOR_REDUCE(20)
+  NUVOR_REDUCE(21)
+  NUVOR_REDUCE(22)
+  NUVOR_REDUCE(23)
+  NUVOR_REDUCE(24)
+  NUVOR_REDUCE(25)
+  NUVOR_REDUCE(26)
+  NUVOR_REDUCE(27)
+  NUVOR_REDUCE(28)
+  NUVOR_REDUCE(29)
+  NUVOR_REDUCE(30)
+  NUVOR_REDUCE(31)
+  NUVOR_REDUCE(32)
+  NUVOR_REDUCE(33)
+  NUVOR_REDUCE(34)
+  NUVOR_REDUCE(35)
+  NUVOR_REDUCE(36)
+  NUVOR_REDUCE(37)
+  NUVOR_REDUCE(38)
+  NUVOR_REDUCE(39)
+  NUVOR_REDUCE(40)
+  NUVOR_REDUCE(41)
+  NUVOR_REDUCE(42)
+  NUVOR_REDUCE(43)
+  NUVOR_REDUCE(44)
+  NUVOR_REDUCE(45)
+  NUVOR_REDUCE(46)
+  NUVOR_REDUCE(47)
+  NUVOR_REDUCE(48)
+  NUVOR_REDUCE(49)
+  NUVOR_REDUCE(50)
+  NUVOR_REDUCE(51)
+  NUVOR_REDUCE(52)
+  NUVOR_REDUCE(53)
+  NUVOR_REDUCE(54)
+  NUVOR_REDUCE(55)
+  NUVOR_REDUCE(56)
+  NUVOR_REDUCE(57)
+  NUVOR_REDUCE(58)
+  NUVOR_REDUCE(59)
+  NUVOR_REDUCE(60)
+  NUVOR_REDUCE(61)
+  NUVOR_REDUCE(62)
+  NUVOR_REDUCE(63)
+  NUVOR_REDUCE(64)
+  NUVOR_REDUCE(65)
+#undef NUVOR_REDUCE
+
+read : {
+  // A token is read only when none is held and the state looks at one.
+  const int token = scanner_.next();
+  yychar = token <= 0 ? kEof : token;
+  if (yyerrflag > 0) --yyerrflag;
+  token_class = class_of(yychar);
+  NUVOR_NEXT_STEP();
+}
+
+error : {
+  Position at;
+  at.state = static_cast<std::int16_t>(state);
+  at.depth = depth;
+  at.yychar = static_cast<std::int16_t>(yychar);
+  at.held_back = static_cast<std::int16_t>(held_back);
+  at.yyerrflag = yyerrflag;
+  if (!recover(at)) return 1;
+  state = at.state;
+  depth = at.depth;
+  yychar = at.yychar;
+  held_back = at.held_back;
+  yyerrflag = at.yyerrflag;
+  token_class = class_of(yychar);
+  NUVOR_NEXT_STEP();
+}
+
+shift:
+  if constexpr (kTrace) {
+    trace_shift(static_cast<std::int16_t>(state), static_cast<std::int16_t>(yychar));
+  }
+  if (depth == kStackDepth) {
+    nesting_too_deep();
+    return 1;
+  }
+  states[depth] = static_cast<std::int16_t>(state);
+  values[depth] = scanner_.yylval();
+  ++depth;
+  // After the error token, the token that caused the error is tried again.
+  yychar = held_back;
+  held_back = 0;
+  token_class = class_of(yychar);
+  state = code - kStepShift;
+  NUVOR_NEXT_STEP();
+#undef NUVOR_NEXT_STEP
 }
 
 bool Parser::recover(Position& at) {

@@ -35,6 +35,14 @@ class Parser {
     int yyerrflag = 0;
   };
 
+  // The driver loop, with and without the trace lines.
+  template <bool kTrace>
+  int run();
+  // One reduction by rule R: its length and left-hand symbol are constants here.
+  template <int R, bool kTrace>
+  bool reduce(int& state, int& depth);
+  [[gnu::cold, gnu::noinline]] void nesting_too_deep();
+
   // Handles the error action; false when the parse gives up.
   bool recover(Position& at);
   void report_syntax_error(const Position& at);

@@ -15,9 +15,13 @@ void expand_lengths(ActionContext& c, int i) {
   const i16 length = s.len_buf[i];
   const i16 gate_eighths = s.gate_buf[i];
 
-  // A single rest tone, or a rest entry against a single tone.
-  if (s.ntones == 1 && (s.tone_buf[0] == REST_TONE || length < 0)) {
-    emit_event(c, 0, length < 0 ? rest_ticks(length) : length, 0);
+  if (s.ntones == 1) {
+    // A single rest tone, or a rest entry against a single tone.
+    if (s.tone_buf[0] == REST_TONE || length < 0) {
+      emit_event(c, 0, length < 0 ? rest_ticks(length) : length, 0);
+    } else {
+      emit_event(c, s.tone_buf[0], length, div16(mul16(length, gate_eighths), 8));
+    }
     return;
   }
   // Trailing rests of a chord are dropped, the first tone never; the lower
@@ -70,6 +74,13 @@ void note_element(ActionContext& c) {
   ScoreState& s = c.score;
   echo_pending(c, ") ");
 
+  // A plain note or chord: one length and no bar mark.
+  if (s.nlens == 1 && s.len_buf[0] != BAR_MARK) {
+    expand_lengths(c, 0);
+    s.clear_lengths();
+    s.clear_tones();
+    return;
+  }
   // The ticks after each bar mark are the sum of the entries that follow
   // it. Sums wrap in 16 bits, so the suffix sums come from one total.
   i16 remaining = 0;

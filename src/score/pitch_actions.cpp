@@ -26,7 +26,7 @@ void key_signature(ActionContext& c, i16 n, const std::array<i16, 7>& order, i16
 enum class Mark { kNone, kSharp, kFlat, kNatural };
 
 // A letter (its TONE value is the scale step or REST_TONE) with its mark.
-void letter_tone(ActionContext& c, i16 step, Mark mark) {
+[[gnu::always_inline]] inline void letter_tone(ActionContext& c, i16 step, Mark mark) {
   ScoreState& s = c.score;
   if (step == REST_TONE) {
     append_tone(c, REST_TONE);
