@@ -1,0 +1,155 @@
+// libFuzzer target: one compile of arbitrary bytes.
+//
+// Input layout: three header bytes, then the source.
+//   byte 0, bit 0: the parser trace
+//   byte 0, bit 1: the debug echo
+//   byte 0, bit 2: start-up ticks from bytes 1 and 2 (little endian, 16-bit
+//                  signed); otherwise 192, the value when "DEV" is not set
+//   byte 0, bit 3: also check, with more compiles into memory, that the
+//                  trace and the echo add only their own lines, that carriage
+//                  returns anywhere change nothing, and that nothing after a
+//                  Ctrl-Z is read
+// Inputs shorter than the header are compiled as they are, with defaults.
+//
+// A crash, a sanitizer report, a failed check (a trap) or an input that runs
+// past the time limit are the findings; the output itself is thrown away.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "driver/byte_io.hpp"
+#include "driver/compile.hpp"
+#include "driver/text_writer.hpp"
+#include "output/listing_writer.hpp"
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 3;
+
+struct Input {
+  nuvor::CompileSettings settings;
+  bool cross_check = false;
+  std::string_view source;
+};
+
+Input split(const std::uint8_t* data, std::size_t size) {
+  Input in;
+  const char* bytes = reinterpret_cast<const char*>(data);
+  if (size < kHeaderSize) {
+    in.source = std::string_view(bytes, size);
+    return in;
+  }
+  const std::uint8_t flags = data[0];
+  in.settings.parser_trace = (flags & 1) != 0;
+  in.settings.debug_echo = (flags & 2) != 0;
+  if ((flags & 4) != 0) {
+    in.settings.whole_ticks =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(data[1] | (data[2] << 8)));
+  }
+  in.cross_check = (flags & 8) != 0;
+  in.source = std::string_view(bytes + kHeaderSize, size - kHeaderSize);
+  return in;
+}
+
+// The console text without the lines whose start marks them as `kind`.
+std::string without_lines(const std::string& console, bool (*is_kind)(std::string_view)) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < console.size()) {
+    std::size_t end = console.find('\n', start);
+    end = end == std::string::npos ? console.size() : end + 1;
+    const std::string_view line(console.data() + start, end - start);
+    if (!is_kind(line)) kept.append(line);
+    start = end;
+  }
+  return kept;
+}
+
+bool is_trace_line(std::string_view line) {
+  return line.starts_with("[yydebug] ");
+}
+
+bool is_echo_line(std::string_view line) {
+  for (std::string_view head : {"TONES (", "TONES {", "\tTONE {", "@VOLUME ", "@@VOLUME ",
+                                "@DEFAULT LENGTH ", "@GATE ", "\tKEY ", "\tOCT "}) {
+    if (line.starts_with(head)) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "fuzz_compile: %s\n", what);
+  std::fflush(stderr);
+  __builtin_trap();
+}
+
+// The trace and the echo only add lines of their own: the listing, the
+// result and every other console line stay the same.
+void cross_check(std::string_view source, std::int16_t whole_ticks) {
+  nuvor::CompileSettings plain;
+  plain.whole_ticks = whole_ticks;
+  nuvor::CompileSettings traced = plain;
+  traced.parser_trace = true;
+  nuvor::CompileSettings echoed = plain;
+  echoed.debug_echo = true;
+
+  const nuvor::CompiledText base = nuvor::compile_text(source, plain);
+  const nuvor::CompiledText with_trace = nuvor::compile_text(source, traced);
+  const nuvor::CompiledText with_echo = nuvor::compile_text(source, echoed);
+
+  if (with_trace.listing != base.listing) fail("the trace changed the listing");
+  if (with_trace.accepted != base.accepted) fail("the trace changed the parse result");
+  if (without_lines(with_trace.console, is_trace_line) != base.console) {
+    fail("the trace changed the other console lines");
+  }
+  if (base.console.find("[yydebug]") != std::string::npos) fail("a trace line without the trace");
+  if (with_echo.listing != base.listing) fail("the echo changed the listing");
+  if (with_echo.accepted != base.accepted) fail("the echo changed the parse result");
+  if (without_lines(with_echo.console, is_echo_line) != base.console) {
+    fail("the echo changed the other console lines");
+  }
+
+  // Carriage returns vanish wherever they stand, quoted text included.
+  std::string with_returns;
+  with_returns.reserve(source.size() * 2);
+  for (char c : source) {
+    with_returns += '\r';
+    with_returns += c;
+  }
+  const nuvor::CompiledText returns = nuvor::compile_text(with_returns, plain);
+  if (returns.listing != base.listing || returns.console != base.console ||
+      returns.accepted != base.accepted) {
+    fail("carriage returns changed the result");
+  }
+
+  // A Ctrl-Z ends the input for good: what follows it is never read.
+  std::string cut(source);
+  cut += '\x1a';
+  cut += source;
+  const nuvor::CompiledText after_cut = nuvor::compile_text(cut, plain);
+  if (after_cut.listing != base.listing || after_cut.console != base.console ||
+      after_cut.accepted != base.accepted) {
+    fail("text after a Ctrl-Z changed the result");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Input in = split(data, size);
+
+  nuvor::NullSink listing_bytes;
+  nuvor::NullSink console_bytes;
+  nuvor::TextWriter listing_text(listing_bytes);
+  nuvor::TextWriter console(console_bytes);
+  nuvor::ListingWriter listing(listing_text);
+  nuvor::compile(in.source, listing, console, in.settings);
+  listing_text.flush();
+  console.flush();
+
+  if (in.cross_check) cross_check(in.source, in.settings.whole_ticks);
+  return 0;
+}
