@@ -10,6 +10,7 @@
 #include "driver/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
+#include "driver/file_identity.hpp"
 #include "driver/text_writer.hpp"
 #include "output/listing_writer.hpp"
 
@@ -26,13 +27,6 @@ int open_source(const std::string& name, struct stat& info) {
     return -1;
   }
   return fd;
-}
-
-// True when `name` is the very file already open as the source, however it is spelled.
-bool names_the_source(const std::string& name, const struct stat& source) {
-  struct stat info;
-  return ::stat(name.c_str(), &info) == 0 && info.st_dev == source.st_dev &&
-         info.st_ino == source.st_ino;
 }
 
 }  // namespace
@@ -59,7 +53,7 @@ int main(int argc, char** argv) {
   }
 
   const std::string output = nuvor::output_name(argv[1], argc > 2 ? argv[2] : nullptr);
-  if (names_the_source(output, source_info)) {
+  if (nuvor::names_file(output, source_info)) {
     ::close(source_fd);
     err.write("NUVOR:Won't overwrite the source " + output + "\n");
     return kFailure;

@@ -19,6 +19,7 @@
 #include "driver/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
+#include "driver/file_identity.hpp"
 #include "driver/text_writer.hpp"
 #include "output/bar_check.hpp"
 #include "output/fanout_sink.hpp"
@@ -86,13 +87,6 @@ std::string parse_arguments(int argc, char** argv, Arguments& args) {
   return {};
 }
 
-// True when `name` is a file already known under `known` (the same inode).
-bool same_file(const std::string& name, const struct stat& known) {
-  struct stat info;
-  return ::stat(name.c_str(), &info) == 0 && info.st_dev == known.st_dev &&
-         info.st_ino == known.st_ino;
-}
-
 class Files {
  public:
   ~Files() {
@@ -152,8 +146,8 @@ int main(int argc, char** argv) {
     err.write("nvs2mid: can't open " + input + " for input\n");
     return kFileError;
   }
-  if (same_file(midi_name, source_info) ||
-      (!svg_name.empty() && same_file(svg_name, source_info))) {
+  if (nuvor::names_file(midi_name, source_info) ||
+      (!svg_name.empty() && nuvor::names_file(svg_name, source_info))) {
     err.write("nvs2mid: won't overwrite the source " + input + "\n");
     return kFileError;
   }

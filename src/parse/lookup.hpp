@@ -14,20 +14,20 @@ namespace nuvor::parse {
 inline constexpr int kStateCount = kActionPairCount - 1;  // the last pair only ends a list
 inline constexpr int kTokenLimit = kDigit + 1;
 
-// The action for `token` in `state`: walk the state's lookahead list,
-// following continuations; at its end the state's default action applies,
-// except that the error token has no default.
+// Walks a lookahead list: the index of the entry at or after pair `i`,
+// following continuations, or -1 at the end of the list. A state's list
+// starts at the pair after its own.
+constexpr int list_entry(int i) {
+  while (kActionPairs[i].token == kContinuation) i = kActionPairs[i].action;
+  return kActionPairs[i].token == 0 ? -1 : i;
+}
+
+// The action for `token` in `state`: the first entry of its list for that
+// token; at the end of the list the state's default action applies, except
+// that the error token has no default.
 constexpr std::int16_t walk_action(int state, int token) {
-  int i = state + 1;
-  for (;;) {
-    const ActionPair& pair = kActionPairs[i];
-    if (pair.token == 0) break;
-    if (pair.token == kContinuation) {
-      i = pair.action;
-      continue;
-    }
-    if (pair.token == token) return pair.action;
-    ++i;
+  for (int i = list_entry(state + 1); i >= 0; i = list_entry(i + 1)) {
+    if (kActionPairs[i].token == token) return kActionPairs[i].action;
   }
   return token == kError ? kErrorAction : kActionPairs[state].action;
 }
@@ -139,11 +139,6 @@ inline constexpr TokenClassOf kClassOf = make_class_of();
 
 inline int class_of(int token) {
   return kClassOf.of[token];
-}
-
-// Whether a state looks at a lookahead token at all.
-inline bool reads_token(std::int16_t state) {
-  return kActionPairs[state + 1].token != 0;
 }
 
 inline constexpr int kSymbolCount = static_cast<int>(Symbol::kOct) + 1;

@@ -243,19 +243,13 @@ void Parser::report_syntax_error(const Position& at) {
   out.write(" near \"");
   out.write(yytokname(at.yychar));
   out.write("\"\n\t: expecting");
-  int i = at.state + 1;
-  for (;;) {
+  // The tokens the state expects, in table order.
+  for (int i = list_entry(at.state + 1); i >= 0; i = list_entry(i + 1)) {
     const ActionPair& pair = kActionPairs[i];
-    if (pair.token == 0) break;
-    if (pair.token == kContinuation) {
-      i = pair.action;
-      continue;
-    }
     if (pair.action != kErrorAction && pair.token != kError) {
       out.put(' ');
       out.write(yytokname(pair.token));
     }
-    ++i;
   }
   out.put('\n');
 }
