@@ -34,9 +34,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// Far above the one second these inputs get on this machine without
-// sanitizers; it only turns a hang into a failure.
-constexpr auto kGuard = std::chrono::seconds(5);
+// Far above the one second these inputs take without sanitizers, so that a
+// small or busy machine running them under the sanitizers never trips it;
+// it only turns a hang into a failure.
+constexpr auto kGuard = std::chrono::seconds(60);
 
 // Compiles on a worker thread so that a source that never ends fails the
 // test instead of hanging it.
