@@ -2,17 +2,12 @@
 // (the guard below is generous, for sanitizer builds), touch no memory
 // outside its buffers (the sanitizer build runs these too) and give exactly
 // the listing and the messages that the rules for unusual input settle.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
@@ -26,8 +21,7 @@
 
 #include "driver/compile.hpp"
 #include "support/crlf.hpp"
-
-extern char** environ;
+#include "support/run_process.hpp"
 
 namespace nuvor::testing {
 namespace {
@@ -615,48 +609,16 @@ TEST(HostileRandom, SeveralMegabytesOfRandomQuotedText) {
 
 #ifdef NUVOR_BINARY
 TEST(HostileCommand, GivingUpKeepsTheListingAndEndsWithStatusZero) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("nuvor-hostile-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path source = dir / "deep.NVS";
-  const fs::path listing = dir / "deep.NVD";
-  std::ofstream(source, std::ios::binary) << "T90\n" + repeat("(", 40) + "C4\n";
-
-  const std::string program = NUVOR_BINARY;
-  const std::string src_arg = source.string();
-  const std::string dst_arg = listing.string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(src_arg.c_str()),
-                             const_cast<char*>(dst_arg.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const fs::path out = dir / "stdout";
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    if (!entry.starts_with("DEV=") && !entry.starts_with("DBG=") && entry != "DBG") {
-      env_text.emplace_back(entry);
-    }
-  }
-  std::vector<char*> envp;
-  for (std::string& s : env_text) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  EXPECT_EQ(slurp(listing), crlf("TEMPO 90\n"));
-  EXPECT_EQ(slurp(out), crlf("Nesting Too Deep line 2.\n"));
-  fs::remove_all(dir);
+  TempDir dir;
+  dir.write("nest.NVS", "T90\n" + repeat("(", 40) + "C4\n");
+  ProcessOptions options;
+  options.args = {"nest.NVS", "nest.NVD"};
+  options.cwd = dir.path();
+  options.env = {{"DEV", std::nullopt}, {"DBG", std::nullopt}};
+  const ProcessResult r = run_process(NUVOR_BINARY, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(read_file(dir / "nest.NVD"), crlf("TEMPO 90\n"));
+  EXPECT_EQ(r.out, crlf("Nesting Too Deep line 2.\n"));
 }
 #endif
 

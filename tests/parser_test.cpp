@@ -12,22 +12,6 @@
 namespace nuvor::testing {
 namespace {
 
-CompiledText traced(std::string_view source) {
-  CompileSettings settings;
-  settings.parser_trace = true;
-  return compile_text(source, settings);
-}
-
-CompiledText plain(std::string_view source) {
-  return compile_text(source, CompileSettings{});
-}
-
-// The shared start and end of every trace: state 0 reduces rule 1 without
-// reading, and state 1 accepts at EOF.
-const std::string kStart = trace_reduce(0, "mml :");
-const std::string kElementDone = trace_reduce(69, "mml : mml element");
-const std::string kAccept = trace_reduce(1, "S' : mml");
-
 // The tail of a note whose length is a plain number or nothing, from state
 // 120 on (digit reduced, next token read).
 const std::string kNoteTail =

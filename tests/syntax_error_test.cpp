@@ -11,19 +11,6 @@
 namespace nuvor::testing {
 namespace {
 
-CompiledText traced(std::string_view source) {
-  CompileSettings settings;
-  settings.parser_trace = true;
-  return compile_text(source, settings);
-}
-
-CompiledText plain(std::string_view source) {
-  return compile_text(source, CompileSettings{});
-}
-
-const std::string kStart = trace_reduce(0, "mml :");
-const std::string kElementDone = trace_reduce(69, "mml : mml element");
-const std::string kAccept = trace_reduce(1, "S' : mml");
 // Recovery in state 1: shift error, reduce it to an element, back to 1.
 const std::string kErrorElement =
     trace_shift(1, "error") + trace_reduce(24, "element : error") + kElementDone;

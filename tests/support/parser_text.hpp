@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/compile.hpp"
+
 namespace nuvor::testing {
 
 // The expected tokens of state 1, the state between elements, in table order
@@ -72,5 +74,22 @@ inline constexpr std::string_view kTraceC4 =
 inline constexpr std::string_view kListingC4 = "  60  48  42  64 C 4\n";
 // The listing line of a bare C at the start values: 24 ticks, gate 21.
 inline constexpr std::string_view kListingC = "  60  24  21  64 C 4\n";
+
+// Compiles with the parser trace on, and with everything off.
+inline CompiledText traced(std::string_view source) {
+  CompileSettings settings;
+  settings.parser_trace = true;
+  return compile_text(source, settings);
+}
+
+inline CompiledText plain(std::string_view source) {
+  return compile_text(source, CompileSettings{});
+}
+
+// The start and end of every trace: state 0 reduces rule 1 without reading,
+// each element ends back in state 1, and state 1 accepts at EOF.
+inline const std::string kStart = trace_reduce(0, "mml :");
+inline const std::string kElementDone = trace_reduce(69, "mml : mml element");
+inline const std::string kAccept = trace_reduce(1, "S' : mml");
 
 }  // namespace nuvor::testing
