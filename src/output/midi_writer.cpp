@@ -9,6 +9,22 @@ namespace nuvor {
 
 namespace {
 
+// A MIDI variable-length number: seven bits a byte, the most significant
+// first, every byte but the last with its top bit set. Returns the byte count.
+constexpr int kMaxVarlen = 5;
+int encode_varlen(std::uint32_t value, unsigned char (&out)[kMaxVarlen]) {
+  unsigned char groups[kMaxVarlen];
+  int n = 0;
+  do {
+    groups[n++] = static_cast<unsigned char>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  for (int i = 0; i < n; ++i) {
+    out[i] = static_cast<unsigned char>(groups[n - 1 - i] | (i < n - 1 ? 0x80 : 0));
+  }
+  return n;
+}
+
 constexpr unsigned char kNoteOn = 0x90;   // channel 1
 constexpr unsigned char kNoteOff = 0x80;  // channel 1
 constexpr unsigned char kMeta = 0xFF;
@@ -258,15 +274,10 @@ void MidiTrackWriter::hold_meta(std::uint8_t type, const unsigned char* data, st
   meta_[meta_len_++] = 0;
   meta_[meta_len_++] = kMeta;
   meta_[meta_len_++] = type;
-  std::size_t value = size;
-  unsigned char groups[5];
-  int n = 0;
-  do {
-    groups[n++] = static_cast<unsigned char>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  while (n > 1) meta_[meta_len_++] = static_cast<unsigned char>(groups[--n] | 0x80);
-  meta_[meta_len_++] = groups[0];
+  unsigned char length[kMaxVarlen];
+  const int n = encode_varlen(static_cast<std::uint32_t>(size), length);
+  std::memcpy(meta_.data() + meta_len_, length, static_cast<std::size_t>(n));
+  meta_len_ += static_cast<std::size_t>(n);
   std::memcpy(meta_.data() + meta_len_, data, size);
   meta_len_ += size;
 }
@@ -299,14 +310,9 @@ void MidiTrackWriter::put(unsigned char byte) {
 }
 
 void MidiTrackWriter::put_varlen(std::uint32_t value) {
-  unsigned char groups[5];
-  int n = 0;
-  do {
-    groups[n++] = static_cast<unsigned char>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  while (n > 1) put(static_cast<unsigned char>(groups[--n] | 0x80));
-  put(groups[0]);
+  unsigned char bytes[kMaxVarlen];
+  const int n = encode_varlen(value, bytes);
+  for (int i = 0; i < n; ++i) put(bytes[i]);
 }
 
 void MidiTrackWriter::flush_out() {
