@@ -157,9 +157,33 @@ constexpr std::array<std::array<std::int16_t, kStateCount>, kSymbolCount> make_g
 
 inline constexpr auto kGotoRows = make_goto_rows();
 
+// The state every reduction of `symbol` leads to when its goto list sends all
+// states to the same one, -1 when the uncovered state decides. Every lookup
+// finds an explicit entry, so the list's end entry does not count.
+constexpr int constant_goto(Symbol symbol) {
+  const GotoEntry* entry = goto_list(symbol);
+  if (entry->from_state == -1) return -1;
+  const int to = entry->to_state;
+  for (; entry->from_state != -1; ++entry) {
+    if (entry->to_state != to) return -1;
+  }
+  return to;
+}
+
 // The state that follows the reduction of `symbol` with `uncovered` on top.
 inline std::int16_t goto_state(Symbol symbol, std::int16_t uncovered) {
   return kGotoRows[static_cast<int>(symbol)][uncovered];
+}
+
+// The same for a symbol known when the program is built: a constant where
+// the goto list allows one, so the uncovered state is not even read.
+template <Symbol kSymbol>
+[[gnu::always_inline]] inline std::int16_t goto_after(std::int16_t uncovered) {
+  if constexpr (constant_goto(kSymbol) >= 0) {
+    return constant_goto(kSymbol);
+  } else {
+    return goto_state(kSymbol, uncovered);
+  }
 }
 
 }  // namespace nuvor::parse

@@ -3,6 +3,7 @@
 #include "parse/lookup.hpp"
 #include "parse/tables.hpp"
 #include "parse/token_names.hpp"
+#include "score/rule_actions.hpp"
 
 namespace nuvor::parse {
 
@@ -17,18 +18,24 @@ void Parser::nesting_too_deep() {
 // The reduction by rule R. The trace line comes first, then the action with
 // the rule's symbols still on the stacks, then the stacks give up the
 // right-hand side and take the left-hand symbol.
+//
+// The left-hand side starts with the value of the first right-hand symbol;
+// an empty rule finds whatever the slot it will occupy holds. Either way that
+// is the slot the left-hand side's value goes to, so a rule without an action
+// leaves the value stack as it is and only moves the parse on.
 template <int R, bool kTrace>
 [[gnu::always_inline]] inline bool Parser::reduce(int& state, int& depth) {
   constexpr int length = kRules[R].length;
   constexpr Symbol lhs = kRules[R].lhs;
+  constexpr bool has_action = rule_has_action(R);
   std::int16_t* const states = state_stack_.data();
   std::int16_t* const values = value_stack_.data();
   if constexpr (kTrace) trace_reduce(static_cast<std::int16_t>(state), R);
-  // The left-hand side starts with the value of the first right-hand
-  // symbol; an empty rule finds whatever the slot it will occupy holds.
-  actions_.yyval = values[depth - length];
-  actions_.values_end = values + depth;
-  run_action<R>(actions_);
+  if constexpr (has_action) {
+    actions_.yyval = values[depth - length];
+    actions_.values_end = values + depth;
+    run_action<R>(actions_);
+  }
   if (depth == kStackDepth) {
     nesting_too_deep();
     return false;
@@ -36,15 +43,15 @@ template <int R, bool kTrace>
   if constexpr (length == 0) {
     // The state stays on the stack, under the new symbol.
     states[depth] = static_cast<std::int16_t>(state);
-    values[depth] = actions_.yyval;
+    if constexpr (has_action) values[depth] = actions_.yyval;
     ++depth;
-    state = goto_state(lhs, static_cast<std::int16_t>(state));
+    state = goto_after<lhs>(static_cast<std::int16_t>(state));
   } else {
     // The right-hand side leaves the stacks; the state it started from is
     // uncovered and decides where the left-hand symbol leads.
     depth -= length - 1;
-    values[depth - 1] = actions_.yyval;
-    state = goto_state(lhs, states[depth - 1]);
+    if constexpr (has_action) values[depth - 1] = actions_.yyval;
+    state = goto_after<lhs>(states[depth - 1]);
   }
   return true;
 }

@@ -27,10 +27,6 @@ struct ActionContext {
   i16 below_top(int entries) const { return values_end[-1 - entries]; }
 };
 
-// Runs the action of grammar rule R, if it has one.
-template <int R>
-void run_action(ActionContext& c);
-
 // The actions, by the part of the notation they serve.
 namespace actions {
 // Pitch and key.
