@@ -2,10 +2,15 @@
 // the messages and, where it shows the tokens, the parser trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "driver/byte_io.hpp"
 #include "driver/compile.hpp"
+#include "driver/text_writer.hpp"
+#include "output/listing_writer.hpp"
 #include "support/crlf.hpp"
 #include "support/parser_text.hpp"
 
@@ -296,6 +301,78 @@ TEST(Scanner, CtrlZEndsTheInput) {
           "5");
   EXPECT_EQ(v.console, crlf(syntax_error(1, "EOF", "DIGIT")));
   EXPECT_TRUE(v.accepted);
+}
+
+// ---------------------------------------------------------------------------
+// Pieces of the input. The source is read in pieces of whatever size the
+// source hands over; a token, a number, quoted text or a line end that
+// straddles two pieces must read exactly as in one piece.
+
+// Hands over at most `piece` bytes per read.
+class PieceSource final : public ByteSource {
+ public:
+  PieceSource(std::string_view bytes, std::size_t piece) : rest_(bytes), piece_(piece) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    const std::size_t n = std::min({capacity, piece_, rest_.size()});
+    std::memcpy(buffer, rest_.data(), n);
+    rest_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view rest_;
+  std::size_t piece_;
+};
+
+CompiledText run_in_pieces(std::string_view source, std::size_t piece) {
+  CompileSettings settings;
+  settings.parser_trace = true;
+  CompiledText result;
+  StringSink listing_sink(result.listing);
+  StringSink console_sink(result.console);
+  {
+    TextWriter listing_out(listing_sink);
+    TextWriter console_out(console_sink);
+    ListingWriter listing(listing_out);
+    PieceSource pieces(source, piece);
+    result.accepted = compile(pieces, listing, console_out, settings);
+  }
+  return result;
+}
+
+TEST(Scanner, PiecesOfTheInputReadAsOne) {
+  const std::string sources[] = {
+      "T120 :4/4: V100 C4 D16. E8.. F32^ | G",
+      "C12345 D65537 E0 L4 C",  // numbers longer than a piece, wrapping, zero
+      "\"a quoted text\nover two lines\" C4 \"\"\"x\" D",  // texts, a quote right after one
+      "C4\r\nD8\r\n\r\nE4\r\n)",                           // line ends and a syntax error on line 4
+      "C4 D\0E4",                                          // a NUL byte ends the parse
+      "C4 D8\x1a E4 )",                                    // and so does Ctrl-Z
+      "C4 \"never closed\nD4",  // the end of the input inside quoted text
+      "(CEG)4 [C8 C16 | C16] {CDE}8 C*8",
+      "T",  // the end of the input where a number was due
+  };
+  for (const std::string& source : sources) {
+    const CompiledText whole = run(source, true);
+    for (std::size_t piece : {1, 2, 3, 5, 8}) {
+      SCOPED_TRACE(printable(source) + " in pieces of " + std::to_string(piece));
+      const CompiledText pieces = run_in_pieces(source, piece);
+      EXPECT_EQ(pieces.listing, whole.listing);
+      EXPECT_EQ(pieces.console, whole.console);
+      EXPECT_EQ(pieces.accepted, whole.accepted);
+    }
+  }
+}
+
+// A number that straddles the reader's own buffer, with the whole source
+// handed over at once: the first digits end one buffer, the rest begin the next.
+TEST(Scanner, NumberAcrossTheReadBuffer) {
+  for (std::size_t blanks = 65530; blanks < 65540; ++blanks) {
+    const std::string source = std::string(blanks, ' ') + "T1234 C";
+    const CompiledText r = run(source);
+    EXPECT_EQ(r.listing, crlf("TEMPO 1234\n  60  24  21  64 C 4\n")) << blanks;
+    EXPECT_EQ(r.console, "");
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,25 +6,29 @@
 namespace nuvor {
 
 bool TextReader::refill() {
-  pos_ = len_ = 0;
-  while (!ended_ && len_ == 0) {
-    std::size_t n = source_.read(buffer_, kBufferSize);
+  char* const bytes = reinterpret_cast<char*>(buffer_);
+  std::size_t len = 0;
+  while (!ended_ && len == 0) {
+    std::size_t n = source_.read(bytes, kBufferSize);
     if (n == 0) {
       ended_ = true;
       break;
     }
     // A Ctrl-Z ends the input for good: nothing from it on is delivered.
-    if (const void* stop = std::memchr(buffer_, 26, n)) {
-      n = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_);
+    if (const void* stop = std::memchr(bytes, 26, n)) {
+      n = static_cast<std::size_t>(static_cast<const char*>(stop) - bytes);
       ended_ = true;
     }
     // Carriage returns vanish wherever they stand.
-    if (std::memchr(buffer_, '\r', n) != nullptr) {
-      n = static_cast<std::size_t>(std::remove(buffer_, buffer_ + n, '\r') - buffer_);
+    if (std::memchr(bytes, '\r', n) != nullptr) {
+      n = static_cast<std::size_t>(std::remove(bytes, bytes + n, '\r') - bytes);
     }
-    len_ = n;
+    len = n;
   }
-  return len_ != 0;
+  next_ = buffer_;
+  end_ = buffer_ + len;
+  buffer_[len] = kSentinel;
+  return len != 0;
 }
 
 }  // namespace nuvor

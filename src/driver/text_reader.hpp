@@ -12,29 +12,41 @@ class TextReader {
  public:
   static constexpr int kEnd = -1;
 
-  explicit TextReader(ByteSource& source) : source_(source) {}
+  explicit TextReader(ByteSource& source) : source_(source) { buffer_[0] = kSentinel; }
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
   // The next byte, 0 to 255, or kEnd. Carriage returns and everything from
   // a Ctrl-Z on were already taken out when the buffer was filled.
-  [[gnu::always_inline]] int get() {
-    if (pos_ == len_ && !refill()) return kEnd;
-    return static_cast<unsigned char>(buffer_[pos_++]);
+  int get() {
+    if (next_ == end_ && !refill()) return kEnd;
+    return *next_++;
   }
 
   // Gives back the byte that get() just returned (not kEnd).
-  void unget() { --pos_; }
+  void unget() { --next_; }
 
- private:
+  // A scanner in a hurry reads the buffer itself: the unread bytes run from
+  // cursor() to buffer_end(), and the byte at buffer_end() is always a NUL,
+  // so a scan loop finds the end of the buffer without testing for it on
+  // every byte. It hands its place back with set_cursor() before it calls
+  // get() or refill().
+  const unsigned char* cursor() const { return next_; }
+  const unsigned char* buffer_end() const { return end_; }
+  void set_cursor(const unsigned char* at) { next_ = at; }
+
+  // Reads the next piece of the input once the buffer is used up; false at
+  // the end of the input, with the buffer left empty.
   bool refill();
 
+ private:
+  static constexpr unsigned char kSentinel = 0;
   static constexpr std::size_t kBufferSize = 64 * 1024;
   ByteSource& source_;
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
+  unsigned char buffer_[kBufferSize + 1];
+  const unsigned char* next_ = buffer_;
+  const unsigned char* end_ = buffer_;
   bool ended_ = false;
-  char buffer_[kBufferSize];
 };
 
 }  // namespace nuvor

@@ -83,6 +83,7 @@ int Parser::run() {
   int yyerrflag = 0;
   int token_class = class_of(yychar);
   int code = 0;
+  const unsigned char* cursor = scanner_.position();
 
 #define NUVOR_NEXT_STEP()               \
   code = kStepRows[state][token_class]; \
@@ -93,10 +94,15 @@ int Parser::run() {
 
 accept:
   if constexpr (kTrace) trace_reduce(static_cast<std::int16_t>(state), 0);
+  scanner_.set_position(cursor);
   return 0;
 
-#define NUVOR_REDUCE(R)                                        \
-  reduce_##R : if (!reduce<R, kTrace>(state, depth)) return 1; \
+gave_up:
+  scanner_.set_position(cursor);
+  return 1;
+
+#define NUVOR_REDUCE(R)                                            \
+  reduce_##R : if (!reduce<R, kTrace>(state, depth)) goto gave_up; \
   NUVOR_NEXT_STEP();
   NUVOR_REDUCE(1)
   NUVOR_REDUCE(2)
@@ -167,7 +173,7 @@ accept:
 
 read : {
   // A token is read only when none is held and the state looks at one.
-  const int token = scanner_.next();
+  const int token = scanner_.next(cursor);
   yychar = token <= 0 ? kEof : token;
   if (yyerrflag > 0) --yyerrflag;
   token_class = class_of(yychar);
@@ -181,7 +187,7 @@ error : {
   at.yychar = static_cast<std::int16_t>(yychar);
   at.held_back = static_cast<std::int16_t>(held_back);
   at.yyerrflag = yyerrflag;
-  if (!recover(at)) return 1;
+  if (!recover(at)) goto gave_up;
   state = at.state;
   depth = at.depth;
   yychar = at.yychar;
@@ -197,7 +203,7 @@ shift:
   }
   if (depth == kStackDepth) {
     nesting_too_deep();
-    return 1;
+    goto gave_up;
   }
   states[depth] = static_cast<std::int16_t>(state);
   values[depth] = scanner_.yylval();

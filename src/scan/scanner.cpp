@@ -2,9 +2,60 @@
 
 namespace nuvor {
 
-int Scanner::after_quoted_text() {
-  if (!copy_quoted_text()) return -1;
-  return classify(in_.get(), false);
+int Scanner::scan(const unsigned char*& at, bool quote_opens) {
+  for (;;) {
+    const ByteMeaning& m = kByteMeanings.of[*at++];
+    switch (m.kind) {
+      case ByteMeaning::kLetter:
+        yylval_ = m.value;
+        return m.token;
+      case ByteMeaning::kToken:
+        return m.token;
+      case ByteMeaning::kDigit:
+        return read_number(at, static_cast<std::uint16_t>(m.value));
+      case ByteMeaning::kNewline:
+        ++lineno_;
+        continue;
+      case ByteMeaning::kBlank:
+        continue;
+      case ByteMeaning::kNul:
+        // A NUL inside the buffer is a byte of the source: the parse reads
+        // it as the end. The one after the buffer only ends the piece read.
+        if (at - 1 != in_.buffer_end()) return 0;
+        if (!in_.refill()) {
+          at = in_.cursor();
+          return -1;
+        }
+        at = in_.cursor();
+        continue;
+      case ByteMeaning::kQuote: {
+        if (!quote_opens) return m.token;
+        in_.set_cursor(at);
+        const bool closed = copy_quoted_text();
+        at = in_.cursor();
+        if (!closed) return -1;
+        quote_opens = false;
+        continue;
+      }
+    }
+  }
+}
+
+int Scanner::read_number_on(const unsigned char*& at, std::uint16_t value) {
+  for (;;) {
+    if (!in_.refill()) {
+      at = in_.cursor();
+      break;
+    }
+    at = in_.cursor();
+    for (unsigned digit = *at - 0u - '0'; digit <= 9; digit = *at - 0u - '0') {
+      value = static_cast<std::uint16_t>(value * 10u + digit);
+      ++at;
+    }
+    if (at != in_.buffer_end()) break;
+  }
+  yylval_ = wrap16(value);
+  return parse::kDigit;
 }
 
 bool Scanner::copy_quoted_text() {

@@ -22,6 +22,7 @@ struct ByteMeaning {
     kBlank,    // blank or tab
     kNewline,  // line feed: a blank that ends a source line
     kQuote,    // opens quoted text
+    kNul,      // a NUL byte: read as the end of the source, or the end of the buffer
   };
   Kind kind = kToken;
   std::int16_t token = 0;
@@ -40,7 +41,9 @@ constexpr ByteMeanings make_byte_meanings() {
     ByteMeaning& m = t.of[c];
     const int folded = c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
     m.token = static_cast<std::int16_t>(folded);
-    if (c == ' ' || c == '\t') {
+    if (c == 0) {
+      m.kind = ByteMeaning::kNul;
+    } else if (c == ' ' || c == '\t') {
       m.kind = ByteMeaning::kBlank;
     } else if (c == '\n') {
       m.kind = ByteMeaning::kNewline;
@@ -72,9 +75,31 @@ class Scanner {
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
 
-  // The next token: a character code 1 to 255, 0 for a NUL byte, -1 at the
-  // end of the input, or TONE / DIGIT with their value in yylval().
-  [[gnu::always_inline]] int next() { return classify(in_.get(), true); }
+  // The parser keeps the read position in a local of its own while it runs,
+  // so that the hottest pointer of a compile stays in a register: it takes
+  // it with position(), passes it to every next() and hands it back at the
+  // end with set_position().
+  const unsigned char* position() const { return in_.cursor(); }
+  void set_position(const unsigned char* at) { in_.set_cursor(at); }
+
+  // The next token from `at` on: a character code 1 to 255, 0 for a NUL
+  // byte, -1 at the end of the input, or TONE / DIGIT with their value in
+  // yylval(). Note letters, numbers and character tokens are read here;
+  // blanks, line feeds, quoted text and the end of the buffer take the
+  // longer way.
+  [[gnu::always_inline]] int next(const unsigned char*& at) {
+    const ByteMeaning& m = kByteMeanings.of[*at];
+    if (m.kind <= ByteMeaning::kLetter) {
+      ++at;
+      if (m.kind == ByteMeaning::kLetter) yylval_ = m.value;
+      return m.token;
+    }
+    if (m.kind == ByteMeaning::kDigit) {
+      ++at;
+      return read_number(at, static_cast<std::uint16_t>(m.value));
+    }
+    return scan(at, true);
+  }
 
   std::int16_t yylval() const { return yylval_; }
   // The source line being read. It does not wrap: long pieces keep their
@@ -82,52 +107,30 @@ class Scanner {
   const std::int64_t& lineno() const { return lineno_; }
 
  private:
-  // The token that starts at byte `c`, after any blanks. Quoted text is
-  // copied when `quote_opens`; a quote right after such a text is a token.
-  [[gnu::always_inline]] int classify(int c, bool quote_opens) {
-    for (;;) {
-      if (c == TextReader::kEnd) return -1;
-      const ByteMeaning& m = kByteMeanings.of[c];
-      switch (m.kind) {
-        case ByteMeaning::kNewline:
-          ++lineno_;
-          [[fallthrough]];
-        case ByteMeaning::kBlank:
-          c = in_.get();
-          continue;
-        case ByteMeaning::kQuote:
-          if (!quote_opens) return m.token;
-          return after_quoted_text();
-        case ByteMeaning::kLetter:
-          yylval_ = m.value;
-          return m.token;
-        case ByteMeaning::kDigit:
-          read_number(static_cast<std::uint16_t>(m.value));
-          return m.token;
-        case ByteMeaning::kToken:
-          break;
-      }
-      return m.token;  // 0 for NUL, the byte otherwise
-    }
-  }
-  // Copies the quoted text just opened, then scans the token after it.
-  [[gnu::noinline]] int after_quoted_text();
+  // The token from `at` on, after any blanks, line feeds and quoted text.
+  // Quoted text is copied when `quote_opens`; a quote right after such a
+  // text is a token.
+  int scan(const unsigned char*& at, bool quote_opens);
   // Copies quoted text up to its closing quote; returns false at the end of
   // the input inside it.
   bool copy_quoted_text();
-  // The rest of a number whose first digit is `value`; yylval takes its low 16 bits.
-  [[gnu::always_inline]] void read_number(std::uint16_t value) {
-    // Only the low 16 bits are kept, so the value may wrap as digits arrive.
-    for (;;) {
-      const int c = in_.get();
-      if (c < '0' || c > '9') {
-        if (c != TextReader::kEnd) in_.unget();
-        break;
-      }
-      value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
+  // The rest of a number whose first digit is `value`; yylval takes its low
+  // 16 bits. Only the low 16 bits are kept, so the value may wrap as digits
+  // arrive.
+  [[gnu::always_inline]] int read_number(const unsigned char*& at, std::uint16_t value) {
+    for (unsigned digit = *at - 0u - '0'; digit <= 9; digit = *at - 0u - '0') {
+      value = static_cast<std::uint16_t>(value * 10u + digit);
+      ++at;
+    }
+    // The NUL after the buffer stops the digits too: the number may go on
+    // in the next piece of the input.
+    if (*at == 0 && at == in_.buffer_end()) [[unlikely]] {
+      return read_number_on(at, value);
     }
     yylval_ = wrap16(value);
+    return parse::kDigit;
   }
+  [[gnu::noinline]] int read_number_on(const unsigned char*& at, std::uint16_t value);
 
   TextReader& in_;
   EventSink& listing_;
