@@ -88,17 +88,50 @@ inline constexpr int kStepAccept = 0;  // the reduction by rule 0
 // 1 to 65: reduce by that rule.
 inline constexpr int kStepRead = 66;  // no lookahead held and the state looks at one
 inline constexpr int kStepError = 67;
-inline constexpr int kStepShift = 68;    // 68 + N: shift to state N
+inline constexpr int kStepShift = 68;    // 68 + k: shift into the k-th state that is shifted into
 inline constexpr int kNoLookahead = 63;  // the class of "no token held"
 static_assert(kTokenClasses.count <= kNoLookahead);
 static_assert(kRuleCount - 1 < kStepRead);
-static_assert(kStepShift + kStateCount <= 256);
+
+// The states some action shifts into, in ascending order. Shifts are
+// numbered by this list rather than by state, so that the driver loop needs
+// a place for each of these states only.
+constexpr bool shifts_into(int state) {
+  for (int i = 0; i < kStateCount; ++i) {
+    if (kActionPairs[i].token == kContinuation) continue;
+    if (kActionPairs[i].action == state) return true;
+  }
+  return false;
+}
+
+constexpr int count_shift_targets() {
+  int count = 0;
+  for (int state = 0; state < kStateCount; ++state) count += shifts_into(state) ? 1 : 0;
+  return count;
+}
+
+inline constexpr int kShiftTargetCount = count_shift_targets();
+
+constexpr std::array<std::int16_t, kShiftTargetCount> make_shift_targets() {
+  std::array<std::int16_t, kShiftTargetCount> targets{};
+  int k = 0;
+  for (int state = 0; state < kStateCount; ++state) {
+    if (shifts_into(state)) targets[k++] = static_cast<std::int16_t>(state);
+  }
+  return targets;
+}
+
+inline constexpr std::array<std::int16_t, kShiftTargetCount> kShiftTargets = make_shift_targets();
+static_assert(kStepShift + kShiftTargetCount <= 256);
 
 constexpr std::uint8_t step_code(std::int16_t action) {
   if (action == kAccept) return kStepAccept;
   if (action > kAccept) return static_cast<std::uint8_t>(action - kAccept);
-  if (action >= 0) return static_cast<std::uint8_t>(kStepShift + action);
-  return kStepError;
+  if (action < 0) return kStepError;
+  for (int k = 0; k < kShiftTargetCount; ++k) {
+    if (kShiftTargets[k] == action) return static_cast<std::uint8_t>(kStepShift + k);
+  }
+  return kStepError;  // not reached for a state: every shift's target is listed
 }
 
 // Rows of 64 bytes, so that a state's row is found with a shift.
@@ -122,6 +155,20 @@ constexpr std::array<StepRow, kStateCount> make_step_rows() {
 }
 
 inline constexpr std::array<StepRow, kStateCount> kStepRows = make_step_rows();
+
+// Every shift a state can take has its code. (The numbers that are not
+// states, list entries in the middle of a list, have rows that are never read.)
+constexpr bool every_shift_has_a_code() {
+  for (int state = 0; state < kStateCount; ++state) {
+    if (kActionPairs[state].token != 0) continue;
+    for (int c = 0; c < kTokenClasses.count; ++c) {
+      const std::int16_t action = kActionRows[state][c];
+      if (action >= 0 && action < kAccept && step_code(action) == kStepError) return false;
+    }
+  }
+  return true;
+}
+static_assert(every_shift_has_a_code());
 
 // The class of a held token, kNoLookahead for none (0).
 struct TokenClassOf {

@@ -56,24 +56,54 @@ template <int R, bool kTrace>
   return true;
 }
 
-// The driver loop. Every kind of step, and every rule's reduction, has a
-// place of its own in the loop, and each of them looks up and jumps to the
-// next step itself: the jump that follows a reduction by one rule is then
-// predicted from what usually follows that rule, not from all steps at once.
+// The driver loop. Every kind of step has a place of its own in the loop:
+// each rule's reduction, and the shift into each state. Each place looks up
+// and jumps to the next step itself, so every jump is predicted from what
+// usually follows that one step, not from all steps at once. A shift knows
+// its new state when the program is built, so after an ordinary token it
+// goes straight on to that state's read or default reduction, and a state
+// that reads does so at a place of its own.
 template <bool kTrace>
 int Parser::run() {
-  static void* const kStepPlaces[kStepShift] = {
-      &&accept,    &&reduce_1,  &&reduce_2,  &&reduce_3,  &&reduce_4,  &&reduce_5,  &&reduce_6,
-      &&reduce_7,  &&reduce_8,  &&reduce_9,  &&reduce_10, &&reduce_11, &&reduce_12, &&reduce_13,
-      &&reduce_14, &&reduce_15, &&reduce_16, &&reduce_17, &&reduce_18, &&reduce_19, &&reduce_20,
-      &&reduce_21, &&reduce_22, &&reduce_23, &&reduce_24, &&reduce_25, &&reduce_26, &&reduce_27,
-      &&reduce_28, &&reduce_29, &&reduce_30, &&reduce_31, &&reduce_32, &&reduce_33, &&reduce_34,
-      &&reduce_35, &&reduce_36, &&reduce_37, &&reduce_38, &&reduce_39, &&reduce_40, &&reduce_41,
-      &&reduce_42, &&reduce_43, &&reduce_44, &&reduce_45, &&reduce_46, &&reduce_47, &&reduce_48,
-      &&reduce_49, &&reduce_50, &&reduce_51, &&reduce_52, &&reduce_53, &&reduce_54, &&reduce_55,
-      &&reduce_56, &&reduce_57, &&reduce_58, &&reduce_59, &&reduce_60, &&reduce_61, &&reduce_62,
-      &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,
-  };
+#define NUVOR_SHIFT_PLACE(K) &&shift_##K,
+#define NUVOR_SHIFT_DECADE(d, MACRO)                                                              \
+  MACRO(d##0)                                                                                     \
+  MACRO(d##1) MACRO(d##2) MACRO(d##3) MACRO(d##4) MACRO(d##5) MACRO(d##6) MACRO(d##7) MACRO(d##8) \
+      MACRO(d##9)
+  // Code kStepShift + K shifts into the K-th state that is shifted into.
+#define NUVOR_ALL_SHIFTS(MACRO)                                                                  \
+  MACRO(0)                                                                                       \
+  MACRO(1) MACRO(2) MACRO(3) MACRO(4) MACRO(5) MACRO(6) MACRO(7) MACRO(8) MACRO(9)               \
+      NUVOR_SHIFT_DECADE(1, MACRO) NUVOR_SHIFT_DECADE(2, MACRO) NUVOR_SHIFT_DECADE(3, MACRO)     \
+          NUVOR_SHIFT_DECADE(4, MACRO) NUVOR_SHIFT_DECADE(5, MACRO) NUVOR_SHIFT_DECADE(6, MACRO) \
+              NUVOR_SHIFT_DECADE(7, MACRO)
+  static_assert(kShiftTargetCount <= 80);
+
+  static void* const kStepPlaces[kStepShift + 80] = {
+      &&accept,    &&reduce_1,  &&reduce_2,
+      &&reduce_3,  &&reduce_4,  &&reduce_5,
+      &&reduce_6,  &&reduce_7,  &&reduce_8,
+      &&reduce_9,  &&reduce_10, &&reduce_11,
+      &&reduce_12, &&reduce_13, &&reduce_14,
+      &&reduce_15, &&reduce_16, &&reduce_17,
+      &&reduce_18, &&reduce_19, &&reduce_20,
+      &&reduce_21, &&reduce_22, &&reduce_23,
+      &&reduce_24, &&reduce_25, &&reduce_26,
+      &&reduce_27, &&reduce_28, &&reduce_29,
+      &&reduce_30, &&reduce_31, &&reduce_32,
+      &&reduce_33, &&reduce_34, &&reduce_35,
+      &&reduce_36, &&reduce_37, &&reduce_38,
+      &&reduce_39, &&reduce_40, &&reduce_41,
+      &&reduce_42, &&reduce_43, &&reduce_44,
+      &&reduce_45, &&reduce_46, &&reduce_47,
+      &&reduce_48, &&reduce_49, &&reduce_50,
+      &&reduce_51, &&reduce_52, &&reduce_53,
+      &&reduce_54, &&reduce_55, &&reduce_56,
+      &&reduce_57, &&reduce_58, &&reduce_59,
+      &&reduce_60, &&reduce_61, &&reduce_62,
+      &&reduce_63, &&reduce_64, &&reduce_65,
+      &&read,      &&error,     NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)};
+#undef NUVOR_SHIFT_PLACE
   std::int16_t* const states = state_stack_.data();
   std::int16_t* const values = value_stack_.data();
   int state = 0;
@@ -87,8 +117,17 @@ int Parser::run() {
 
 #define NUVOR_NEXT_STEP()               \
   code = kStepRows[state][token_class]; \
-  if (code >= kStepShift) goto shift;   \
   goto* kStepPlaces[code]
+
+  // A token is read only when none is held and the state looks at one.
+#define NUVOR_READ()                         \
+  {                                          \
+    const int token = scanner_.next(cursor); \
+    yychar = token <= 0 ? kEof : token;      \
+    if (yyerrflag > 0) --yyerrflag;          \
+    token_class = class_of(yychar);          \
+    NUVOR_NEXT_STEP();                       \
+  }
 
   NUVOR_NEXT_STEP();
 
@@ -171,14 +210,8 @@ gave_up:
   NUVOR_REDUCE(65)
 #undef NUVOR_REDUCE
 
-read : {
-  // A token is read only when none is held and the state looks at one.
-  const int token = scanner_.next(cursor);
-  yychar = token <= 0 ? kEof : token;
-  if (yyerrflag > 0) --yyerrflag;
-  token_class = class_of(yychar);
-  NUVOR_NEXT_STEP();
-}
+read:
+  NUVOR_READ()
 
 error : {
   Position at;
@@ -197,23 +230,45 @@ error : {
   NUVOR_NEXT_STEP();
 }
 
-shift:
-  if constexpr (kTrace) {
-    trace_shift(static_cast<std::int16_t>(state), static_cast<std::int16_t>(yychar));
+// The shift into the K-th state that is shifted into. After the error
+// token the token that caused the error is held again and decides; after
+// an ordinary token nothing is held, and what the new state does next is
+// known when the program is built.
+#define NUVOR_SHIFT(K)                                                                    \
+  shift_##K : {                                                                           \
+    if constexpr (K >= kShiftTargetCount) {                                               \
+      goto gave_up; /* no step has this code */                                           \
+    } else {                                                                              \
+      constexpr int target = kShiftTargets[K < kShiftTargetCount ? K : 0];                \
+      if constexpr (kTrace) {                                                             \
+        trace_shift(static_cast<std::int16_t>(state), static_cast<std::int16_t>(yychar)); \
+      }                                                                                   \
+      if (depth == kStackDepth) {                                                         \
+        nesting_too_deep();                                                               \
+        goto gave_up;                                                                     \
+      }                                                                                   \
+      states[depth] = static_cast<std::int16_t>(state);                                   \
+      values[depth] = scanner_.yylval();                                                  \
+      ++depth;                                                                            \
+      yychar = held_back;                                                                 \
+      held_back = 0;                                                                      \
+      state = target;                                                                     \
+      token_class = class_of(yychar);                                                     \
+      if (yychar != 0) {                                                                  \
+        NUVOR_NEXT_STEP();                                                                \
+      }                                                                                   \
+      if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {                       \
+        NUVOR_READ()                                                                      \
+      } else {                                                                            \
+        goto* kStepPlaces[kStepRows[target][kNoLookahead]];                               \
+      }                                                                                   \
+    }                                                                                     \
   }
-  if (depth == kStackDepth) {
-    nesting_too_deep();
-    goto gave_up;
-  }
-  states[depth] = static_cast<std::int16_t>(state);
-  values[depth] = scanner_.yylval();
-  ++depth;
-  // After the error token, the token that caused the error is tried again.
-  yychar = held_back;
-  held_back = 0;
-  token_class = class_of(yychar);
-  state = code - kStepShift;
-  NUVOR_NEXT_STEP();
+  NUVOR_ALL_SHIFTS(NUVOR_SHIFT)
+#undef NUVOR_SHIFT
+#undef NUVOR_ALL_SHIFTS
+#undef NUVOR_SHIFT_DECADE
+#undef NUVOR_READ
 #undef NUVOR_NEXT_STEP
 }
 
