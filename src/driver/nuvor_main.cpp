@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "driver/background_sink.hpp"
 #include "driver/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
@@ -73,12 +74,12 @@ int main(int argc, char** argv) {
   bool listing_failed = false;
   {
     nuvor::FdSource source(source_fd);
-    nuvor::FdSink listing_sink(listing_fd);
+    nuvor::BackgroundFdSink listing_sink(listing_fd);
     nuvor::TextWriter listing_out(listing_sink);
     nuvor::ListingWriter listing(listing_out);
     nuvor::compile(source, listing, out, settings);
     listing_out.flush();
-    listing_failed = listing_out.failed();
+    listing_failed = !listing_sink.finish() || listing_out.failed();
   }
   ::close(source_fd);
   // A listing that did not reach the disk is not a success.
