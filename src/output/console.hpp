@@ -14,14 +14,10 @@ class Console {
  public:
   Console(TextWriter& out, const std::int64_t& line) : out_(out), line_(line) {}
 
-  // "<what> line %d.\n" with the line the scanner has reached.
-  void warn(std::string_view what) { warn_at(what, line_); }
-  void warn_at(std::string_view what, std::int64_t line) {
-    out_.write(what);
-    out_.write(" line ");
-    out_.write_int(line);
-    out_.write(".\n");
-  }
+  // "<what> line %d.\n" with the line the scanner has reached. Warnings are
+  // rare, so they stay out of the way of the code that may write them.
+  [[gnu::cold, gnu::noinline]] void warn(std::string_view what) { warn_at(what, line_); }
+  [[gnu::cold, gnu::noinline]] void warn_at(std::string_view what, std::int64_t line);
 
   std::int64_t line() const { return line_; }
   TextWriter& out() { return out_; }

@@ -27,12 +27,12 @@ struct ActionContext {
   i16 below_top(int entries) const { return values_end[-1 - entries]; }
 };
 
-// The actions, by the part of the notation they serve.
+// The actions, by the part of the notation they serve. Those every plain
+// note runs are in score/plain_note_actions.hpp.
 namespace actions {
 // Pitch and key.
 void sharp_key(ActionContext& c);       // : # n :   : + n :   : n :
 void flat_key(ActionContext& c);        // : - n :
-void letter(ActionContext& c);          // TONE
 void letter_sharp(ActionContext& c);    // TONE #   TONE +
 void letter_flat(ActionContext& c);     // TONE -
 void letter_natural(ActionContext& c);  // TONE =
@@ -53,19 +53,14 @@ void tempo(ActionContext& c);
 // Lengths and rhythm lists.
 void list_bar_mark(ActionContext& c);
 void list_note(ActionContext& c);
-void length_plain(ActionContext& c);
 void length_tied(ActionContext& c);
 void list_open(ActionContext& c);
 void list_close(ActionContext& c);
-void leng_plain(ActionContext& c);
 void leng_dotted(ActionContext& c);
 void leng_double_dotted(ActionContext& c);
 void leng_triple_dotted(ActionContext& c);
 void digit_default(ActionContext& c);
-void digit_written(ActionContext& c);
 // Notes, chords and sequences.
-void note_element(ActionContext& c);
-void note_with_length(ActionContext& c);
 void sequence(ActionContext& c);
 // Tuplets.
 void tuplet(ActionContext& c);

@@ -2,23 +2,9 @@
 // the pending lengths with their gates, and the rhythm lists in brackets.
 #include "score/actions.hpp"
 #include "score/pending.hpp"
+#include "score/plain_note_actions.hpp"
 
 namespace nuvor::actions {
-
-namespace {
-
-// (whole × numerator) / (d × multiplier): the product first, then one
-// truncating division. A divisor that is 0 in 16 bits is reported like a
-// length 0 and gives 0 ticks.
-i16 ticks_of(ActionContext& c, i16 d, i16 numerator, i16 multiplier) {
-  bool zero_divisor = false;
-  const i16 ticks =
-      checked_div16(mul16(c.score.whole_ticks, numerator), mul16(d, multiplier), zero_divisor);
-  if (zero_divisor) c.console.warn("Illegal Length");
-  return ticks;
-}
-
-}  // namespace
 
 void digit_default(ActionContext& c) {
   // The default length goes through its length number, so a default that
@@ -28,20 +14,7 @@ void digit_default(ActionContext& c) {
   c.yyval = checked_div16(c.score.whole_ticks, c.score.default_ticks, zero_divisor);
 }
 
-void digit_written(ActionContext& c) {
-  const i16 n = c.below_top(0);
-  if (n == 0) {
-    c.console.warn("Illegal Length");
-    c.yyval = 1;
-  } else {
-    c.yyval = n;
-  }
-}
-
 // The digit is the first symbol; the dots stand above it on the stack.
-void leng_plain(ActionContext& c) {
-  c.yyval = ticks_of(c, c.below_top(0), 1, 1);
-}
 void leng_dotted(ActionContext& c) {
   c.yyval = ticks_of(c, c.below_top(1), 3, 2);
 }
@@ -50,12 +23,6 @@ void leng_double_dotted(ActionContext& c) {
 }
 void leng_triple_dotted(ActionContext& c) {
   c.yyval = ticks_of(c, c.below_top(3), 15, 8);
-}
-
-void length_plain(ActionContext& c) {
-  const i16 ticks = low10(c.below_top(0));
-  append_length(c, ticks, c.score.gate);
-  c.yyval = ticks;
 }
 
 void length_tied(ActionContext& c) {

@@ -4,6 +4,7 @@
 #include "score/actions.hpp"
 #include "score/emit.hpp"
 #include "score/pending.hpp"
+#include "score/plain_note_actions.hpp"
 
 namespace nuvor::actions {
 
@@ -62,15 +63,7 @@ void echo_pending(ActionContext& c, std::string_view between) {
 
 }  // namespace
 
-void note_with_length(ActionContext& c) {
-  const i16 tone = c.below_top(1);
-  const i16 length = c.below_top(0);
-  c.yyval = tone == REST_TONE ? sub16(length, kRestOffset) : length;
-  // A rhythm list gives 0 here: its inner notes were counted as they came.
-  c.score.bar_ticks = add16(c.score.bar_ticks, low10(length));
-}
-
-void note_element(ActionContext& c) {
+void note_element_in_full(ActionContext& c) {
   ScoreState& s = c.score;
   echo_pending(c, ") ");
 

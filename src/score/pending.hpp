@@ -7,7 +7,7 @@
 
 namespace nuvor {
 
-inline void append_tone(ActionContext& c, i16 tone) {
+[[gnu::always_inline]] inline void append_tone(ActionContext& c, i16 tone) {
   ScoreState& s = c.score;
   if (s.ntones < kPendingCapacity) {
     s.tone_buf[s.ntones++] = tone;
@@ -17,7 +17,7 @@ inline void append_tone(ActionContext& c, i16 tone) {
   }
 }
 
-inline void append_length(ActionContext& c, i16 length, i16 gate) {
+[[gnu::always_inline]] inline void append_length(ActionContext& c, i16 length, i16 gate) {
   ScoreState& s = c.score;
   if (s.nlens < kPendingCapacity) {
     s.len_buf[s.nlens] = length;

@@ -2,6 +2,7 @@
 // groups of tones and the octave commands.
 #include "score/actions.hpp"
 #include "score/pending.hpp"
+#include "score/plain_note_actions.hpp"
 
 namespace nuvor::actions {
 
@@ -23,40 +24,6 @@ void key_signature(ActionContext& c, i16 n, const std::array<i16, 7>& order, i16
   s.key_active = true;
 }
 
-enum class Mark { kNone, kSharp, kFlat, kNatural };
-
-// A letter (its TONE value is the scale step or REST_TONE) with its mark.
-[[gnu::always_inline]] inline void letter_tone(ActionContext& c, i16 step, Mark mark) {
-  ScoreState& s = c.score;
-  if (step == REST_TONE) {
-    append_tone(c, REST_TONE);
-    c.yyval = REST_TONE;
-    return;
-  }
-  i16 accidental = 0;
-  switch (mark) {
-    case Mark::kNone:
-      // Before any key signature a plain letter is natural; after one it
-      // takes the accidental in force for its step in this bar.
-      accidental = s.key_active ? s.bar_acc[step] : 0;
-      break;
-    case Mark::kSharp:
-      if (s.key_active) s.bar_acc[step] = 1;
-      accidental = 1;
-      break;
-    case Mark::kFlat:
-      if (s.key_active) s.bar_acc[step] = -1;
-      accidental = -1;
-      break;
-    case Mark::kNatural:
-      // Natural for this note only: the bar's accidental stays in force.
-      break;
-  }
-  const i16 pitch = add16(add16(add16(mul16(s.octave, 12), 12), kScaleOffset[step]), accidental);
-  append_tone(c, pitch);
-  c.yyval = pitch;
-}
-
 }  // namespace
 
 void sharp_key(ActionContext& c) {
@@ -66,9 +33,6 @@ void flat_key(ActionContext& c) {
   key_signature(c, c.below_top(1), kFlatOrder, -1);
 }
 
-void letter(ActionContext& c) {
-  letter_tone(c, c.below_top(0), Mark::kNone);
-}
 void letter_sharp(ActionContext& c) {
   letter_tone(c, c.below_top(1), Mark::kSharp);
 }

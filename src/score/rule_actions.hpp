@@ -4,6 +4,7 @@
 #pragma once
 
 #include "score/actions.hpp"
+#include "score/plain_note_actions.hpp"
 
 namespace nuvor {
 

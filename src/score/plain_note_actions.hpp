@@ -1,0 +1,118 @@
+// The actions that every plain note runs, on its way from a letter and a
+// length number to its note line: kept here, in full view of the parser, so
+// that they are compiled into its loop. What only unusual notes need (a
+// chord, a rhythm list, the debug echo, a warning) stays out of line.
+#pragma once
+
+#include "score/actions.hpp"
+#include "score/emit.hpp"
+#include "score/pending.hpp"
+
+namespace nuvor::actions {
+
+enum class Mark { kNone, kSharp, kFlat, kNatural };
+
+// A letter (its TONE value is the scale step or REST_TONE) with its mark.
+[[gnu::always_inline]] inline void letter_tone(ActionContext& c, i16 step, Mark mark) {
+  ScoreState& s = c.score;
+  if (step == REST_TONE) {
+    append_tone(c, REST_TONE);
+    c.yyval = REST_TONE;
+    return;
+  }
+  i16 accidental = 0;
+  switch (mark) {
+    case Mark::kNone:
+      // Before any key signature a plain letter is natural; after one it
+      // takes the accidental in force for its step in this bar.
+      accidental = s.key_active ? s.bar_acc[step] : 0;
+      break;
+    case Mark::kSharp:
+      if (s.key_active) s.bar_acc[step] = 1;
+      accidental = 1;
+      break;
+    case Mark::kFlat:
+      if (s.key_active) s.bar_acc[step] = -1;
+      accidental = -1;
+      break;
+    case Mark::kNatural:
+      // Natural for this note only: the bar's accidental stays in force.
+      break;
+  }
+  const i16 pitch = add16(add16(add16(mul16(s.octave, 12), 12), kScaleOffset[step]), accidental);
+  append_tone(c, pitch);
+  c.yyval = pitch;
+}
+
+// TONE
+[[gnu::always_inline]] inline void letter(ActionContext& c) {
+  letter_tone(c, c.below_top(0), Mark::kNone);
+}
+
+// (whole × numerator) / (d × multiplier): the product first, then one
+// truncating division. A divisor that is 0 in 16 bits is reported like a
+// length 0 and gives 0 ticks.
+[[gnu::always_inline]] inline i16 ticks_of(ActionContext& c, i16 d, i16 numerator, i16 multiplier) {
+  bool zero_divisor = false;
+  const i16 ticks =
+      checked_div16(mul16(c.score.whole_ticks, numerator), mul16(d, multiplier), zero_divisor);
+  if (zero_divisor) c.console.warn("Illegal Length");
+  return ticks;
+}
+
+// digit : DIGIT
+[[gnu::always_inline]] inline void digit_written(ActionContext& c) {
+  const i16 n = c.below_top(0);
+  if (n == 0) {
+    c.console.warn("Illegal Length");
+    c.yyval = 1;
+  } else {
+    c.yyval = n;
+  }
+}
+
+// leng : digit
+[[gnu::always_inline]] inline void leng_plain(ActionContext& c) {
+  c.yyval = ticks_of(c, c.below_top(0), 1, 1);
+}
+
+// length : leng
+[[gnu::always_inline]] inline void length_plain(ActionContext& c) {
+  const i16 ticks = low10(c.below_top(0));
+  append_length(c, ticks, c.score.gate);
+  c.yyval = ticks;
+}
+
+// note : tone length
+[[gnu::always_inline]] inline void note_with_length(ActionContext& c) {
+  const i16 tone = c.below_top(1);
+  const i16 length = c.below_top(0);
+  c.yyval = tone == REST_TONE ? sub16(length, kRestOffset) : length;
+  // A rhythm list gives 0 here: its inner notes were counted as they came.
+  c.score.bar_ticks = add16(c.score.bar_ticks, low10(length));
+}
+
+// The events of a note, chord or rhythm list that note_element does not
+// take on its short way.
+void note_element_in_full(ActionContext& c);
+
+// element : note. A single tone or rest with a single length and no bar
+// mark, the echo off, is one line; everything else takes the long way.
+[[gnu::always_inline]] inline void note_element(ActionContext& c) {
+  ScoreState& s = c.score;
+  if (s.ntones == 1 && s.nlens == 1 && s.len_buf[0] != BAR_MARK && !c.echo.enabled()) {
+    const i16 length = s.len_buf[0];
+    const i16 tone = s.tone_buf[0];
+    if (tone == REST_TONE || length < 0) {
+      emit_event(c, 0, length < 0 ? rest_ticks(length) : length, 0);
+    } else {
+      emit_event(c, tone, length, div16(mul16(length, s.gate_buf[0]), 8));
+    }
+    s.clear_lengths();
+    s.clear_tones();
+    return;
+  }
+  note_element_in_full(c);
+}
+
+}  // namespace nuvor::actions
