@@ -7,8 +7,9 @@
 //                  signed); otherwise 192, the value when "DEV" is not set
 //   byte 0, bit 3: also check, with more compiles into memory, that the
 //                  trace and the echo add only their own lines, that carriage
-//                  returns anywhere change nothing, and that nothing after a
-//                  Ctrl-Z is read
+//                  returns anywhere change nothing, that nothing after a
+//                  Ctrl-Z is read, and that the source read in pieces of
+//                  1 to 16 bytes (bits 4 to 7, plus one) reads as one
 // Inputs shorter than the header are compiled as they are, with defaults.
 //
 // A crash, a sanitizer report, a failed check (a trap) or an input that runs
@@ -32,6 +33,7 @@ constexpr std::size_t kHeaderSize = 3;
 struct Input {
   nuvor::CompileSettings settings;
   bool cross_check = false;
+  std::size_t piece = 1;
   std::string_view source;
 };
 
@@ -50,6 +52,7 @@ Input split(const std::uint8_t* data, std::size_t size) {
         static_cast<std::int16_t>(static_cast<std::uint16_t>(data[1] | (data[2] << 8)));
   }
   in.cross_check = (flags & 8) != 0;
+  in.piece = static_cast<std::size_t>(flags >> 4) + 1;
   in.source = std::string_view(bytes + kHeaderSize, size - kHeaderSize);
   return in;
 }
@@ -88,7 +91,24 @@ bool is_echo_line(std::string_view line) {
 
 // The trace and the echo only add lines of their own: the listing, the
 // result and every other console line stay the same.
-void cross_check(std::string_view source, std::int16_t whole_ticks) {
+// The listing and console of a compile of `source` handed over `piece`
+// bytes at a time.
+nuvor::CompiledText compile_in_pieces(std::string_view source, std::size_t piece,
+                                      const nuvor::CompileSettings& settings) {
+  nuvor::CompiledText result;
+  nuvor::StringSink listing_sink(result.listing);
+  nuvor::StringSink console_sink(result.console);
+  {
+    nuvor::TextWriter listing_out(listing_sink);
+    nuvor::TextWriter console_out(console_sink);
+    nuvor::ListingWriter listing(listing_out);
+    nuvor::MemorySource pieces(source, piece);
+    result.accepted = nuvor::compile(pieces, listing, console_out, settings);
+  }
+  return result;
+}
+
+void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t piece) {
   nuvor::CompileSettings plain;
   plain.whole_ticks = whole_ticks;
   nuvor::CompileSettings traced = plain;
@@ -125,6 +145,13 @@ void cross_check(std::string_view source, std::int16_t whole_ticks) {
     fail("carriage returns changed the result");
   }
 
+  // How the source arrives changes nothing.
+  const nuvor::CompiledText in_pieces = compile_in_pieces(source, piece, plain);
+  if (in_pieces.listing != base.listing || in_pieces.console != base.console ||
+      in_pieces.accepted != base.accepted) {
+    fail("reading the source in pieces changed the result");
+  }
+
   // A Ctrl-Z ends the input for good: what follows it is never read.
   std::string cut(source);
   cut += '\x1a';
@@ -150,6 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   listing_text.flush();
   console.flush();
 
-  if (in.cross_check) cross_check(in.source, in.settings.whole_ticks);
+  if (in.cross_check) cross_check(in.source, in.settings.whole_ticks, in.piece);
   return 0;
 }

@@ -2,8 +2,6 @@
 // the messages and, where it shows the tokens, the parser trace.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -308,22 +306,6 @@ TEST(Scanner, CtrlZEndsTheInput) {
 // source hands over; a token, a number, quoted text or a line end that
 // straddles two pieces must read exactly as in one piece.
 
-// Hands over at most `piece` bytes per read.
-class PieceSource final : public ByteSource {
- public:
-  PieceSource(std::string_view bytes, std::size_t piece) : rest_(bytes), piece_(piece) {}
-  std::size_t read(char* buffer, std::size_t capacity) override {
-    const std::size_t n = std::min({capacity, piece_, rest_.size()});
-    std::memcpy(buffer, rest_.data(), n);
-    rest_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view rest_;
-  std::size_t piece_;
-};
-
 CompiledText run_in_pieces(std::string_view source, std::size_t piece) {
   CompileSettings settings;
   settings.parser_trace = true;
@@ -334,7 +316,7 @@ CompiledText run_in_pieces(std::string_view source, std::size_t piece) {
     TextWriter listing_out(listing_sink);
     TextWriter console_out(console_sink);
     ListingWriter listing(listing_out);
-    PieceSource pieces(source, piece);
+    MemorySource pieces(source, piece);
     result.accepted = compile(pieces, listing, console_out, settings);
   }
   return result;

@@ -9,7 +9,7 @@
 namespace nuvor {
 
 std::size_t MemorySource::read(char* buffer, std::size_t capacity) {
-  const std::size_t n = std::min(capacity, rest_.size());
+  const std::size_t n = std::min({capacity, piece_, rest_.size()});
   if (n != 0) std::memcpy(buffer, rest_.data(), n);
   rest_.remove_prefix(n);
   return n;

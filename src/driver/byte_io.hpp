@@ -23,14 +23,18 @@ class ByteSink {
   virtual bool write(const char* data, std::size_t size) = 0;
 };
 
-// Reads from memory the caller keeps alive for the whole compile.
+// Reads from memory the caller keeps alive for the whole compile, at most
+// `piece` bytes per read: tests and the fuzzer cut the input anywhere with
+// it, as a pipe or a slow disk might.
 class MemorySource final : public ByteSource {
  public:
-  explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
+  explicit MemorySource(std::string_view bytes, std::size_t piece = std::string_view::npos)
+      : rest_(bytes), piece_(piece) {}
   std::size_t read(char* buffer, std::size_t capacity) override;
 
  private:
   std::string_view rest_;
+  std::size_t piece_;
 };
 
 // Reads an open file descriptor; the caller owns and closes it.

@@ -124,14 +124,23 @@ constexpr std::array<std::int16_t, kShiftTargetCount> make_shift_targets() {
 inline constexpr std::array<std::int16_t, kShiftTargetCount> kShiftTargets = make_shift_targets();
 static_assert(kStepShift + kShiftTargetCount <= 256);
 
+// The shift code of each state, kStepError for a state nothing shifts into.
+constexpr std::array<std::uint8_t, kStateCount> make_shift_codes() {
+  std::array<std::uint8_t, kStateCount> codes{};
+  codes.fill(kStepError);
+  for (int k = 0; k < kShiftTargetCount; ++k) {
+    codes[kShiftTargets[k]] = static_cast<std::uint8_t>(kStepShift + k);
+  }
+  return codes;
+}
+
+inline constexpr std::array<std::uint8_t, kStateCount> kShiftCodes = make_shift_codes();
+
 constexpr std::uint8_t step_code(std::int16_t action) {
   if (action == kAccept) return kStepAccept;
   if (action > kAccept) return static_cast<std::uint8_t>(action - kAccept);
   if (action < 0) return kStepError;
-  for (int k = 0; k < kShiftTargetCount; ++k) {
-    if (kShiftTargets[k] == action) return static_cast<std::uint8_t>(kStepShift + k);
-  }
-  return kStepError;  // not reached for a state: every shift's target is listed
+  return kShiftCodes[action];  // every shift a state takes is listed
 }
 
 // Rows of 64 bytes, so that a state's row is found with a shift.
