@@ -88,6 +88,8 @@ class Scanner {
   // blanks, line feeds, quoted text and the end of the buffer take the
   // longer way.
   [[gnu::always_inline]] int next(const unsigned char*& at) {
+    // A single blank between two tokens is common enough to step over here.
+    if (kByteMeanings.of[*at].kind == ByteMeaning::kBlank) ++at;
     const ByteMeaning& m = kByteMeanings.of[*at];
     if (m.kind <= ByteMeaning::kLetter) {
       ++at;

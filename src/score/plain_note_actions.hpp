@@ -73,7 +73,8 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
 
 // leng : digit
 [[gnu::always_inline]] inline void leng_plain(ActionContext& c) {
-  c.yyval = ticks_of(c, c.below_top(0), 1, 1);
+  const i16 d = c.below_top(0);
+  c.yyval = d > 0 && d <= kWholeDivisions ? c.score.whole_over[d] : ticks_of(c, d, 1, 1);
 }
 
 // length : leng

@@ -23,11 +23,19 @@ inline constexpr std::array<i16, 7> kScaleOffset = {0, 2, 4, 5, 7, 9, 11};
 inline constexpr std::array<i16, 7> kSharpOrder = {3, 0, 4, 1, 5, 2, 6};
 inline constexpr std::array<i16, 7> kFlatOrder = {6, 2, 5, 1, 4, 0, 3};
 
+inline constexpr int kWholeDivisions = 128;
+
 struct ScoreState {
-  explicit ScoreState(i16 start_ticks) : whole_ticks(start_ticks) {}
+  explicit ScoreState(i16 start_ticks) : whole_ticks(start_ticks) {
+    for (int d = 1; d <= kWholeDivisions; ++d) whole_over[d] = div16(whole_ticks, static_cast<i16>(d));
+  }
 
   // Settings.
   i16 whole_ticks;  // ticks per whole note, fixed for the compile
+  // The ticks of a plain length number d, whole_ticks / d, for d from 1 to
+  // kWholeDivisions: worked out once, as nearly every note needs one and a
+  // division is the slowest step on its way.
+  std::array<i16, kWholeDivisions + 1> whole_over{};
   i16 default_ticks = 24;
   i16 octave = 4;
   i16 saved_octave = 0;
