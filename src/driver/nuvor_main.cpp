@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/background_sink.hpp"
 #include "driver/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
 #include "driver/file_identity.hpp"
 #include "driver/text_writer.hpp"
-#include "output/listing_writer.hpp"
+#include "output/threaded_listing.hpp"
 
 namespace {
 
@@ -74,12 +73,10 @@ int main(int argc, char** argv) {
   bool listing_failed = false;
   {
     nuvor::FdSource source(source_fd);
-    nuvor::BackgroundFdSink listing_sink(listing_fd);
-    nuvor::TextWriter listing_out(listing_sink);
-    nuvor::ListingWriter listing(listing_out);
+    nuvor::FdSink listing_file(listing_fd);
+    nuvor::ThreadedListing listing(listing_file);
     nuvor::compile(source, listing, out, settings);
-    listing_out.flush();
-    listing_failed = !listing_sink.finish() || listing_out.failed();
+    listing_failed = !listing.finish();
   }
   ::close(source_fd);
   // A listing that did not reach the disk is not a success.

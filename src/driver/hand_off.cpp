@@ -1,0 +1,59 @@
+#include "driver/hand_off.hpp"
+
+#include <utility>
+
+namespace nuvor {
+
+HandOff::HandOff(std::size_t block_size, User user)
+    : block_size_(block_size), user_(std::move(user)) {
+  blocks_[0] = std::make_unique_for_overwrite<char[]>(block_size_);
+  blocks_[1] = std::make_unique_for_overwrite<char[]>(block_size_);
+}
+
+void HandOff::hand_over() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { user_loop(); });
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The user may still be busy with the other block.
+  changed_.wait(lock, [this] { return pending_ == nullptr; });
+  pending_ = blocks_[filling_].get();
+  pending_size_ = filled_;
+  lock.unlock();
+  changed_.notify_all();
+  filling_ = 1 - filling_;
+  filled_ = 0;
+}
+
+void HandOff::user_loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return pending_ != nullptr || closing_; });
+    if (pending_ == nullptr) return;  // closing, with nothing left
+    const char* bytes = pending_;
+    const std::size_t size = pending_size_;
+    lock.unlock();
+    user_(bytes, size);
+    lock.lock();
+    pending_ = nullptr;
+    changed_.notify_all();
+  }
+}
+
+void HandOff::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (!thread_.joinable()) {
+    if (filled_ != 0) user_(blocks_[filling_].get(), filled_);
+    filled_ = 0;
+    return;
+  }
+  if (filled_ != 0) hand_over();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return pending_ == nullptr; });
+    closing_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+}  // namespace nuvor

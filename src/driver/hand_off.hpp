@@ -1,0 +1,61 @@
+// Bytes made on one thread and used on another, in order, through two
+// fixed blocks: the maker fills one while the user works through the other.
+// The user's thread starts with the first full block, so a short run never
+// starts it and uses its bytes on the maker's thread at the finish.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace nuvor {
+
+class HandOff {
+ public:
+  // Called with each block, in the order the bytes were made.
+  using User = std::function<void(const char* bytes, std::size_t size)>;
+
+  HandOff(std::size_t block_size, User user);
+  HandOff(const HandOff&) = delete;
+  HandOff& operator=(const HandOff&) = delete;
+  ~HandOff() { finish(); }
+
+  // Room for `n` bytes, at most the block size, in the block being filled;
+  // commit() then says how many of them were used.
+  char* claim(std::size_t n) {
+    if (filled_ + n > block_size_) hand_over();
+    return blocks_[filling_].get() + filled_;
+  }
+  void commit(std::size_t used) { filled_ += used; }
+  std::size_t block_size() const { return block_size_; }
+
+  // Hands over what is left and waits until the user has had every byte.
+  void finish();
+
+ private:
+  // Gives the filled block to the user's thread and waits, if need be,
+  // until the other block is free to fill.
+  void hand_over();
+  void user_loop();
+
+  const std::size_t block_size_;
+  User user_;
+  std::unique_ptr<char[]> blocks_[2];
+  int filling_ = 0;         // the block being filled
+  std::size_t filled_ = 0;  // bytes in it
+  bool finished_ = false;
+
+  // Shared with the user's thread, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const char* pending_ = nullptr;  // a block handed over and not yet used
+  std::size_t pending_size_ = 0;
+  bool closing_ = false;
+
+  std::thread thread_;
+};
+
+}  // namespace nuvor

@@ -1,0 +1,173 @@
+#include "output/threaded_listing.hpp"
+
+#include <cstring>
+
+namespace nuvor {
+
+namespace {
+
+// A record is a kind byte and the event's numbers, two bytes each; quoted
+// text carries its length and its bytes.
+enum Kind : char {
+  kNoteFlat,   // note, step, gate, velocity; flat names
+  kNoteSharp,  // the same with sharp names
+  kPause,      // step, gate
+  kBar,        // number, ticks
+  kKeyFlats,   // count
+  kKeySharps,  // count
+  kTime,       // numerator, denominator
+  kVolume,     // velocity
+  kTempo,      // tempo
+  kText,       // length, then the bytes
+};
+
+constexpr std::size_t kNumberSize = sizeof(std::int16_t);
+constexpr std::size_t kTextHead = 1 + kNumberSize;
+
+inline char* put(char* at, std::int16_t value) {
+  std::memcpy(at, &value, kNumberSize);
+  return at + kNumberSize;
+}
+
+inline std::int16_t take(const char*& at) {
+  std::int16_t value;
+  std::memcpy(&value, at, kNumberSize);
+  at += kNumberSize;
+  return value;
+}
+
+}  // namespace
+
+ThreadedListing::ThreadedListing(ByteSink& file)
+    : text_(file),
+      lines_(text_),
+      hand_off_(kBlockSize,
+                [this](const char* records, std::size_t size) { write_lines(records, size); }) {}
+
+void ThreadedListing::note(std::int16_t note, std::int16_t step, std::int16_t gate,
+                           std::int16_t velocity, bool sharp_names) {
+  constexpr std::size_t size = 1 + 4 * kNumberSize;
+  char* const start = hand_off_.claim(size);
+  *start = sharp_names ? kNoteSharp : kNoteFlat;
+  put(put(put(put(start + 1, note), step), gate), velocity);
+  hand_off_.commit(size);
+}
+
+void ThreadedListing::pause(std::int16_t step, std::int16_t gate) {
+  constexpr std::size_t size = 1 + 2 * kNumberSize;
+  char* const start = hand_off_.claim(size);
+  *start = kPause;
+  put(put(start + 1, step), gate);
+  hand_off_.commit(size);
+}
+
+void ThreadedListing::bar(std::int16_t number, std::int16_t ticks) {
+  constexpr std::size_t size = 1 + 2 * kNumberSize;
+  char* const start = hand_off_.claim(size);
+  *start = kBar;
+  put(put(start + 1, number), ticks);
+  hand_off_.commit(size);
+}
+
+void ThreadedListing::key_signature(std::int16_t count, bool sharps) {
+  constexpr std::size_t size = 1 + kNumberSize;
+  char* const start = hand_off_.claim(size);
+  *start = sharps ? kKeySharps : kKeyFlats;
+  put(start + 1, count);
+  hand_off_.commit(size);
+}
+
+void ThreadedListing::time_signature(std::int16_t numerator, std::int16_t denominator) {
+  constexpr std::size_t size = 1 + 2 * kNumberSize;
+  char* const start = hand_off_.claim(size);
+  *start = kTime;
+  put(put(start + 1, numerator), denominator);
+  hand_off_.commit(size);
+}
+
+void ThreadedListing::volume(std::int16_t velocity) {
+  constexpr std::size_t size = 1 + kNumberSize;
+  char* const start = hand_off_.claim(size);
+  *start = kVolume;
+  put(start + 1, velocity);
+  hand_off_.commit(size);
+}
+
+void ThreadedListing::tempo(std::int16_t tempo) {
+  constexpr std::size_t size = 1 + kNumberSize;
+  char* const start = hand_off_.claim(size);
+  *start = kTempo;
+  put(start + 1, tempo);
+  hand_off_.commit(size);
+}
+
+void ThreadedListing::quoted_text(std::string_view bytes) {
+  // Text longer than a block goes in several records.
+  constexpr std::size_t kMostPerRecord = 1024;
+  while (!bytes.empty()) {
+    const std::size_t n = bytes.size() < kMostPerRecord ? bytes.size() : kMostPerRecord;
+    char* const start = hand_off_.claim(kTextHead + n);
+    *start = kText;
+    std::memcpy(put(start + 1, static_cast<std::int16_t>(n)), bytes.data(), n);
+    hand_off_.commit(kTextHead + n);
+    bytes.remove_prefix(n);
+  }
+}
+
+void ThreadedListing::write_lines(const char* records, std::size_t size) {
+  const char* at = records;
+  const char* const end = records + size;
+  while (at < end) {
+    const char kind = *at++;
+    switch (kind) {
+      case kNoteFlat:
+      case kNoteSharp: {
+        const std::int16_t note = take(at);
+        const std::int16_t step = take(at);
+        const std::int16_t gate = take(at);
+        const std::int16_t velocity = take(at);
+        lines_.note(note, step, gate, velocity, kind == kNoteSharp);
+        break;
+      }
+      case kPause: {
+        const std::int16_t step = take(at);
+        lines_.pause(step, take(at));
+        break;
+      }
+      case kBar: {
+        const std::int16_t number = take(at);
+        lines_.bar(number, take(at));
+        break;
+      }
+      case kKeyFlats:
+      case kKeySharps:
+        lines_.key_signature(take(at), kind == kKeySharps);
+        break;
+      case kTime: {
+        const std::int16_t numerator = take(at);
+        lines_.time_signature(numerator, take(at));
+        break;
+      }
+      case kVolume:
+        lines_.volume(take(at));
+        break;
+      case kTempo:
+        lines_.tempo(take(at));
+        break;
+      case kText: {
+        const auto n = static_cast<std::size_t>(take(at));
+        lines_.quoted_text(std::string_view(at, n));
+        at += n;
+        break;
+      }
+    }
+  }
+}
+
+bool ThreadedListing::finish() {
+  hand_off_.finish();
+  text_.flush();
+  return !text_.failed();
+}
+
+}  // namespace nuvor

@@ -1,0 +1,50 @@
+// The event listing, written on a thread of its own. The compile records
+// each event in a few bytes and goes on; the other thread turns the records
+// into the listing's lines and stores them, so formatting and the file
+// system's time overlap with the compile instead of adding to it. The lines
+// are exactly those of ListingWriter, in the same order; memory stays fixed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/byte_io.hpp"
+#include "driver/hand_off.hpp"
+#include "driver/text_writer.hpp"
+#include "output/event_sink.hpp"
+#include "output/listing_writer.hpp"
+
+namespace nuvor {
+
+class ThreadedListing final : public EventSink {
+ public:
+  // The listing goes to `file`, which only the listing's thread writes to
+  // until finish() returns.
+  explicit ThreadedListing(ByteSink& file);
+
+  void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
+            bool sharp_names) override;
+  void pause(std::int16_t step, std::int16_t gate) override;
+  void bar(std::int16_t number, std::int16_t ticks) override;
+  void key_signature(std::int16_t count, bool sharps) override;
+  void time_signature(std::int16_t numerator, std::int16_t denominator) override;
+  void volume(std::int16_t velocity) override;
+  void tempo(std::int16_t tempo) override;
+  void quoted_text(std::string_view bytes) override;
+
+  // Waits until every line is written and flushed to the file. True when
+  // the file took every byte.
+  bool finish();
+
+ private:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // Turns a block of records into lines, on the listing's thread.
+  void write_lines(const char* records, std::size_t size);
+
+  TextWriter text_;
+  ListingWriter lines_;
+  HandOff hand_off_;  // last: its thread stops before the writers go
+};
+
+}  // namespace nuvor

@@ -1,0 +1,129 @@
+// The listing written on its own thread: the same bytes as the listing
+// written in place, whatever the events and however many, and a file that
+// cannot take them is reported.
+#include "output/threaded_listing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "driver/byte_io.hpp"
+#include "driver/hand_off.hpp"
+#include "driver/text_writer.hpp"
+#include "output/listing_writer.hpp"
+
+namespace nuvor::testing {
+namespace {
+
+// Plays `count` events of every kind, with numbers of every width and sign,
+// and a quoted text now and then, some longer than a block.
+void play(EventSink& sink, int count) {
+  for (int i = 0; i < count; ++i) {
+    const auto n = static_cast<std::int16_t>(i * 7919);  // wraps through the whole range
+    switch (i % 11) {
+      case 0:
+      case 1:
+      case 2:
+        sink.note(static_cast<std::int16_t>(i % 300), n, static_cast<std::int16_t>(i % 1200),
+                  static_cast<std::int16_t>(i % 128), i % 2 == 0);
+        break;
+      case 3:
+        sink.pause(n, static_cast<std::int16_t>(-i));
+        break;
+      case 4:
+        sink.bar(static_cast<std::int16_t>(i), n);
+        break;
+      case 5:
+        sink.key_signature(static_cast<std::int16_t>(i % 9), i % 2 == 0);
+        break;
+      case 6:
+        sink.time_signature(n, static_cast<std::int16_t>(i % 16));
+        break;
+      case 7:
+        sink.volume(n);
+        break;
+      case 8:
+        sink.tempo(n);
+        break;
+      case 9:
+        if (i % 1000 == 9) {
+          sink.quoted_text(std::string(200000, static_cast<char>('a' + i % 26)));
+        } else {
+          sink.quoted_text("line\nnext");
+        }
+        sink.quoted_text_end();
+        break;
+      default:
+        sink.quoted_text(std::string(1, static_cast<char>(i % 256)));  // any byte, NUL too
+        break;
+    }
+  }
+}
+
+std::string in_place(int count) {
+  std::string bytes;
+  StringSink sink(bytes);
+  {
+    TextWriter text(sink);
+    ListingWriter listing(text);
+    play(listing, count);
+  }
+  return bytes;
+}
+
+TEST(ThreadedListing, SameBytesAsTheListingWrittenInPlace) {
+  for (int count : {0, 1, 11, 5000, 200000}) {
+    SCOPED_TRACE(count);
+    std::string bytes;
+    StringSink sink(bytes);
+    ThreadedListing listing(sink);
+    play(listing, count);
+    EXPECT_TRUE(listing.finish());
+    EXPECT_EQ(bytes, in_place(count));
+  }
+}
+
+class FailingSink final : public ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return false; }
+};
+
+TEST(ThreadedListing, FileThatTakesNothingIsReported) {
+  for (int count : {1, 200000}) {
+    SCOPED_TRACE(count);
+    FailingSink sink;
+    ThreadedListing listing(sink);
+    play(listing, count);
+    EXPECT_FALSE(listing.finish());
+  }
+}
+
+TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
+  for (std::size_t total : {0, 1, 99, 100, 101, 1000, 12345}) {
+    SCOPED_TRACE(total);
+    std::string used;
+    std::string made;
+    {
+      HandOff hand_off(100,
+                       [&used](const char* bytes, std::size_t size) { used.append(bytes, size); });
+      // Claims of every size up to a whole block, some left partly unused.
+      for (std::size_t piece = 1; made.size() < total; piece = piece % 100 + 1) {
+        const std::size_t n = std::min(piece, total - made.size());
+        char* at = hand_off.claim(piece);
+        for (std::size_t i = 0; i < n; ++i) {
+          at[i] = static_cast<char>('a' + (made.size() + i) * 3 % 26);
+        }
+        made.append(at, n);
+        hand_off.commit(n);
+      }
+      hand_off.finish();
+      EXPECT_EQ(used, made);
+    }
+    EXPECT_EQ(used, made);  // the destructor adds nothing more
+  }
+}
+
+}  // namespace
+}  // namespace nuvor::testing
