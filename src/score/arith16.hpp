@@ -30,6 +30,15 @@ constexpr i16 div16(i16 a, i16 b) {
   return wrap16(std::int32_t{a} / b);
 }
 
+// (length × eighths) / 8, the product wrapped to 16 bits and then divided
+// as div16 divides: the ticks a gate of so many eighths leaves sounding.
+// Written with shifts, because this runs for every note and a compiler may
+// otherwise keep the 8 in a register and divide.
+constexpr i16 eighths_of(i16 length, i16 eighths) {
+  const std::int32_t product = mul16(length, eighths);
+  return wrap16((product + ((product >> 31) & 7)) >> 3);
+}
+
 // Remainder with the sign of the dividend; divisor not 0.
 constexpr i16 rem16(i16 a, i16 b) {
   return wrap16(std::int32_t{a} % b);

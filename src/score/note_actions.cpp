@@ -21,7 +21,7 @@ void expand_lengths(ActionContext& c, int i) {
     if (s.tone_buf[0] == REST_TONE || length < 0) {
       emit_event(c, 0, length < 0 ? rest_ticks(length) : length, 0);
     } else {
-      emit_event(c, s.tone_buf[0], length, div16(mul16(length, gate_eighths), 8));
+      emit_event(c, s.tone_buf[0], length, eighths_of(length, gate_eighths));
     }
     return;
   }
@@ -43,7 +43,7 @@ void expand_lengths(ActionContext& c, int i) {
     return;
   }
   // Only the last tone carries the step; the others start with it.
-  const i16 gate_ticks = div16(mul16(length, gate_eighths), 8);
+  const i16 gate_ticks = eighths_of(length, gate_eighths);
   for (int j = 0; j < s.ntones; ++j) {
     if (s.ntones > 1 && s.tone_buf[j] == REST_TONE) continue;
     emit_event(c, s.tone_buf[j], j == s.ntones - 1 ? length : i16{0}, gate_ticks);
@@ -137,7 +137,7 @@ void sequence(ActionContext& c) {
       const i16 tone = s.tone_buf[j];
       if (tone > 0) {
         // A sequence note sounds one tick longer than the same length in a chord.
-        emit_event(c, tone, entry, add16(div16(mul16(entry, s.gate_buf[k]), 8), 1));
+        emit_event(c, tone, entry, add16(eighths_of(entry, s.gate_buf[k]), 1));
       } else {
         emit_event(c, 0, entry, 0);
       }

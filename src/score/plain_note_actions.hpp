@@ -107,7 +107,7 @@ void note_element_in_full(ActionContext& c);
     if (tone == REST_TONE || length < 0) {
       emit_event(c, 0, length < 0 ? rest_ticks(length) : length, 0);
     } else {
-      emit_event(c, tone, length, div16(mul16(length, s.gate_buf[0]), 8));
+      emit_event(c, tone, length, eighths_of(length, s.gate_buf[0]));
     }
     s.clear_lengths();
     s.clear_tones();
