@@ -81,9 +81,9 @@ inline std::int16_t action_for(std::int16_t state, std::int16_t token) {
 
 // One byte per (state, token class) tells the driver loop what to do next,
 // with one more class for "no lookahead held". The codes are arranged so
-// that a single switch both picks the kind of step and, for a reduction,
-// the rule: the rule's length and left-hand symbol then become constants
-// of its own branch instead of loads on the path from one step to the next.
+// that a single jump both picks the kind of step and, for a reduction, the
+// rule, and for a shift, the new state: these then become constants of the
+// place jumped to instead of loads on the path from one step to the next.
 inline constexpr int kStepAccept = 0;  // the reduction by rule 0
 // 1 to 65: reduce by that rule.
 inline constexpr int kStepRead = 66;  // no lookahead held and the state looks at one

@@ -65,18 +65,18 @@ template <int R, bool kTrace>
 // that reads does so at a place of its own.
 template <bool kTrace>
 int Parser::run() {
+  // clang-format off
 #define NUVOR_SHIFT_PLACE(K) &&shift_##K,
-#define NUVOR_SHIFT_DECADE(d, MACRO)                                                              \
-  MACRO(d##0)                                                                                     \
-  MACRO(d##1) MACRO(d##2) MACRO(d##3) MACRO(d##4) MACRO(d##5) MACRO(d##6) MACRO(d##7) MACRO(d##8) \
-      MACRO(d##9)
+#define NUVOR_SHIFT_DECADE(d, MACRO) \
+  MACRO(d##0) MACRO(d##1) MACRO(d##2) MACRO(d##3) MACRO(d##4) \
+  MACRO(d##5) MACRO(d##6) MACRO(d##7) MACRO(d##8) MACRO(d##9)
   // Code kStepShift + K shifts into the K-th state that is shifted into.
-#define NUVOR_ALL_SHIFTS(MACRO)                                                                  \
-  MACRO(0)                                                                                       \
-  MACRO(1) MACRO(2) MACRO(3) MACRO(4) MACRO(5) MACRO(6) MACRO(7) MACRO(8) MACRO(9)               \
-      NUVOR_SHIFT_DECADE(1, MACRO) NUVOR_SHIFT_DECADE(2, MACRO) NUVOR_SHIFT_DECADE(3, MACRO)     \
-          NUVOR_SHIFT_DECADE(4, MACRO) NUVOR_SHIFT_DECADE(5, MACRO) NUVOR_SHIFT_DECADE(6, MACRO) \
-              NUVOR_SHIFT_DECADE(7, MACRO)
+#define NUVOR_ALL_SHIFTS(MACRO) \
+  MACRO(0) MACRO(1) MACRO(2) MACRO(3) MACRO(4) MACRO(5) MACRO(6) MACRO(7) MACRO(8) MACRO(9) \
+  NUVOR_SHIFT_DECADE(1, MACRO) NUVOR_SHIFT_DECADE(2, MACRO) NUVOR_SHIFT_DECADE(3, MACRO) \
+  NUVOR_SHIFT_DECADE(4, MACRO) NUVOR_SHIFT_DECADE(5, MACRO) NUVOR_SHIFT_DECADE(6, MACRO) \
+  NUVOR_SHIFT_DECADE(7, MACRO)
+  // clang-format on
   static_assert(kShiftTargetCount <= 80);
 
   static void* const kStepPlaces[kStepShift + 80] = {
