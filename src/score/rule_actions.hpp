@@ -17,9 +17,19 @@ using Action = void (*)(ActionContext&);
 // The action of a rule that has none.
 inline void no_action(ActionContext&) {}
 
+// A rule's action, and whether it has one at all. (Whether it has one is
+// told apart by a flag, not by comparing with no_action: a sanitizing build
+// does not compare function addresses while it compiles.)
+struct RuleAction {
+  Action run;
+  bool present;
+  constexpr RuleAction(Action action) : run(action), present(true) {}
+  constexpr RuleAction() : run(&no_action), present(false) {}
+};
+
 // Which action each rule runs. Rules without one change nothing but the
 // parser's stacks.
-constexpr Action action_of(int rule) {
+constexpr RuleAction action_of(int rule) {
   switch (rule) {
     case 3:  // element : : # DIGIT :
       return &sharp_key;
@@ -108,7 +118,7 @@ constexpr Action action_of(int rule) {
     case 65:  // oct : <
       return &octave_down;
     default:
-      return &no_action;
+      return {};
   }
 }
 
@@ -116,13 +126,13 @@ constexpr Action action_of(int rule) {
 
 // Whether reducing rule R does anything beyond the parser's stacks.
 constexpr bool rule_has_action(int rule) {
-  return rule_actions::action_of(rule) != &rule_actions::no_action;
+  return rule_actions::action_of(rule).present;
 }
 
 // Runs the action of grammar rule R, if it has one.
 template <int R>
 [[gnu::always_inline]] inline void run_action(ActionContext& c) {
-  constexpr rule_actions::Action action = rule_actions::action_of(R);
+  constexpr rule_actions::Action action = rule_actions::action_of(R).run;
   action(c);
 }
 
