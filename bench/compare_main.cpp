@@ -239,6 +239,14 @@ int main(int argc, char** argv) {
       (median_ms(large.nuvor) - empty_nuvor) / static_cast<double>(large.notes);
   const double growth_raw = per_note_large / per_note_mid;
   const double growth_net = net_large / net_mid;
+  // The same for the baseline: how far this machine itself strays from a
+  // straight line between the two sizes (shorter runs tend to cost more per
+  // byte: caches, clock and the page cache warm up).
+  const double base_net_mid =
+      (median_ms(mid.baseline) - empty_baseline) / static_cast<double>(mid.notes);
+  const double base_net_large =
+      (median_ms(large.baseline) - empty_baseline) / static_cast<double>(large.notes);
+  const double base_growth = base_net_large / base_net_mid;
 
   std::printf("\nstart-up (piece %s, no notes): nuvor %.2f ms, baseline %.2f ms\n",
               empty.name.c_str(), empty_nuvor, empty_baseline);
@@ -246,6 +254,9 @@ int main(int argc, char** argv) {
       "time per note, %s against %s: %.3f (%.1f ns against %.1f ns; %.3f with start-up "
       "included)\n",
       large.name.c_str(), mid.name.c_str(), growth_net, net_large * 1e6, net_mid * 1e6, growth_raw);
+  std::printf("baseline's time per note, %s against %s: %.3f (%.1f ns against %.1f ns)\n",
+              large.name.c_str(), mid.name.c_str(), base_growth, base_net_large * 1e6,
+              base_net_mid * 1e6);
 
   auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
   std::printf("\ntargets:\n");
