@@ -91,23 +91,6 @@ bool is_echo_line(std::string_view line) {
 
 // The trace and the echo only add lines of their own: the listing, the
 // result and every other console line stay the same.
-// The listing and console of a compile of `source` handed over `piece`
-// bytes at a time.
-nuvor::CompiledText compile_in_pieces(std::string_view source, std::size_t piece,
-                                      const nuvor::CompileSettings& settings) {
-  nuvor::CompiledText result;
-  nuvor::StringSink listing_sink(result.listing);
-  nuvor::StringSink console_sink(result.console);
-  {
-    nuvor::TextWriter listing_out(listing_sink);
-    nuvor::TextWriter console_out(console_sink);
-    nuvor::ListingWriter listing(listing_out);
-    nuvor::MemorySource pieces(source, piece);
-    result.accepted = nuvor::compile(pieces, listing, console_out, settings);
-  }
-  return result;
-}
-
 void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t piece) {
   nuvor::CompileSettings plain;
   plain.whole_ticks = whole_ticks;
@@ -146,7 +129,7 @@ void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t 
   }
 
   // How the source arrives changes nothing.
-  const nuvor::CompiledText in_pieces = compile_in_pieces(source, piece, plain);
+  const nuvor::CompiledText in_pieces = nuvor::compile_text(source, plain, piece);
   if (in_pieces.listing != base.listing || in_pieces.console != base.console ||
       in_pieces.accepted != base.accepted) {
     fail("reading the source in pieces changed the result");

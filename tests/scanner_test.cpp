@@ -5,10 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_io.hpp"
 #include "driver/compile.hpp"
-#include "driver/text_writer.hpp"
-#include "output/listing_writer.hpp"
 #include "support/crlf.hpp"
 #include "support/parser_text.hpp"
 
@@ -306,22 +303,6 @@ TEST(Scanner, CtrlZEndsTheInput) {
 // source hands over; a token, a number, quoted text or a line end that
 // straddles two pieces must read exactly as in one piece.
 
-CompiledText run_in_pieces(std::string_view source, std::size_t piece) {
-  CompileSettings settings;
-  settings.parser_trace = true;
-  CompiledText result;
-  StringSink listing_sink(result.listing);
-  StringSink console_sink(result.console);
-  {
-    TextWriter listing_out(listing_sink);
-    TextWriter console_out(console_sink);
-    ListingWriter listing(listing_out);
-    MemorySource pieces(source, piece);
-    result.accepted = compile(pieces, listing, console_out, settings);
-  }
-  return result;
-}
-
 TEST(Scanner, PiecesOfTheInputReadAsOne) {
   const std::string sources[] = {
       "T120 :4/4: V100 C4 D16. E8.. F32^ | G",
@@ -338,7 +319,9 @@ TEST(Scanner, PiecesOfTheInputReadAsOne) {
     const CompiledText whole = run(source, true);
     for (std::size_t piece : {1, 2, 3, 5, 8}) {
       SCOPED_TRACE(printable(source) + " in pieces of " + std::to_string(piece));
-      const CompiledText pieces = run_in_pieces(source, piece);
+      CompileSettings traced;
+      traced.parser_trace = true;
+      const CompiledText pieces = compile_text(source, traced, piece);
       EXPECT_EQ(pieces.listing, whole.listing);
       EXPECT_EQ(pieces.console, whole.console);
       EXPECT_EQ(pieces.accepted, whole.accepted);

@@ -51,7 +51,8 @@ bool compile(std::string_view source, EventSink& listing, TextWriter& console,
   return compile(memory, listing, console, settings);
 }
 
-CompiledText compile_text(std::string_view source, const CompileSettings& settings) {
+CompiledText compile_text(std::string_view source, const CompileSettings& settings,
+                          std::size_t piece) {
   CompiledText result;
   StringSink listing_sink(result.listing);
   StringSink console_sink(result.console);
@@ -59,7 +60,8 @@ CompiledText compile_text(std::string_view source, const CompileSettings& settin
     TextWriter listing_out(listing_sink);
     TextWriter console_out(console_sink);
     ListingWriter listing(listing_out);
-    result.accepted = compile(source, listing, console_out, settings);
+    MemorySource pieces(source, piece);
+    result.accepted = compile(pieces, listing, console_out, settings);
   }
   return result;
 }

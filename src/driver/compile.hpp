@@ -3,6 +3,7 @@
 // compiles can run one after another (or side by side) in one process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,12 +35,15 @@ bool compile(std::string_view source, EventSink& listing, TextWriter& console,
              const CompileSettings& settings);
 
 // For tests and tools: the listing and the console as the files would hold
-// them (line feeds already stored as carriage return and line feed).
+// them (line feeds already stored as carriage return and line feed). The
+// source is handed over at most `piece` bytes per read, so that tests can
+// cut it anywhere.
 struct CompiledText {
   std::string listing;
   std::string console;
   bool accepted = false;
 };
-CompiledText compile_text(std::string_view source, const CompileSettings& settings = {});
+CompiledText compile_text(std::string_view source, const CompileSettings& settings = {},
+                          std::size_t piece = std::string_view::npos);
 
 }  // namespace nuvor

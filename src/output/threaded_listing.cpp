@@ -44,61 +44,42 @@ ThreadedListing::ThreadedListing(ByteSink& file)
       hand_off_(kBlockSize,
                 [this](const char* records, std::size_t size) { write_lines(records, size); }) {}
 
+template <typename... Numbers>
+void ThreadedListing::record(char kind, Numbers... numbers) {
+  constexpr std::size_t size = 1 + sizeof...(numbers) * kNumberSize;
+  char* at = hand_off_.claim(size);
+  *at++ = kind;
+  ((at = put(at, numbers)), ...);
+  hand_off_.commit(size);
+}
+
 void ThreadedListing::note(std::int16_t note, std::int16_t step, std::int16_t gate,
                            std::int16_t velocity, bool sharp_names) {
-  constexpr std::size_t size = 1 + 4 * kNumberSize;
-  char* const start = hand_off_.claim(size);
-  *start = sharp_names ? kNoteSharp : kNoteFlat;
-  put(put(put(put(start + 1, note), step), gate), velocity);
-  hand_off_.commit(size);
+  record(sharp_names ? kNoteSharp : kNoteFlat, note, step, gate, velocity);
 }
 
 void ThreadedListing::pause(std::int16_t step, std::int16_t gate) {
-  constexpr std::size_t size = 1 + 2 * kNumberSize;
-  char* const start = hand_off_.claim(size);
-  *start = kPause;
-  put(put(start + 1, step), gate);
-  hand_off_.commit(size);
+  record(kPause, step, gate);
 }
 
 void ThreadedListing::bar(std::int16_t number, std::int16_t ticks) {
-  constexpr std::size_t size = 1 + 2 * kNumberSize;
-  char* const start = hand_off_.claim(size);
-  *start = kBar;
-  put(put(start + 1, number), ticks);
-  hand_off_.commit(size);
+  record(kBar, number, ticks);
 }
 
 void ThreadedListing::key_signature(std::int16_t count, bool sharps) {
-  constexpr std::size_t size = 1 + kNumberSize;
-  char* const start = hand_off_.claim(size);
-  *start = sharps ? kKeySharps : kKeyFlats;
-  put(start + 1, count);
-  hand_off_.commit(size);
+  record(sharps ? kKeySharps : kKeyFlats, count);
 }
 
 void ThreadedListing::time_signature(std::int16_t numerator, std::int16_t denominator) {
-  constexpr std::size_t size = 1 + 2 * kNumberSize;
-  char* const start = hand_off_.claim(size);
-  *start = kTime;
-  put(put(start + 1, numerator), denominator);
-  hand_off_.commit(size);
+  record(kTime, numerator, denominator);
 }
 
 void ThreadedListing::volume(std::int16_t velocity) {
-  constexpr std::size_t size = 1 + kNumberSize;
-  char* const start = hand_off_.claim(size);
-  *start = kVolume;
-  put(start + 1, velocity);
-  hand_off_.commit(size);
+  record(kVolume, velocity);
 }
 
 void ThreadedListing::tempo(std::int16_t tempo) {
-  constexpr std::size_t size = 1 + kNumberSize;
-  char* const start = hand_off_.claim(size);
-  *start = kTempo;
-  put(start + 1, tempo);
-  hand_off_.commit(size);
+  record(kTempo, tempo);
 }
 
 void ThreadedListing::quoted_text(std::string_view bytes) {

@@ -39,6 +39,9 @@ class ThreadedListing final : public EventSink {
  private:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
+  // Stores one record: its kind, then its numbers.
+  template <typename... Numbers>
+  void record(char kind, Numbers... numbers);
   // Turns a block of records into lines, on the listing's thread.
   void write_lines(const char* records, std::size_t size);
 
