@@ -77,32 +77,24 @@ int Parser::run() {
   NUVOR_SHIFT_DECADE(4, MACRO) NUVOR_SHIFT_DECADE(5, MACRO) NUVOR_SHIFT_DECADE(6, MACRO) \
   NUVOR_SHIFT_DECADE(7, MACRO)
   // clang-format on
-  static_assert(kShiftTargetCount <= 80);
+  constexpr int kShiftPlaces = 80;
+  static_assert(kShiftTargetCount <= kShiftPlaces);
 
-  static void* const kStepPlaces[kStepShift + 80] = {
-      &&accept,    &&reduce_1,  &&reduce_2,
-      &&reduce_3,  &&reduce_4,  &&reduce_5,
-      &&reduce_6,  &&reduce_7,  &&reduce_8,
-      &&reduce_9,  &&reduce_10, &&reduce_11,
-      &&reduce_12, &&reduce_13, &&reduce_14,
-      &&reduce_15, &&reduce_16, &&reduce_17,
-      &&reduce_18, &&reduce_19, &&reduce_20,
-      &&reduce_21, &&reduce_22, &&reduce_23,
-      &&reduce_24, &&reduce_25, &&reduce_26,
-      &&reduce_27, &&reduce_28, &&reduce_29,
-      &&reduce_30, &&reduce_31, &&reduce_32,
-      &&reduce_33, &&reduce_34, &&reduce_35,
-      &&reduce_36, &&reduce_37, &&reduce_38,
-      &&reduce_39, &&reduce_40, &&reduce_41,
-      &&reduce_42, &&reduce_43, &&reduce_44,
-      &&reduce_45, &&reduce_46, &&reduce_47,
-      &&reduce_48, &&reduce_49, &&reduce_50,
-      &&reduce_51, &&reduce_52, &&reduce_53,
-      &&reduce_54, &&reduce_55, &&reduce_56,
-      &&reduce_57, &&reduce_58, &&reduce_59,
-      &&reduce_60, &&reduce_61, &&reduce_62,
-      &&reduce_63, &&reduce_64, &&reduce_65,
-      &&read,      &&error,     NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)};
+  // clang-format off
+  static void* const kStepPlaces[kStepShift + kShiftPlaces] = {
+      &&accept,    &&reduce_1,  &&reduce_2,  &&reduce_3,  &&reduce_4,  &&reduce_5,  &&reduce_6,
+      &&reduce_7,  &&reduce_8,  &&reduce_9,  &&reduce_10, &&reduce_11, &&reduce_12, &&reduce_13,
+      &&reduce_14, &&reduce_15, &&reduce_16, &&reduce_17, &&reduce_18, &&reduce_19, &&reduce_20,
+      &&reduce_21, &&reduce_22, &&reduce_23, &&reduce_24, &&reduce_25, &&reduce_26, &&reduce_27,
+      &&reduce_28, &&reduce_29, &&reduce_30, &&reduce_31, &&reduce_32, &&reduce_33, &&reduce_34,
+      &&reduce_35, &&reduce_36, &&reduce_37, &&reduce_38, &&reduce_39, &&reduce_40, &&reduce_41,
+      &&reduce_42, &&reduce_43, &&reduce_44, &&reduce_45, &&reduce_46, &&reduce_47, &&reduce_48,
+      &&reduce_49, &&reduce_50, &&reduce_51, &&reduce_52, &&reduce_53, &&reduce_54, &&reduce_55,
+      &&reduce_56, &&reduce_57, &&reduce_58, &&reduce_59, &&reduce_60, &&reduce_61, &&reduce_62,
+      &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,
+      NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)
+  };
+  // clang-format on
 #undef NUVOR_SHIFT_PLACE
   std::int16_t* const states = state_stack_.data();
   std::int16_t* const values = value_stack_.data();
@@ -239,6 +231,7 @@ error : {
     if constexpr (K >= kShiftTargetCount) {                                               \
       goto gave_up; /* no step has this code */                                           \
     } else {                                                                              \
+      /* (the guard only keeps the index in range where K has no state) */                \
       constexpr int target = kShiftTargets[K < kShiftTargetCount ? K : 0];                \
       if constexpr (kTrace) {                                                             \
         trace_shift(static_cast<std::int16_t>(state), static_cast<std::int16_t>(yychar)); \

@@ -17,12 +17,7 @@ void expand_lengths(ActionContext& c, int i) {
   const i16 gate_eighths = s.gate_buf[i];
 
   if (s.ntones == 1) {
-    // A single rest tone, or a rest entry against a single tone.
-    if (s.tone_buf[0] == REST_TONE || length < 0) {
-      emit_event(c, 0, length < 0 ? rest_ticks(length) : length, 0);
-    } else {
-      emit_event(c, s.tone_buf[0], length, eighths_of(length, gate_eighths));
-    }
+    emit_single(c, s.tone_buf[0], length, gate_eighths);
     return;
   }
   // Trailing rests of a chord are dropped, the first tone never; the lower

@@ -93,6 +93,17 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
   c.score.bar_ticks = add16(c.score.bar_ticks, low10(length));
 }
 
+// The one line of a single tone (or rest) against one length entry: a
+// pause line for a rest tone or a rest entry, else a note line.
+[[gnu::always_inline]] inline void emit_single(ActionContext& c, i16 tone, i16 length,
+                                               i16 gate_eighths) {
+  if (tone == REST_TONE || length < 0) {
+    emit_event(c, 0, length < 0 ? rest_ticks(length) : length, 0);
+  } else {
+    emit_event(c, tone, length, eighths_of(length, gate_eighths));
+  }
+}
+
 // The events of a note, chord or rhythm list that note_element does not
 // take on its short way.
 void note_element_in_full(ActionContext& c);
@@ -102,13 +113,7 @@ void note_element_in_full(ActionContext& c);
 [[gnu::always_inline]] inline void note_element(ActionContext& c) {
   ScoreState& s = c.score;
   if (s.ntones == 1 && s.nlens == 1 && s.len_buf[0] != BAR_MARK && !c.echo.enabled()) {
-    const i16 length = s.len_buf[0];
-    const i16 tone = s.tone_buf[0];
-    if (tone == REST_TONE || length < 0) {
-      emit_event(c, 0, length < 0 ? rest_ticks(length) : length, 0);
-    } else {
-      emit_event(c, tone, length, eighths_of(length, s.gate_buf[0]));
-    }
+    emit_single(c, s.tone_buf[0], s.len_buf[0], s.gate_buf[0]);
     s.clear_lengths();
     s.clear_tones();
     return;

@@ -27,7 +27,8 @@ inline constexpr int kWholeDivisions = 128;
 
 struct ScoreState {
   explicit ScoreState(i16 start_ticks) : whole_ticks(start_ticks) {
-    for (int d = 1; d <= kWholeDivisions; ++d) whole_over[d] = div16(whole_ticks, static_cast<i16>(d));
+    for (int d = 1; d <= kWholeDivisions; ++d)
+      whole_over[d] = div16(whole_ticks, static_cast<i16>(d));
   }
 
   // Settings.
