@@ -4,10 +4,19 @@
 #include "output/threaded_listing.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "driver/byte_io.hpp"
 #include "driver/hand_off.hpp"
@@ -123,6 +132,74 @@ TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
     }
     EXPECT_EQ(used, made);  // the destructor adds nothing more
   }
+}
+
+// Where the system will not start another thread (here: too little address
+// space left for a stack), the bytes are used on the maker's thread.
+TEST(HandOff, GoesOnWithoutAThreadWhenNoneCanStart) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+#else
+  constexpr int kInconclusive = 3;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string used;
+    used.reserve(200000);
+    std::string made;
+    made.reserve(200000);
+    std::vector<std::thread> holders;
+    holders.reserve(64);
+    std::mutex mutex;
+    std::condition_variable released_changed;
+    bool released = false;
+    // What is mapped now, plus a megabyte: a new thread's stack takes more.
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (1 << 20);
+    const rlimit cap{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(kInconclusive);
+    // Stacks of threads that ended earlier may be kept for reuse: hold
+    // them all with waiting threads, until no more thread can start.
+    for (;;) {
+      try {
+        holders.emplace_back([&] {
+          std::unique_lock<std::mutex> lock(mutex);
+          released_changed.wait(lock, [&] { return released; });
+        });
+      } catch (const std::system_error&) {
+        break;
+      }
+      if (holders.size() == holders.capacity()) ::_exit(kInconclusive);
+    }
+    bool threw = false;
+    try {
+      HandOff hand_off(1000,
+                       [&used](const char* bytes, std::size_t size) { used.append(bytes, size); });
+      while (made.size() < 100000) {
+        char* at = hand_off.claim(10);
+        for (int i = 0; i < 10; ++i) at[i] = static_cast<char>('a' + made.size() % 26 + i % 2);
+        made.append(at, 10);
+        hand_off.commit(10);
+      }
+      hand_off.finish();
+    } catch (...) {
+      threw = true;  // must not leave the child: the test runner would go on in it
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+    }
+    released_changed.notify_all();
+    for (std::thread& holder : holders) holder.join();
+    ::_exit(threw ? 4 : used == made ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == kInconclusive) GTEST_SKIP() << "the system did not refuse a thread";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "driver/hand_off.hpp"
 
+#include <system_error>
 #include <utility>
 
 namespace nuvor {
@@ -11,7 +12,18 @@ HandOff::HandOff(std::size_t block_size, User user)
 }
 
 void HandOff::hand_over() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { user_loop(); });
+  if (!thread_.joinable() && !alone_) {
+    try {
+      thread_ = std::thread([this] { user_loop(); });
+    } catch (const std::system_error&) {
+      alone_ = true;  // no thread to be had: the bytes are used here instead
+    }
+  }
+  if (alone_) {
+    user_(blocks_[filling_].get(), filled_);
+    filled_ = 0;
+    return;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   // The user may still be busy with the other block.
   changed_.wait(lock, [this] { return pending_ == nullptr; });

@@ -47,6 +47,7 @@ class HandOff {
   int filling_ = 0;         // the block being filled
   std::size_t filled_ = 0;  // bytes in it
   bool finished_ = false;
+  bool alone_ = false;  // the system would not start the user's thread
 
   // Shared with the user's thread, under mutex_.
   std::mutex mutex_;
