@@ -23,9 +23,6 @@ class TextReader {
     return *next_++;
   }
 
-  // Gives back the byte that get() just returned (not kEnd).
-  void unget() { --next_; }
-
   // A scanner in a hurry reads the buffer itself: the unread bytes run from
   // cursor() to buffer_end(), and the byte at buffer_end() is always a NUL,
   // so a scan loop finds the end of the buffer without testing for it on

@@ -75,10 +75,6 @@ constexpr std::array<ActionRow, kStateCount> make_action_rows() {
 
 inline constexpr std::array<ActionRow, kStateCount> kActionRows = make_action_rows();
 
-inline std::int16_t action_for(std::int16_t state, std::int16_t token) {
-  return kActionRows[state][kTokenClasses.of_token[token]];
-}
-
 // One byte per (state, token class) tells the driver loop what to do next,
 // with one more class for "no lookahead held". The codes are arranged so
 // that a single jump both picks the kind of step and, for a reduction, the
