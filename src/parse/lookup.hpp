@@ -84,9 +84,12 @@ inline constexpr int kStepAccept = 0;  // the reduction by rule 0
 // 1 to 65: reduce by that rule.
 inline constexpr int kStepRead = 66;  // no lookahead held and the state looks at one
 inline constexpr int kStepError = 67;
-inline constexpr int kStepShift = 68;    // 68 + k: shift into the k-th state that is shifted into
+inline constexpr int kStepScan = 68;   // the byte read does not start a token: the scanner goes on
+inline constexpr int kStepShift = 69;  // 69 + k: shift into the k-th state that is shifted into
 inline constexpr int kNoLookahead = 63;  // the class of "no token held"
-static_assert(kTokenClasses.count <= kNoLookahead);
+// The class of a byte that starts no token: blanks, line feeds, quotes and NUL.
+inline constexpr int kScanClass = 62;
+static_assert(kTokenClasses.count <= kScanClass);
 static_assert(kRuleCount - 1 < kStepRead);
 
 // The states some action shifts into, in ascending order. Shifts are
@@ -149,7 +152,8 @@ constexpr std::array<StepRow, kStateCount> make_step_rows() {
       rows[state][c] = step_code(kActionRows[state][c]);
     }
     // Classes no token has: never looked up, filled like class 0.
-    for (int c = kTokenClasses.count; c < kNoLookahead; ++c) rows[state][c] = rows[state][0];
+    for (int c = kTokenClasses.count; c < kScanClass; ++c) rows[state][c] = rows[state][0];
+    rows[state][kScanClass] = kStepScan;
     // With no token held, a state with a lookahead list reads one; any
     // other takes its default action.
     const bool reads = kActionPairs[state + 1].token != 0;
@@ -192,6 +196,43 @@ inline constexpr TokenClassOf kClassOf = make_class_of();
 inline int class_of(int token) {
   return kClassOf.of[token];
 }
+
+// What the token shifted into a state is; every state is entered by one
+// kind of token only, so the shift into it knows how to read the token.
+enum class ShiftedToken : std::uint8_t { kNone, kLetter, kNumber, kCharacter, kErrorToken, kMixed };
+
+constexpr ShiftedToken shifted_kind(int token) {
+  if (token == kTone) return ShiftedToken::kLetter;
+  if (token == kDigit) return ShiftedToken::kNumber;
+  if (token == kError) return ShiftedToken::kErrorToken;
+  if (token > 0 && token < 256) return ShiftedToken::kCharacter;
+  return ShiftedToken::kMixed;  // the end of the input is never shifted
+}
+
+constexpr ShiftedToken shifted_into(int target) {
+  ShiftedToken kind = ShiftedToken::kNone;
+  for (int state = 0; state < kStateCount; ++state) {
+    if (kActionPairs[state].token != 0) continue;
+    for (int c = 0; c < kTokenClasses.count; ++c) {
+      if (kActionRows[state][c] != target) continue;
+      // Class 0 stands for tokens no list names: none of them is shifted.
+      const ShiftedToken k =
+          c == 0 ? ShiftedToken::kMixed : shifted_kind(kTokenClasses.representative[c]);
+      if (kind != ShiftedToken::kNone && kind != k) return ShiftedToken::kMixed;
+      kind = k;
+    }
+  }
+  return kind;
+}
+
+constexpr bool every_shift_target_has_one_kind() {
+  for (int k = 0; k < kShiftTargetCount; ++k) {
+    const ShiftedToken kind = shifted_into(kShiftTargets[k]);
+    if (kind == ShiftedToken::kNone || kind == ShiftedToken::kMixed) return false;
+  }
+  return true;
+}
+static_assert(every_shift_target_has_one_kind());
 
 inline constexpr int kSymbolCount = static_cast<int>(Symbol::kOct) + 1;
 

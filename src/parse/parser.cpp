@@ -1,5 +1,6 @@
 #include "parse/parser.hpp"
 
+#include "parse/first_bytes.hpp"
 #include "parse/lookup.hpp"
 #include "parse/tables.hpp"
 #include "parse/token_names.hpp"
@@ -91,7 +92,7 @@ int Parser::run() {
       &&reduce_42, &&reduce_43, &&reduce_44, &&reduce_45, &&reduce_46, &&reduce_47, &&reduce_48,
       &&reduce_49, &&reduce_50, &&reduce_51, &&reduce_52, &&reduce_53, &&reduce_54, &&reduce_55,
       &&reduce_56, &&reduce_57, &&reduce_58, &&reduce_59, &&reduce_60, &&reduce_61, &&reduce_62,
-      &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,
+      &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,     &&scan,
       NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)
   };
   // clang-format on
@@ -106,19 +107,27 @@ int Parser::run() {
   int token_class = class_of(yychar);
   int code = 0;
   const unsigned char* cursor = scanner_.position();
+  // An ordinary lookahead rests unread at the cursor until it is shifted.
+  // Error recovery reads it at once, as the value shifted with the error
+  // token is that of the last letter or number read; then the lookahead is
+  // settled, and the shift that follows reads nothing more.
+  bool settled = false;
 
 #define NUVOR_NEXT_STEP()               \
   code = kStepRows[state][token_class]; \
   goto* kStepPlaces[code]
 
-  // A token is read only when none is held and the state looks at one.
-#define NUVOR_READ()                         \
-  {                                          \
-    const int token = scanner_.next(cursor); \
-    yychar = token <= 0 ? kEof : token;      \
-    if (yyerrflag > 0) --yyerrflag;          \
-    token_class = class_of(yychar);          \
-    NUVOR_NEXT_STEP();                       \
+  // A token is looked at only when none is held and the state looks at one.
+  // The byte under the cursor names it; a byte that starts no token sends
+  // the step to the scanner, which finds the token.
+#define NUVOR_READ()                                  \
+  {                                                   \
+    cursor = Scanner::past_one_blank(cursor);         \
+    const FirstByte& first = kFirstBytes.of[*cursor]; \
+    yychar = first.token;                             \
+    if (yyerrflag > 0) --yyerrflag;                   \
+    token_class = first.token_class;                  \
+    NUVOR_NEXT_STEP();                                \
   }
 
   NUVOR_NEXT_STEP();
@@ -205,7 +214,18 @@ gave_up:
 read:
   NUVOR_READ()
 
+scan : {
+  const int token = scanner_.find(cursor);
+  yychar = static_cast<std::int16_t>(token <= 0 ? kEof : token);
+  token_class = class_of(yychar);
+  NUVOR_NEXT_STEP();
+}
+
 error : {
+  if (!settled && yychar != 0 && yychar != kEof && yychar != kError) {
+    scanner_.take(cursor);
+    settled = true;
+  }
   Position at;
   at.state = static_cast<std::int16_t>(state);
   at.depth = depth;
@@ -218,14 +238,17 @@ error : {
   yychar = at.yychar;
   held_back = at.held_back;
   yyerrflag = at.yyerrflag;
+  // The settled token is still held unless recovery dropped it.
+  settled = held_back != 0;
   token_class = class_of(yychar);
   NUVOR_NEXT_STEP();
 }
 
-// The shift into the K-th state that is shifted into. After the error
-// token the token that caused the error is held again and decides; after
-// an ordinary token nothing is held, and what the new state does next is
-// known when the program is built.
+// The shift into the K-th state that is shifted into. An ordinary token is
+// read here, in the way its kind asks; nothing is held after it (a token is
+// held back only while the error token is the lookahead), and what the new
+// state does next is known when the program is built. After the error token
+// the token that caused the error is held again and decides.
 #define NUVOR_SHIFT(K)                                                                    \
   shift_##K : {                                                                           \
     if constexpr (K >= kShiftTargetCount) {                                               \
@@ -233,6 +256,7 @@ error : {
     } else {                                                                              \
       /* (the guard only keeps the index in range where K has no state) */                \
       constexpr int target = kShiftTargets[K < kShiftTargetCount ? K : 0];                \
+      constexpr ShiftedToken kind = shifted_into(target);                                 \
       if constexpr (kTrace) {                                                             \
         trace_shift(static_cast<std::int16_t>(state), static_cast<std::int16_t>(yychar)); \
       }                                                                                   \
@@ -241,14 +265,31 @@ error : {
         goto gave_up;                                                                     \
       }                                                                                   \
       states[depth] = static_cast<std::int16_t>(state);                                   \
-      values[depth] = scanner_.yylval();                                                  \
-      ++depth;                                                                            \
-      yychar = held_back;                                                                 \
-      held_back = 0;                                                                      \
       state = target;                                                                     \
-      token_class = class_of(yychar);                                                     \
-      if (yychar != 0) {                                                                  \
-        NUVOR_NEXT_STEP();                                                                \
+      if constexpr (kind == ShiftedToken::kErrorToken) {                                  \
+        values[depth++] = scanner_.yylval();                                              \
+        yychar = held_back;                                                               \
+        held_back = 0;                                                                    \
+        token_class = class_of(yychar);                                                   \
+        if (yychar != 0) {                                                                \
+          NUVOR_NEXT_STEP();                                                              \
+        }                                                                                 \
+      } else {                                                                            \
+        std::int16_t value;                                                               \
+        if (settled) [[unlikely]] {                                                       \
+          settled = false;                                                                \
+          value = scanner_.yylval();                                                      \
+        } else if constexpr (kind == ShiftedToken::kLetter) {                             \
+          value = scanner_.take_letter(cursor);                                           \
+        } else if constexpr (kind == ShiftedToken::kNumber) {                             \
+          value = scanner_.take_number(cursor);                                           \
+        } else {                                                                          \
+          Scanner::take_character(cursor);                                                \
+          value = scanner_.yylval();                                                      \
+        }                                                                                 \
+        values[depth++] = value;                                                          \
+        yychar = 0;                                                                       \
+        token_class = kNoLookahead;                                                       \
       }                                                                                   \
       if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {                       \
         NUVOR_READ()                                                                      \

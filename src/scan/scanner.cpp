@@ -2,26 +2,29 @@
 
 namespace nuvor {
 
-int Scanner::scan(const unsigned char*& at, bool quote_opens) {
+int Scanner::find(const unsigned char*& at) {
+  bool quote_opens = true;
   for (;;) {
-    const ByteMeaning& m = kByteMeanings.of[*at++];
+    const ByteMeaning& m = kByteMeanings.of[*at];
     switch (m.kind) {
       case ByteMeaning::kLetter:
-        yylval_ = m.value;
-        return m.token;
       case ByteMeaning::kToken:
-        return m.token;
       case ByteMeaning::kDigit:
-        return read_number(at, static_cast<std::uint16_t>(m.value));
+        return m.token;
       case ByteMeaning::kNewline:
         ++lineno_;
+        ++at;
         continue;
       case ByteMeaning::kBlank:
+        ++at;
         continue;
       case ByteMeaning::kNul:
         // A NUL inside the buffer is a byte of the source: the parse reads
         // it as the end. The one after the buffer only ends the piece read.
-        if (at - 1 != in_.buffer_end()) return 0;
+        if (at != in_.buffer_end()) {
+          ++at;
+          return 0;
+        }
         if (!in_.refill()) {
           at = in_.cursor();
           return -1;
@@ -29,8 +32,9 @@ int Scanner::scan(const unsigned char*& at, bool quote_opens) {
         at = in_.cursor();
         continue;
       case ByteMeaning::kQuote: {
+        // A quote right after quoted text is a token of its own.
         if (!quote_opens) return m.token;
-        in_.set_cursor(at);
+        in_.set_cursor(at + 1);
         const bool closed = copy_quoted_text();
         at = in_.cursor();
         if (!closed) return -1;
@@ -41,7 +45,21 @@ int Scanner::scan(const unsigned char*& at, bool quote_opens) {
   }
 }
 
-int Scanner::read_number_on(const unsigned char*& at, std::uint16_t value) {
+void Scanner::take(const unsigned char*& at) {
+  switch (kByteMeanings.of[*at].kind) {
+    case ByteMeaning::kLetter:
+      take_letter(at);
+      return;
+    case ByteMeaning::kDigit:
+      take_number(at);
+      return;
+    default:
+      take_character(at);
+      return;
+  }
+}
+
+void Scanner::read_number_on(const unsigned char*& at, std::uint16_t value) {
   for (;;) {
     if (!in_.refill()) {
       at = in_.cursor();
@@ -55,7 +73,6 @@ int Scanner::read_number_on(const unsigned char*& at, std::uint16_t value) {
     if (at != in_.buffer_end()) break;
   }
   yylval_ = wrap16(value);
-  return parse::kDigit;
 }
 
 bool Scanner::copy_quoted_text() {

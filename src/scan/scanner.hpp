@@ -77,31 +77,46 @@ class Scanner {
 
   // The parser keeps the read position in a local of its own while it runs,
   // so that the hottest pointer of a compile stays in a register: it takes
-  // it with position(), passes it to every next() and hands it back at the
-  // end with set_position().
+  // it with position(), passes it to every call below and hands it back at
+  // the end with set_position().
   const unsigned char* position() const { return in_.cursor(); }
   void set_position(const unsigned char* at) { in_.set_cursor(at); }
 
-  // The next token from `at` on: a character code 1 to 255, 0 for a NUL
-  // byte, -1 at the end of the input, or TONE / DIGIT with their value in
-  // yylval(). Note letters, numbers and character tokens are read here;
-  // blanks, line feeds, quoted text and the end of the buffer take the
-  // longer way.
-  [[gnu::always_inline]] int next(const unsigned char*& at) {
-    // A single blank between two tokens is common enough to step over here.
+  // A token is read in two halves. The first byte of a note letter, a
+  // number or a character token tells what the token is, so the parser
+  // decides its next step from that byte while `at` still rests on it, and
+  // reads the token itself only when it shifts it, with the take_ call for
+  // its kind. Only what lies between tokens, and the ends of the input,
+  // take the longer way through find().
+
+  // A single blank between two tokens is common enough to step over here.
+  [[gnu::always_inline]] static const unsigned char* past_one_blank(const unsigned char* at) {
     if (kByteMeanings.of[*at].kind == ByteMeaning::kBlank) ++at;
-    const ByteMeaning& m = kByteMeanings.of[*at];
-    if (m.kind <= ByteMeaning::kLetter) {
-      ++at;
-      if (m.kind == ByteMeaning::kLetter) yylval_ = m.value;
-      return m.token;
-    }
-    if (m.kind == ByteMeaning::kDigit) {
-      ++at;
-      return read_number(at, static_cast<std::uint16_t>(m.value));
-    }
-    return scan(at, true);
+    return at;
   }
+
+  // Steps over blanks, line feeds, quoted text and the ends of buffers up to
+  // the first byte of the next token, and names that token: a character
+  // code, TONE or DIGIT, not yet read. A NUL byte in the source ends the
+  // parse: it is read and 0 returned; at the end of the input -1.
+  int find(const unsigned char*& at);
+
+  // Reads the note letter at `at`: its scale step becomes yylval().
+  [[gnu::always_inline]] std::int16_t take_letter(const unsigned char*& at) {
+    yylval_ = kByteMeanings.of[*at++].value;
+    return yylval_;
+  }
+  // Reads the number that starts at `at`: its value becomes yylval().
+  [[gnu::always_inline]] std::int16_t take_number(const unsigned char*& at) {
+    const auto first = static_cast<std::uint16_t>(*at++ - '0');
+    read_number(at, first);
+    return yylval_;
+  }
+  // Reads a character token; yylval() keeps the value of the last letter
+  // or number.
+  [[gnu::always_inline]] static void take_character(const unsigned char*& at) { ++at; }
+  // Reads the token at `at`, whatever its kind.
+  void take(const unsigned char*& at);
 
   std::int16_t yylval() const { return yylval_; }
   // The source line being read. It does not wrap: long pieces keep their
@@ -109,17 +124,13 @@ class Scanner {
   const std::int64_t& lineno() const { return lineno_; }
 
  private:
-  // The token from `at` on, after any blanks, line feeds and quoted text.
-  // Quoted text is copied when `quote_opens`; a quote right after such a
-  // text is a token.
-  int scan(const unsigned char*& at, bool quote_opens);
   // Copies quoted text up to its closing quote; returns false at the end of
   // the input inside it.
   bool copy_quoted_text();
   // The rest of a number whose first digit is `value`; yylval takes its low
   // 16 bits. Only the low 16 bits are kept, so the value may wrap as digits
   // arrive.
-  [[gnu::always_inline]] int read_number(const unsigned char*& at, std::uint16_t value) {
+  [[gnu::always_inline]] void read_number(const unsigned char*& at, std::uint16_t value) {
     for (unsigned digit = *at - 0u - '0'; digit <= 9; digit = *at - 0u - '0') {
       value = static_cast<std::uint16_t>(value * 10u + digit);
       ++at;
@@ -127,12 +138,12 @@ class Scanner {
     // The NUL after the buffer stops the digits too: the number may go on
     // in the next piece of the input.
     if (*at == 0 && at == in_.buffer_end()) [[unlikely]] {
-      return read_number_on(at, value);
+      read_number_on(at, value);
+      return;
     }
     yylval_ = wrap16(value);
-    return parse::kDigit;
   }
-  [[gnu::noinline]] int read_number_on(const unsigned char*& at, std::uint16_t value);
+  [[gnu::noinline]] void read_number_on(const unsigned char*& at, std::uint16_t value);
 
   TextReader& in_;
   EventSink& listing_;
