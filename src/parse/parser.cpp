@@ -112,6 +112,9 @@ int Parser::run() {
   // token is that of the last letter or number read; then the lookahead is
   // settled, and the shift that follows reads nothing more.
   bool settled = false;
+  // The value of the last letter or number read. A character token is
+  // shifted with it too, as it has none of its own.
+  std::int16_t yylval = 0;
 
 #define NUVOR_NEXT_STEP()               \
   code = kStepRows[state][token_class]; \
@@ -215,7 +218,9 @@ read:
   NUVOR_READ()
 
 scan : {
-  const int token = scanner_.find(cursor);
+  const Scanner::Found found = scanner_.find(cursor);
+  cursor = found.at;
+  const int token = found.token;
   yychar = static_cast<std::int16_t>(token <= 0 ? kEof : token);
   token_class = class_of(yychar);
   NUVOR_NEXT_STEP();
@@ -223,7 +228,9 @@ scan : {
 
 error : {
   if (!settled && yychar != 0 && yychar != kEof && yychar != kError) {
-    scanner_.take(cursor);
+    const Scanner::Read read = scanner_.take(cursor, yylval);
+    cursor = read.at;
+    yylval = read.value;
     settled = true;
   }
   Position at;
@@ -267,7 +274,7 @@ error : {
       states[depth] = static_cast<std::int16_t>(state);                                   \
       state = target;                                                                     \
       if constexpr (kind == ShiftedToken::kErrorToken) {                                  \
-        values[depth++] = scanner_.yylval();                                              \
+        values[depth++] = yylval;                                                         \
         yychar = held_back;                                                               \
         held_back = 0;                                                                    \
         token_class = class_of(yychar);                                                   \
@@ -275,19 +282,18 @@ error : {
           NUVOR_NEXT_STEP();                                                              \
         }                                                                                 \
       } else {                                                                            \
-        std::int16_t value;                                                               \
         if (settled) [[unlikely]] {                                                       \
           settled = false;                                                                \
-          value = scanner_.yylval();                                                      \
         } else if constexpr (kind == ShiftedToken::kLetter) {                             \
-          value = scanner_.take_letter(cursor);                                           \
+          yylval = Scanner::letter_value(cursor++);                                       \
         } else if constexpr (kind == ShiftedToken::kNumber) {                             \
-          value = scanner_.take_number(cursor);                                           \
+          const Scanner::Read number = scanner_.take_number(cursor);                      \
+          cursor = number.at;                                                             \
+          yylval = number.value;                                                          \
         } else {                                                                          \
-          Scanner::take_character(cursor);                                                \
-          value = scanner_.yylval();                                                      \
+          ++cursor; /* a character token, one byte */                                     \
         }                                                                                 \
-        values[depth++] = value;                                                          \
+        values[depth++] = yylval;                                                         \
         yychar = 0;                                                                       \
         token_class = kNoLookahead;                                                       \
       }                                                                                   \

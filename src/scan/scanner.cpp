@@ -2,7 +2,7 @@
 
 namespace nuvor {
 
-int Scanner::find(const unsigned char*& at) {
+Scanner::Found Scanner::find(const unsigned char* at) {
   bool quote_opens = true;
   for (;;) {
     const ByteMeaning& m = kByteMeanings.of[*at];
@@ -10,7 +10,7 @@ int Scanner::find(const unsigned char*& at) {
       case ByteMeaning::kLetter:
       case ByteMeaning::kToken:
       case ByteMeaning::kDigit:
-        return m.token;
+        return {at, m.token};
       case ByteMeaning::kNewline:
         ++lineno_;
         ++at;
@@ -21,23 +21,17 @@ int Scanner::find(const unsigned char*& at) {
       case ByteMeaning::kNul:
         // A NUL inside the buffer is a byte of the source: the parse reads
         // it as the end. The one after the buffer only ends the piece read.
-        if (at != in_.buffer_end()) {
-          ++at;
-          return 0;
-        }
-        if (!in_.refill()) {
-          at = in_.cursor();
-          return -1;
-        }
+        if (at != in_.buffer_end()) return {at + 1, 0};
+        if (!in_.refill()) return {in_.cursor(), -1};
         at = in_.cursor();
         continue;
       case ByteMeaning::kQuote: {
         // A quote right after quoted text is a token of its own.
-        if (!quote_opens) return m.token;
+        if (!quote_opens) return {at, m.token};
         in_.set_cursor(at + 1);
         const bool closed = copy_quoted_text();
         at = in_.cursor();
-        if (!closed) return -1;
+        if (!closed) return {at, -1};
         quote_opens = false;
         continue;
       }
@@ -45,21 +39,19 @@ int Scanner::find(const unsigned char*& at) {
   }
 }
 
-void Scanner::take(const unsigned char*& at) {
+Scanner::Read Scanner::take(const unsigned char* at, std::int16_t last_value) {
   switch (kByteMeanings.of[*at].kind) {
     case ByteMeaning::kLetter:
-      take_letter(at);
-      return;
+      return {at + 1, letter_value(at)};
     case ByteMeaning::kDigit:
-      take_number(at);
-      return;
+      return take_number(at);
     default:
-      take_character(at);
-      return;
+      return {at + 1, last_value};
   }
 }
 
-void Scanner::read_number_on(const unsigned char*& at, std::uint16_t value) {
+Scanner::Read Scanner::read_number_on(std::uint16_t value) {
+  const unsigned char* at = in_.buffer_end();
   for (;;) {
     if (!in_.refill()) {
       at = in_.cursor();
@@ -72,7 +64,7 @@ void Scanner::read_number_on(const unsigned char*& at, std::uint16_t value) {
     }
     if (at != in_.buffer_end()) break;
   }
-  yylval_ = wrap16(value);
+  return {at, wrap16(value)};
 }
 
 bool Scanner::copy_quoted_text() {

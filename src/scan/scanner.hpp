@@ -95,30 +95,45 @@ class Scanner {
     return at;
   }
 
+  // Where a step of the scanner leaves the read position, and what it read.
+  // Both travel by value, so that the parser's copies stay in registers.
+  struct Found {
+    const unsigned char* at;
+    int token;
+  };
+  struct Read {
+    const unsigned char* at;
+    std::int16_t value;
+  };
+
   // Steps over blanks, line feeds, quoted text and the ends of buffers up to
   // the first byte of the next token, and names that token: a character
   // code, TONE or DIGIT, not yet read. A NUL byte in the source ends the
   // parse: it is read and 0 returned; at the end of the input -1.
-  int find(const unsigned char*& at);
+  Found find(const unsigned char* at);
 
-  // Reads the note letter at `at`: its scale step becomes yylval().
-  [[gnu::always_inline]] std::int16_t take_letter(const unsigned char*& at) {
-    yylval_ = kByteMeanings.of[*at++].value;
-    return yylval_;
+  // The scale step of the note letter at `at` (REST_TONE for a rest).
+  [[gnu::always_inline]] static std::int16_t letter_value(const unsigned char* at) {
+    return kByteMeanings.of[*at].value;
   }
-  // Reads the number that starts at `at`: its value becomes yylval().
-  [[gnu::always_inline]] std::int16_t take_number(const unsigned char*& at) {
-    const auto first = static_cast<std::uint16_t>(*at++ - '0');
-    read_number(at, first);
-    return yylval_;
+  // Reads the number that starts at `at`. Only the low 16 bits are kept,
+  // so the value may wrap as digits arrive.
+  [[gnu::always_inline]] Read take_number(const unsigned char* at) {
+    auto value = static_cast<std::uint16_t>(*at++ - '0');
+    for (unsigned digit = *at - 0u - '0'; digit <= 9; digit = *at - 0u - '0') {
+      value = static_cast<std::uint16_t>(value * 10u + digit);
+      ++at;
+    }
+    // The NUL after the buffer stops the digits too: the number may go on
+    // in the next piece of the input.
+    if (*at == 0 && at == in_.buffer_end()) [[unlikely]]
+      return read_number_on(value);
+    return {at, wrap16(value)};
   }
-  // Reads a character token; yylval() keeps the value of the last letter
-  // or number.
-  [[gnu::always_inline]] static void take_character(const unsigned char*& at) { ++at; }
-  // Reads the token at `at`, whatever its kind.
-  void take(const unsigned char*& at);
+  // Reads the token at `at`, whatever its kind: a letter or number gives
+  // its value, a character token leaves `last_value` as it is.
+  Read take(const unsigned char* at, std::int16_t last_value);
 
-  std::int16_t yylval() const { return yylval_; }
   // The source line being read. It does not wrap: long pieces keep their
   // real line numbers in messages.
   const std::int64_t& lineno() const { return lineno_; }
@@ -127,29 +142,14 @@ class Scanner {
   // Copies quoted text up to its closing quote; returns false at the end of
   // the input inside it.
   bool copy_quoted_text();
-  // The rest of a number whose first digit is `value`; yylval takes its low
-  // 16 bits. Only the low 16 bits are kept, so the value may wrap as digits
-  // arrive.
-  [[gnu::always_inline]] void read_number(const unsigned char*& at, std::uint16_t value) {
-    for (unsigned digit = *at - 0u - '0'; digit <= 9; digit = *at - 0u - '0') {
-      value = static_cast<std::uint16_t>(value * 10u + digit);
-      ++at;
-    }
-    // The NUL after the buffer stops the digits too: the number may go on
-    // in the next piece of the input.
-    if (*at == 0 && at == in_.buffer_end()) [[unlikely]] {
-      read_number_on(at, value);
-      return;
-    }
-    yylval_ = wrap16(value);
-  }
-  [[gnu::noinline]] void read_number_on(const unsigned char*& at, std::uint16_t value);
+  // The rest of a number that has reached the end of the buffer with
+  // `value` so far.
+  [[gnu::noinline]] Read read_number_on(std::uint16_t value);
 
   TextReader& in_;
   EventSink& listing_;
   std::int64_t lineno_ = 1;
   Console console_;
-  std::int16_t yylval_ = 0;
 };
 
 }  // namespace nuvor
