@@ -9,6 +9,7 @@ HandOff::HandOff(std::size_t block_size, User user)
     : block_size_(block_size), user_(std::move(user)) {
   blocks_[0] = std::make_unique_for_overwrite<char[]>(block_size_);
   blocks_[1] = std::make_unique_for_overwrite<char[]>(block_size_);
+  fill_block(0);
 }
 
 void HandOff::hand_over() {
@@ -20,19 +21,18 @@ void HandOff::hand_over() {
     }
   }
   if (alone_) {
-    user_(blocks_[filling_].get(), filled_);
-    filled_ = 0;
+    user_(blocks_[filling_].get(), filled());
+    fill_block(filling_);
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
   // The user may still be busy with the other block.
   changed_.wait(lock, [this] { return pending_ == nullptr; });
   pending_ = blocks_[filling_].get();
-  pending_size_ = filled_;
+  pending_size_ = filled();
   lock.unlock();
   changed_.notify_all();
-  filling_ = 1 - filling_;
-  filled_ = 0;
+  fill_block(1 - filling_);
 }
 
 void HandOff::user_loop() {
@@ -54,11 +54,11 @@ void HandOff::finish() {
   if (finished_) return;
   finished_ = true;
   if (!thread_.joinable()) {
-    if (filled_ != 0) user_(blocks_[filling_].get(), filled_);
-    filled_ = 0;
+    if (filled() != 0) user_(blocks_[filling_].get(), filled());
+    fill_block(filling_);
     return;
   }
-  if (filled_ != 0) hand_over();
+  if (filled() != 0) hand_over();
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return pending_ == nullptr; });

@@ -26,10 +26,10 @@ class HandOff {
   // Room for `n` bytes, at most the block size, in the block being filled;
   // commit() then says how many of them were used.
   char* claim(std::size_t n) {
-    if (filled_ + n > block_size_) hand_over();
-    return blocks_[filling_].get() + filled_;
+    if (static_cast<std::size_t>(limit_ - next_) < n) hand_over();
+    return next_;
   }
-  void commit(std::size_t used) { filled_ += used; }
+  void commit(std::size_t used) { next_ += used; }
   std::size_t block_size() const { return block_size_; }
 
   // Hands over what is left and waits until the user has had every byte.
@@ -39,13 +39,23 @@ class HandOff {
   // Gives the filled block to the user's thread and waits, if need be,
   // until the other block is free to fill.
   void hand_over();
+  // Bytes in the block being filled.
+  std::size_t filled() const { return static_cast<std::size_t>(next_ - blocks_[filling_].get()); }
+  // Starts filling block `k` from its beginning.
+  void fill_block(int k) {
+    filling_ = k;
+    next_ = blocks_[k].get();
+    limit_ = next_ + block_size_;
+  }
   void user_loop();
 
   const std::size_t block_size_;
   User user_;
   std::unique_ptr<char[]> blocks_[2];
-  int filling_ = 0;         // the block being filled
-  std::size_t filled_ = 0;  // bytes in it
+  int filling_ = 0;  // the block being filled
+  // The free part of the block being filled.
+  char* next_ = nullptr;
+  char* limit_ = nullptr;
   bool finished_ = false;
   bool alone_ = false;  // the system would not start the user's thread
 
