@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/command_line.hpp"
+#include "driver/compile.hpp"
 #include "support/crlf.hpp"
 #include "support/parser_text.hpp"
 #include "support/run_process.hpp"
@@ -224,6 +225,24 @@ TEST(CommandLineRun, ListingReplacesAnExistingFile) {
   const ProcessResult r = run_nuvor(dir.path(), {"song"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(read_file(dir / "song.NVD"), crlf(kListingC4));
+}
+
+// The old listing is cut away when the new one starts to go in, which for a
+// long piece happens on the listing's own thread, and for an empty listing
+// only at the end: none of it may survive either way.
+TEST(CommandLineRun, EveryListingReplacesALongerOne) {
+  std::string long_piece;
+  for (int i = 0; i < 20000; ++i) long_piece += "C8D16E ";
+  const std::string old_listing(2'000'000, 'x');
+  for (const std::string& source : {std::string(), std::string("C4"), long_piece}) {
+    TempDir dir;
+    dir.write("song.NVS", source);
+    dir.write("song.NVD", old_listing);
+    const ProcessResult r = run_nuvor(dir.path(), {"song"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir / "song.NVD"), nuvor::compile_text(source).listing)
+        << "source of " << source.size() << " bytes";
+  }
 }
 
 TEST(CommandLineRun, EmptySourceGivesEmptyListing) {

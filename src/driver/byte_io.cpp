@@ -1,5 +1,6 @@
 #include "driver/byte_io.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,26 @@ bool FdSink::write(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool ReplacingFdSink::empty_file() {
+  emptied_ = true;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) return true;
+  while (::ftruncate(fd_, 0) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool ReplacingFdSink::write(const char* data, std::size_t size) {
+  if (!emptied_ && !empty_file()) return false;
+  return file_.write(data, size);
+}
+
+bool ReplacingFdSink::finish() {
+  return emptied_ || empty_file();
 }
 
 }  // namespace nuvor

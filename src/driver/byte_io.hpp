@@ -78,4 +78,26 @@ class FdSink final : public ByteSink {
   int fd_;
 };
 
+// Writes a file that its new bytes replace, on an open file descriptor the
+// caller owns and closes. What the file held is cut away just before the
+// first bytes go in, or by finish() when none came, rather than when it was
+// opened: cutting a long listing away takes the system a while, and this
+// way that happens on whichever thread writes, while the compile goes on.
+// A descriptor that is not a regular file (a pipe, a terminal) has nothing
+// to cut away.
+class ReplacingFdSink final : public ByteSink {
+ public:
+  explicit ReplacingFdSink(int fd) : file_(fd), fd_(fd) {}
+  bool write(const char* data, std::size_t size) override;
+  // Empties the file if nothing was written; false when that failed.
+  bool finish();
+
+ private:
+  bool empty_file();
+
+  FdSink file_;
+  int fd_;
+  bool emptied_ = false;
+};
+
 }  // namespace nuvor

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     err.write("NUVOR:Won't overwrite the source " + output + "\n");
     return kFailure;
   }
-  const int listing_fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // An old listing is cut away as the new one starts to go in.
+  const int listing_fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (listing_fd < 0) {
     ::close(source_fd);
     err.write("NUVOR:Can't open " + output + " for output\n");
@@ -73,10 +74,11 @@ int main(int argc, char** argv) {
   bool listing_failed = false;
   {
     nuvor::FdSource source(source_fd);
-    nuvor::FdSink listing_file(listing_fd);
+    nuvor::ReplacingFdSink listing_file(listing_fd);
     nuvor::ThreadedListing listing(listing_file);
     nuvor::compile(source, listing, out, settings);
     listing_failed = !listing.finish();
+    if (!listing_file.finish()) listing_failed = true;
   }
   ::close(source_fd);
   // A listing that did not reach the disk is not a success.
