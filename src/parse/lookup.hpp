@@ -209,20 +209,30 @@ constexpr ShiftedToken shifted_kind(int token) {
   return ShiftedToken::kMixed;  // the end of the input is never shifted
 }
 
-constexpr ShiftedToken shifted_into(int target) {
-  ShiftedToken kind = ShiftedToken::kNone;
+// The kind of token shifted into each state, kNone for a state nothing
+// shifts into, kMixed where two kinds would (or a token that is never
+// shifted). Made in one pass over the action rows.
+constexpr std::array<ShiftedToken, kStateCount> make_shifted_kinds() {
+  std::array<ShiftedToken, kStateCount> kinds{};
   for (int state = 0; state < kStateCount; ++state) {
     if (kActionPairs[state].token != 0) continue;
     for (int c = 0; c < kTokenClasses.count; ++c) {
-      if (kActionRows[state][c] != target) continue;
+      const std::int16_t action = kActionRows[state][c];
+      if (action < 0 || action >= kAccept) continue;
       // Class 0 stands for tokens no list names: none of them is shifted.
       const ShiftedToken k =
           c == 0 ? ShiftedToken::kMixed : shifted_kind(kTokenClasses.representative[c]);
-      if (kind != ShiftedToken::kNone && kind != k) return ShiftedToken::kMixed;
-      kind = k;
+      ShiftedToken& kind = kinds[action];
+      kind = kind == ShiftedToken::kNone || kind == k ? k : ShiftedToken::kMixed;
     }
   }
-  return kind;
+  return kinds;
+}
+
+inline constexpr std::array<ShiftedToken, kStateCount> kShiftedKinds = make_shifted_kinds();
+
+constexpr ShiftedToken shifted_into(int target) {
+  return kShiftedKinds[target];
 }
 
 constexpr bool every_shift_target_has_one_kind() {
