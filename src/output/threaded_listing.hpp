@@ -38,6 +38,7 @@ class ThreadedListing final : public EventSink {
 
  private:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kCacheLine = 64;
 
   // Stores one record: its kind, then its numbers.
   template <typename... Numbers>
@@ -45,9 +46,13 @@ class ThreadedListing final : public EventSink {
   // Turns a block of records into lines, on the listing's thread.
   void write_lines(const char* records, std::size_t size);
 
-  TextWriter text_;
+  // The listing's thread writes text_ on every line, while the compile
+  // reads this object's own table pointer on every event: each side keeps
+  // to cache lines of its own, or every line written would take the line
+  // away from the other core.
+  alignas(kCacheLine) TextWriter text_;
   ListingWriter lines_;
-  HandOff hand_off_;  // last: its thread stops before the writers go
+  alignas(kCacheLine) HandOff hand_off_;  // last: its thread stops before the writers go
 };
 
 }  // namespace nuvor
