@@ -22,20 +22,27 @@ void Parser::nesting_too_deep() {
 //
 // The left-hand side starts with the value of the first right-hand symbol;
 // an empty rule finds whatever the slot it will occupy holds. Either way that
-// is the slot the left-hand side's value goes to, so a rule without an action
-// leaves the value stack as it is and only moves the parse on.
+// is the slot the left-hand side's value goes to, so a rule whose action
+// sets no value leaves the value stack as it is and only moves the parse on.
 template <int R, bool kTrace>
 [[gnu::always_inline]] inline bool Parser::reduce(int& state, int& depth) {
   constexpr int length = kRules[R].length;
   constexpr Symbol lhs = kRules[R].lhs;
-  constexpr bool has_action = rule_has_action(R);
+  constexpr ActionKind kind = action_kind(R);
+  constexpr bool sets_value = kind == ActionKind::kContext || kind == ActionKind::kValue;
   std::int16_t* const states = state_stack_.data();
   std::int16_t* const values = value_stack_.data();
   if constexpr (kTrace) trace_reduce(static_cast<std::int16_t>(state), R);
-  if constexpr (has_action) {
+  std::int16_t value = 0;
+  if constexpr (kind == ActionKind::kContext) {
     actions_.yyval = values[depth - length];
     actions_.values_end = values + depth;
-    run_action<R>(actions_);
+    run_context_action<R>(actions_);
+    value = actions_.yyval;
+  } else if constexpr (kind == ActionKind::kValue) {
+    value = run_value_action<R>(actions_, Operands{values + depth});
+  } else if constexpr (kind == ActionKind::kPlain) {
+    run_plain_action<R>(actions_, Operands{values + depth});
   }
   if (depth == kStackDepth) {
     nesting_too_deep();
@@ -44,14 +51,14 @@ template <int R, bool kTrace>
   if constexpr (length == 0) {
     // The state stays on the stack, under the new symbol.
     states[depth] = static_cast<std::int16_t>(state);
-    if constexpr (has_action) values[depth] = actions_.yyval;
+    if constexpr (sets_value) values[depth] = value;
     ++depth;
     state = goto_after<lhs>(static_cast<std::int16_t>(state));
   } else {
     // The right-hand side leaves the stacks; the state it started from is
     // uncovered and decides where the left-hand symbol leads.
     depth -= length - 1;
-    if constexpr (has_action) values[depth - 1] = actions_.yyval;
+    if constexpr (sets_value) values[depth - 1] = value;
     state = goto_after<lhs>(states[depth - 1]);
   }
   return true;

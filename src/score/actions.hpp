@@ -27,6 +27,14 @@ struct ActionContext {
   i16 below_top(int entries) const { return values_end[-1 - entries]; }
 };
 
+// The values of a rule's right-hand symbols, for the actions compiled into
+// the parser's loop: they take these and give the left-hand value back
+// instead of going through the context, so that both can stay in registers.
+struct Operands {
+  const i16* end;  // just past the value of the last right-hand symbol
+  i16 below_top(int entries) const { return end[-1 - entries]; }
+};
+
 // The actions, by the part of the notation they serve. Those every plain
 // note runs are in score/plain_note_actions.hpp.
 namespace actions {

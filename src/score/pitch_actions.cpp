@@ -34,13 +34,13 @@ void flat_key(ActionContext& c) {
 }
 
 void letter_sharp(ActionContext& c) {
-  letter_tone(c, c.below_top(1), Mark::kSharp);
+  c.yyval = letter_tone(c, c.below_top(1), Mark::kSharp);
 }
 void letter_flat(ActionContext& c) {
-  letter_tone(c, c.below_top(1), Mark::kFlat);
+  c.yyval = letter_tone(c, c.below_top(1), Mark::kFlat);
 }
 void letter_natural(ActionContext& c) {
-  letter_tone(c, c.below_top(1), Mark::kNatural);
+  c.yyval = letter_tone(c, c.below_top(1), Mark::kNatural);
 }
 
 void key_number(ActionContext& c) {

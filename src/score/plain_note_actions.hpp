@@ -12,13 +12,13 @@ namespace nuvor::actions {
 
 enum class Mark { kNone, kSharp, kFlat, kNatural };
 
-// A letter (its TONE value is the scale step or REST_TONE) with its mark.
-[[gnu::always_inline]] inline void letter_tone(ActionContext& c, i16 step, Mark mark) {
+// A letter (its TONE value is the scale step or REST_TONE) with its mark;
+// gives the tone's value.
+[[gnu::always_inline]] inline i16 letter_tone(ActionContext& c, i16 step, Mark mark) {
   ScoreState& s = c.score;
   if (step == REST_TONE) {
     append_tone(c, REST_TONE);
-    c.yyval = REST_TONE;
-    return;
+    return REST_TONE;
   }
   i16 accidental = 0;
   switch (mark) {
@@ -41,12 +41,12 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
   }
   const i16 pitch = add16(add16(add16(mul16(s.octave, 12), 12), kScaleOffset[step]), accidental);
   append_tone(c, pitch);
-  c.yyval = pitch;
+  return pitch;
 }
 
 // TONE
-[[gnu::always_inline]] inline void letter(ActionContext& c) {
-  letter_tone(c, c.below_top(0), Mark::kNone);
+[[gnu::always_inline]] inline i16 letter(ActionContext& c, Operands v) {
+  return letter_tone(c, v.below_top(0), Mark::kNone);
 }
 
 // (whole × numerator) / (d × multiplier): the product first, then one
@@ -61,36 +61,35 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
 }
 
 // digit : DIGIT
-[[gnu::always_inline]] inline void digit_written(ActionContext& c) {
-  const i16 n = c.below_top(0);
+[[gnu::always_inline]] inline i16 digit_written(ActionContext& c, Operands v) {
+  const i16 n = v.below_top(0);
   if (n == 0) {
     c.console.warn("Illegal Length");
-    c.yyval = 1;
-  } else {
-    c.yyval = n;
+    return 1;
   }
+  return n;
 }
 
 // leng : digit
-[[gnu::always_inline]] inline void leng_plain(ActionContext& c) {
-  const i16 d = c.below_top(0);
-  c.yyval = d > 0 && d <= kWholeDivisions ? c.score.whole_over[d] : ticks_of(c, d, 1, 1);
+[[gnu::always_inline]] inline i16 leng_plain(ActionContext& c, Operands v) {
+  const i16 d = v.below_top(0);
+  return d > 0 && d <= kWholeDivisions ? c.score.whole_over[d] : ticks_of(c, d, 1, 1);
 }
 
 // length : leng
-[[gnu::always_inline]] inline void length_plain(ActionContext& c) {
-  const i16 ticks = low10(c.below_top(0));
+[[gnu::always_inline]] inline i16 length_plain(ActionContext& c, Operands v) {
+  const i16 ticks = low10(v.below_top(0));
   append_length(c, ticks, c.score.gate);
-  c.yyval = ticks;
+  return ticks;
 }
 
 // note : tone length
-[[gnu::always_inline]] inline void note_with_length(ActionContext& c) {
-  const i16 tone = c.below_top(1);
-  const i16 length = c.below_top(0);
-  c.yyval = tone == REST_TONE ? sub16(length, kRestOffset) : length;
+[[gnu::always_inline]] inline i16 note_with_length(ActionContext& c, Operands v) {
+  const i16 tone = v.below_top(1);
+  const i16 length = v.below_top(0);
   // A rhythm list gives 0 here: its inner notes were counted as they came.
   c.score.bar_ticks = add16(c.score.bar_ticks, low10(length));
+  return tone == REST_TONE ? sub16(length, kRestOffset) : length;
 }
 
 // The one line of a single tone (or rest) against one length entry: a
@@ -110,7 +109,8 @@ void note_element_in_full(ActionContext& c);
 
 // element : note. A single tone or rest with a single length and no bar
 // mark, the echo off, is one line; everything else takes the long way.
-[[gnu::always_inline]] inline void note_element(ActionContext& c) {
+// The element keeps the note's value.
+[[gnu::always_inline]] inline void note_element(ActionContext& c, Operands) {
   ScoreState& s = c.score;
   if (s.ntones == 1 && s.nlens == 1 && s.len_buf[0] != BAR_MARK && !c.echo.enabled()) {
     emit_single(c, s.tone_buf[0], s.len_buf[0], s.gate_buf[0]);

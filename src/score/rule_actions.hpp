@@ -12,19 +12,26 @@ namespace rule_actions {
 
 using namespace actions;
 
+// An action reads its rule's values and sets the left-hand value through
+// the context; the actions compiled into the parser's loop take the values
+// as operands and give the left-hand value back, or leave it as it is.
 using Action = void (*)(ActionContext&);
+using ValueAction = i16 (*)(ActionContext&, Operands);
+using PlainAction = void (*)(ActionContext&, Operands);
 
-// The action of a rule that has none.
-inline void no_action(ActionContext&) {}
-
-// A rule's action, and whether it has one at all. (Whether it has one is
-// told apart by a flag, not by comparing with no_action: a sanitizing build
-// does not compare function addresses while it compiles.)
+// A rule's action, of whichever of those kinds. (The kind also tells a rule
+// without an action; nothing compares function addresses, which a
+// sanitizing build cannot do while it compiles.)
 struct RuleAction {
-  Action run;
-  bool present;
-  constexpr RuleAction(Action action) : run(action), present(true) {}
-  constexpr RuleAction() : run(&no_action), present(false) {}
+  enum class Kind : unsigned char { kNone, kContext, kValue, kPlain };
+  Kind kind = Kind::kNone;
+  Action context = nullptr;
+  ValueAction value = nullptr;
+  PlainAction plain = nullptr;
+  constexpr RuleAction() = default;
+  constexpr RuleAction(Action action) : kind(Kind::kContext), context(action) {}
+  constexpr RuleAction(ValueAction action) : kind(Kind::kValue), value(action) {}
+  constexpr RuleAction(PlainAction action) : kind(Kind::kPlain), plain(action) {}
 };
 
 // Which action each rule runs. Rules without one change nothing but the
@@ -124,16 +131,32 @@ constexpr RuleAction action_of(int rule) {
 
 }  // namespace rule_actions
 
-// Whether reducing rule R does anything beyond the parser's stacks.
-constexpr bool rule_has_action(int rule) {
-  return rule_actions::action_of(rule).present;
+using ActionKind = rule_actions::RuleAction::Kind;
+
+constexpr ActionKind action_kind(int rule) {
+  return rule_actions::action_of(rule).kind;
 }
 
-// Runs the action of grammar rule R, if it has one.
+// Whether reducing rule R does anything beyond the parser's stacks.
+constexpr bool rule_has_action(int rule) {
+  return action_kind(rule) != ActionKind::kNone;
+}
+
+// Run the action of grammar rule R, of the kind action_kind(R) tells.
 template <int R>
-[[gnu::always_inline]] inline void run_action(ActionContext& c) {
-  constexpr rule_actions::Action action = rule_actions::action_of(R).run;
+[[gnu::always_inline]] inline void run_context_action(ActionContext& c) {
+  constexpr rule_actions::Action action = rule_actions::action_of(R).context;
   action(c);
+}
+template <int R>
+[[gnu::always_inline]] inline i16 run_value_action(ActionContext& c, Operands values) {
+  constexpr rule_actions::ValueAction action = rule_actions::action_of(R).value;
+  return action(c, values);
+}
+template <int R>
+[[gnu::always_inline]] inline void run_plain_action(ActionContext& c, Operands values) {
+  constexpr rule_actions::PlainAction action = rule_actions::action_of(R).plain;
+  action(c, values);
 }
 
 }  // namespace nuvor
