@@ -1,5 +1,5 @@
-// Turns source characters into tokens, one per call, counts source lines,
-// and copies quoted text into the listing as it passes.
+// Turns source characters into tokens, counts source lines, and copies
+// quoted text into the listing as it passes.
 #pragma once
 
 #include <array>
@@ -85,9 +85,10 @@ class Scanner {
   // A token is read in two halves. The first byte of a note letter, a
   // number or a character token tells what the token is, so the parser
   // decides its next step from that byte while `at` still rests on it, and
-  // reads the token itself only when it shifts it, with the take_ call for
-  // its kind. Only what lies between tokens, and the ends of the input,
-  // take the longer way through find().
+  // reads the token itself only when it shifts it, in the way its kind asks
+  // (letter_value() for a letter, take_number() for a number, one byte for
+  // a character token). Only what lies between tokens, and the ends of the
+  // input, take the longer way through find().
 
   // A single blank between two tokens is common enough to step over here.
   [[gnu::always_inline]] static const unsigned char* past_one_blank(const unsigned char* at) {
