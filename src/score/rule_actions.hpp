@@ -133,13 +133,10 @@ constexpr RuleAction action_of(int rule) {
 
 using ActionKind = rule_actions::RuleAction::Kind;
 
+// The kind of rule R's action; kNone when reducing R changes nothing but the
+// parser's stacks.
 constexpr ActionKind action_kind(int rule) {
   return rule_actions::action_of(rule).kind;
-}
-
-// Whether reducing rule R does anything beyond the parser's stacks.
-constexpr bool rule_has_action(int rule) {
-  return action_kind(rule) != ActionKind::kNone;
 }
 
 // Run the action of grammar rule R, of the kind action_kind(R) tells.
