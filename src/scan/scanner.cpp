@@ -57,11 +57,7 @@ Scanner::Read Scanner::read_number_on(std::uint16_t value) {
       at = in_.cursor();
       break;
     }
-    at = in_.cursor();
-    for (unsigned digit = *at - 0u - '0'; digit <= 9; digit = *at - 0u - '0') {
-      value = static_cast<std::uint16_t>(value * 10u + digit);
-      ++at;
-    }
+    at = add_digits(in_.cursor(), value);
     if (at != in_.buffer_end()) break;
   }
   return {at, wrap16(value)};

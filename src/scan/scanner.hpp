@@ -121,10 +121,7 @@ class Scanner {
   // so the value may wrap as digits arrive.
   [[gnu::always_inline]] Read take_number(const unsigned char* at) {
     auto value = static_cast<std::uint16_t>(*at++ - '0');
-    for (unsigned digit = *at - 0u - '0'; digit <= 9; digit = *at - 0u - '0') {
-      value = static_cast<std::uint16_t>(value * 10u + digit);
-      ++at;
-    }
+    at = add_digits(at, value);
     // The NUL after the buffer stops the digits too: the number may go on
     // in the next piece of the input.
     if (*at == 0 && at == in_.buffer_end()) [[unlikely]]
@@ -143,6 +140,16 @@ class Scanner {
   // Copies quoted text up to its closing quote; returns false at the end of
   // the input inside it.
   bool copy_quoted_text();
+  // Adds the digits from `at` on to `value`, up to the first byte that is
+  // not a digit (the NUL after the buffer is none), and returns where that is.
+  [[gnu::always_inline]] static const unsigned char* add_digits(const unsigned char* at,
+                                                                std::uint16_t& value) {
+    for (unsigned digit = *at - 0u - '0'; digit <= 9; digit = *at - 0u - '0') {
+      value = static_cast<std::uint16_t>(value * 10u + digit);
+      ++at;
+    }
+    return at;
+  }
   // The rest of a number that has reached the end of the buffer with
   // `value` so far.
   [[gnu::noinline]] Read read_number_on(std::uint16_t value);
