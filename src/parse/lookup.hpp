@@ -75,6 +75,22 @@ constexpr std::array<ActionRow, kStateCount> make_action_rows() {
 
 inline constexpr std::array<ActionRow, kStateCount> kActionRows = make_action_rows();
 
+inline constexpr int kSymbolCount = static_cast<int>(Symbol::kOct) + 1;
+
+constexpr std::array<std::array<std::int16_t, kStateCount>, kSymbolCount> make_goto_rows() {
+  std::array<std::array<std::int16_t, kStateCount>, kSymbolCount> rows{};
+  for (int symbol = 0; symbol < kSymbolCount; ++symbol) {
+    for (int state = 0; state < kStateCount; ++state) {
+      const GotoEntry* entry = goto_list(static_cast<Symbol>(symbol));
+      while (entry->from_state != state && entry->from_state != -1) ++entry;
+      rows[symbol][state] = entry->to_state;
+    }
+  }
+  return rows;
+}
+
+inline constexpr auto kGotoRows = make_goto_rows();
+
 // One byte per (state, token class) tells the driver loop what to do next,
 // with one more class for "no lookahead held". The codes are arranged so
 // that a single jump both picks the kind of step and, for a reduction, the
@@ -86,6 +102,15 @@ inline constexpr int kStepRead = 66;  // no lookahead held and the state looks a
 inline constexpr int kStepError = 67;
 inline constexpr int kStepScan = 68;   // the byte read does not start a token: the scanner goes on
 inline constexpr int kStepShift = 69;  // 69 + k: shift into the k-th state that is shifted into
+inline constexpr int kShiftPlaces = 80;  // the codes kept for shifts
+// A note letter in one of the states where a straight path starts (see
+// note_path.hpp): the path's first step.
+inline constexpr int kStepTopNote = kStepShift + kShiftPlaces;
+inline constexpr int kStepFirstListNote = kStepTopNote + 1;
+inline constexpr int kStepListNote = kStepTopNote + 2;
+inline constexpr int kStepChordTone = kStepTopNote + 3;
+inline constexpr int kStepTupletTone = kStepTopNote + 4;
+inline constexpr int kStepCodeCount = kStepTopNote + 5;
 inline constexpr int kNoLookahead = 63;  // the class of "no token held"
 // The class of a byte that starts no token: blanks, line feeds, quotes and NUL.
 inline constexpr int kScanClass = 62;
@@ -121,7 +146,8 @@ constexpr std::array<std::int16_t, kShiftTargetCount> make_shift_targets() {
 }
 
 inline constexpr std::array<std::int16_t, kShiftTargetCount> kShiftTargets = make_shift_targets();
-static_assert(kStepShift + kShiftTargetCount <= 256);
+static_assert(kShiftTargetCount <= kShiftPlaces);
+static_assert(kStepCodeCount <= 256);
 
 // The shift code of each state, kStepError for a state nothing shifts into.
 constexpr std::array<std::uint8_t, kStateCount> make_shift_codes() {
@@ -142,6 +168,50 @@ constexpr std::uint8_t step_code(std::int16_t action) {
   return kShiftCodes[action];  // every shift a state takes is listed
 }
 
+// The state a reduction to `symbol` leads to when `uncovered` is on top.
+constexpr int goto_of(Symbol symbol, int uncovered) {
+  return kGotoRows[static_cast<int>(symbol)][uncovered];
+}
+
+// The state every reduction of `symbol` leads to when its goto list sends all
+// states to the same one, -1 when the uncovered state decides. Every lookup
+// finds an explicit entry, so the list's end entry does not count.
+constexpr int constant_goto(Symbol symbol) {
+  const GotoEntry* entry = goto_list(symbol);
+  if (entry->from_state == -1) return -1;
+  const int to = entry->to_state;
+  for (; entry->from_state != -1; ++entry) {
+    if (entry->to_state != to) return -1;
+  }
+  return to;
+}
+
+// The same where the program needs one such state: the build fails if the
+// uncovered state decides.
+constexpr int only_goto(Symbol symbol) {
+  if (constant_goto(symbol) < 0) throw "the goto depends on the state uncovered";
+  return constant_goto(symbol);
+}
+
+// The state that `state` shifts into on `token`; the build fails if it does
+// not shift that token.
+constexpr int shift_on(int state, int token) {
+  const std::int16_t action = kActionRows[state][kTokenClasses.of_token[token]];
+  if (action < 0 || action >= kAccept) throw "the state does not shift this token";
+  return action;
+}
+// The states where the straight paths of plain notes and tones start (see
+// note_path.hpp), as the tables give them. Where the piece's elements follow
+// one another: the state the empty piece leads to.
+inline constexpr int kTopState = only_goto(Symbol::kMml);
+// Where the tones of a chord follow one another, after its opening mark,
+// and those of a tuplet, after its brace.
+inline constexpr int kChordState = goto_of(Symbol::kTones, only_goto(Symbol::kGroupOpen));
+inline constexpr int kTupletState = goto_of(Symbol::kTones, shift_on(kTopState, '{'));
+// Inside a rhythm list, before its first entry and after one.
+inline constexpr int kListStartState = only_goto(Symbol::kListOpen);
+inline constexpr int kListState = only_goto(Symbol::kLengthes);
+
 // Rows of 64 bytes, so that a state's row is found with a shift.
 using StepRow = std::array<std::uint8_t, 64>;
 
@@ -160,6 +230,13 @@ constexpr std::array<StepRow, kStateCount> make_step_rows() {
     rows[state][kNoLookahead] =
         reads ? static_cast<std::uint8_t>(kStepRead) : step_code(walk_action(state, 0));
   }
+  // A note letter where a straight path starts takes the path.
+  const int letter = kTokenClasses.of_token[kTone];
+  rows[kTopState][letter] = kStepTopNote;
+  rows[kListStartState][letter] = kStepFirstListNote;
+  rows[kListState][letter] = kStepListNote;
+  rows[kChordState][letter] = kStepChordTone;
+  rows[kTupletState][letter] = kStepTupletTone;
   return rows;
 }
 
@@ -243,35 +320,6 @@ constexpr bool every_shift_target_has_one_kind() {
   return true;
 }
 static_assert(every_shift_target_has_one_kind());
-
-inline constexpr int kSymbolCount = static_cast<int>(Symbol::kOct) + 1;
-
-constexpr std::array<std::array<std::int16_t, kStateCount>, kSymbolCount> make_goto_rows() {
-  std::array<std::array<std::int16_t, kStateCount>, kSymbolCount> rows{};
-  for (int symbol = 0; symbol < kSymbolCount; ++symbol) {
-    for (int state = 0; state < kStateCount; ++state) {
-      const GotoEntry* entry = goto_list(static_cast<Symbol>(symbol));
-      while (entry->from_state != state && entry->from_state != -1) ++entry;
-      rows[symbol][state] = entry->to_state;
-    }
-  }
-  return rows;
-}
-
-inline constexpr auto kGotoRows = make_goto_rows();
-
-// The state every reduction of `symbol` leads to when its goto list sends all
-// states to the same one, -1 when the uncovered state decides. Every lookup
-// finds an explicit entry, so the list's end entry does not count.
-constexpr int constant_goto(Symbol symbol) {
-  const GotoEntry* entry = goto_list(symbol);
-  if (entry->from_state == -1) return -1;
-  const int to = entry->to_state;
-  for (; entry->from_state != -1; ++entry) {
-    if (entry->to_state != to) return -1;
-  }
-  return to;
-}
 
 // The state that follows the reduction of `symbol` with `uncovered` on top.
 inline std::int16_t goto_state(Symbol symbol, std::int16_t uncovered) {

@@ -24,7 +24,7 @@ void Parser::nesting_too_deep() {
 // an empty rule finds whatever the slot it will occupy holds. Either way that
 // is the slot the left-hand side's value goes to, so a rule whose action
 // sets no value leaves the value stack as it is and only moves the parse on.
-template <int R, bool kTrace>
+template <int R, bool kTrace, int kUncovered, bool kRoomKnown>
 [[gnu::always_inline]] inline bool Parser::reduce(int& state, int& depth) {
   constexpr int length = kRules[R].length;
   constexpr Symbol lhs = kRules[R].lhs;
@@ -44,23 +44,37 @@ template <int R, bool kTrace>
   } else if constexpr (kind == ActionKind::kPlain) {
     run_plain_action<R>(actions_, Operands{values + depth});
   }
-  if (depth == kStackDepth) {
-    nesting_too_deep();
-    return false;
+  if constexpr (!kRoomKnown) {
+    if (depth == kStackDepth) {
+      nesting_too_deep();
+      return false;
+    }
   }
   if constexpr (length == 0) {
     // The state stays on the stack, under the new symbol.
     states[depth] = static_cast<std::int16_t>(state);
     if constexpr (sets_value) values[depth] = value;
     ++depth;
-    state = goto_after<lhs>(static_cast<std::int16_t>(state));
   } else {
     // The right-hand side leaves the stacks; the state it started from is
     // uncovered and decides where the left-hand symbol leads.
     depth -= length - 1;
     if constexpr (sets_value) values[depth - 1] = value;
+  }
+  if constexpr (kUncovered >= 0) {
+    state = kGotoRows[static_cast<int>(lhs)][kUncovered];
+  } else if constexpr (length == 0) {
+    state = goto_after<lhs>(static_cast<std::int16_t>(state));
+  } else {
     state = goto_after<lhs>(states[depth - 1]);
   }
+  return true;
+}
+
+template <PathReduction kStep>
+[[gnu::always_inline]] inline bool Parser::reduce_on_path(int& state, int& depth, int token_class) {
+  if (!((kStep.classes >> token_class) & 1)) return false;
+  reduce<kStep.rule, false, kStep.uncovered, true>(state, depth);
   return true;
 }
 
@@ -85,11 +99,8 @@ int Parser::run() {
   NUVOR_SHIFT_DECADE(4, MACRO) NUVOR_SHIFT_DECADE(5, MACRO) NUVOR_SHIFT_DECADE(6, MACRO) \
   NUVOR_SHIFT_DECADE(7, MACRO)
   // clang-format on
-  constexpr int kShiftPlaces = 80;
-  static_assert(kShiftTargetCount <= kShiftPlaces);
-
   // clang-format off
-  static void* const kStepPlaces[kStepShift + kShiftPlaces] = {
+  static void* const kStepPlaces[kStepCodeCount] = {
       &&accept,    &&reduce_1,  &&reduce_2,  &&reduce_3,  &&reduce_4,  &&reduce_5,  &&reduce_6,
       &&reduce_7,  &&reduce_8,  &&reduce_9,  &&reduce_10, &&reduce_11, &&reduce_12, &&reduce_13,
       &&reduce_14, &&reduce_15, &&reduce_16, &&reduce_17, &&reduce_18, &&reduce_19, &&reduce_20,
@@ -101,6 +112,7 @@ int Parser::run() {
       &&reduce_56, &&reduce_57, &&reduce_58, &&reduce_59, &&reduce_60, &&reduce_61, &&reduce_62,
       &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,     &&scan,
       NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)
+      &&top_note,  &&first_list_note, &&list_note, &&chord_tone, &&tuplet_tone,
   };
   // clang-format on
 #undef NUVOR_SHIFT_PLACE
@@ -130,15 +142,17 @@ int Parser::run() {
   // A token is looked at only when none is held and the state looks at one.
   // The byte under the cursor names it; a byte that starts no token sends
   // the step to the scanner, which finds the token.
-#define NUVOR_READ()                                  \
+#define NUVOR_LOOK()                                  \
   {                                                   \
     cursor = Scanner::past_one_blank(cursor);         \
     const FirstByte& first = kFirstBytes.of[*cursor]; \
     yychar = first.token;                             \
     if (yyerrflag > 0) --yyerrflag;                   \
     token_class = first.token_class;                  \
-    NUVOR_NEXT_STEP();                                \
   }
+#define NUVOR_READ() \
+  NUVOR_LOOK()       \
+  NUVOR_NEXT_STEP();
 
   NUVOR_NEXT_STEP();
 
@@ -258,6 +272,98 @@ error : {
   NUVOR_NEXT_STEP();
 }
 
+// The straight paths of plain notes and of the tones of chords and tuplets
+// (see note_path.hpp): the same steps as in the loop, with the states known
+// here. Before each reduction the path checks that the table takes it on
+// the token held, and else the loop goes on from there. A path needs room
+// for its entries on the stacks, so it makes no check of its own for a full
+// stack; with the trace on, with too little room, or with a token that error
+// recovery has already read, the letter takes its ordinary shift instead.
+#define NUVOR_ALONG(STEP)                                              \
+  if (!reduce_on_path<STEP>(state, depth, token_class)) [[unlikely]] { \
+    NUVOR_NEXT_STEP();                                                 \
+  }
+#define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
+#define NUVOR_LETTER_ON_PATH(START, PATH)                           \
+  if (kTrace || settled || depth > kStackDepth - 1 - PATH::kRoom) { \
+    goto* kStepPlaces[kShiftCodes[PATH::kLetter]];                  \
+  }                                                                 \
+  states[depth] = static_cast<std::int16_t>(START);                 \
+  yylval = Scanner::letter_value(cursor++);                         \
+  values[depth++] = yylval;                                         \
+  state = PATH::kLetter;                                            \
+  NUVOR_LOOK()                                                      \
+  NUVOR_ALONG(PATH::kToneOfLetter)
+// The note's letter, its length number or none, and a dot or none.
+#define NUVOR_NOTE_PATH(START, NOTE)                                                            \
+  NUVOR_LETTER_ON_PATH(START, NOTE)                                                             \
+  if (NUVOR_TAKES(NOTE::kAfterTone, kShiftCodes[NOTE::kNumber])) {                              \
+    states[depth] = static_cast<std::int16_t>(NOTE::kAfterTone);                                \
+    const Scanner::Read number = scanner_.take_number(cursor);                                  \
+    cursor = number.at;                                                                         \
+    yylval = number.value;                                                                      \
+    values[depth++] = yylval;                                                                   \
+    state = NOTE::kNumber;                                                                      \
+    reduce<NOTE::kWrittenDigit.rule, false, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
+    NUVOR_LOOK()                                                                                \
+  } else {                                                                                      \
+    NUVOR_ALONG(NOTE::kNoDigit)                                                                 \
+  }                                                                                             \
+  if (NUVOR_TAKES(NOTE::kAfterDigit, kShiftCodes[NOTE::kDot])) {                                \
+    states[depth] = static_cast<std::int16_t>(NOTE::kAfterDigit);                               \
+    ++cursor;                                                                                   \
+    values[depth++] = yylval;                                                                   \
+    state = NOTE::kDot;                                                                         \
+    NUVOR_LOOK()                                                                                \
+    NUVOR_ALONG(NOTE::kDotted)                                                                  \
+  } else {                                                                                      \
+    NUVOR_ALONG(NOTE::kUndotted)                                                                \
+  }                                                                                             \
+  NUVOR_ALONG(NOTE::kLength)                                                                    \
+  NUVOR_ALONG(NOTE::kNote)
+
+top_note : {
+  using P = TopNotePath;
+  NUVOR_NOTE_PATH(kTopState, P::Note)
+  NUVOR_ALONG(P::kElement)
+  NUVOR_ALONG(P::kPiece)
+  NUVOR_NEXT_STEP();
+}
+
+first_list_note : {
+  using P = FirstListNotePath;
+  NUVOR_NOTE_PATH(kListStartState, P::Note)
+  NUVOR_ALONG(P::kEntry)
+  NUVOR_ALONG(P::kEntries)
+  NUVOR_NEXT_STEP();
+}
+
+list_note : {
+  using P = ListNotePath;
+  NUVOR_NOTE_PATH(kListState, P::Note)
+  NUVOR_ALONG(P::kEntry)
+  NUVOR_ALONG(P::kEntries)
+  NUVOR_NEXT_STEP();
+}
+
+chord_tone : {
+  using P = GroupTonePath<kChordState>;
+  NUVOR_LETTER_ON_PATH(kChordState, P)
+  NUVOR_ALONG(P::kJoin)
+  NUVOR_NEXT_STEP();
+}
+
+tuplet_tone : {
+  using P = GroupTonePath<kTupletState>;
+  NUVOR_LETTER_ON_PATH(kTupletState, P)
+  NUVOR_ALONG(P::kJoin)
+  NUVOR_NEXT_STEP();
+}
+#undef NUVOR_NOTE_PATH
+#undef NUVOR_LETTER_ON_PATH
+#undef NUVOR_TAKES
+#undef NUVOR_ALONG
+
 // The shift into the K-th state that is shifted into. An ordinary token is
 // read here, in the way its kind asks; nothing is held after it (a token is
 // held back only while the error token is the lookahead), and what the new
@@ -316,6 +422,7 @@ error : {
 #undef NUVOR_ALL_SHIFTS
 #undef NUVOR_SHIFT_DECADE
 #undef NUVOR_READ
+#undef NUVOR_LOOK
 #undef NUVOR_NEXT_STEP
 }
 

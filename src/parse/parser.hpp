@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "output/console.hpp"
+#include "parse/note_path.hpp"
 #include "scan/scanner.hpp"
 #include "score/actions.hpp"
 
@@ -38,9 +39,16 @@ class Parser {
   // The driver loop, with and without the trace lines.
   template <bool kTrace>
   int run();
-  // One reduction by rule R: its length and left-hand symbol are constants here.
-  template <int R, bool kTrace>
+  // One reduction by rule R: its length and left-hand symbol are constants
+  // here. Where the state the reduction uncovers is known when the program
+  // is built, kUncovered names it (else -1), and kRoomKnown tells that the
+  // caller has made sure the stacks have room for the step.
+  template <int R, bool kTrace, int kUncovered = -1, bool kRoomKnown = false>
   bool reduce(int& state, int& depth);
+  // A reduction on a straight path when the table takes it on the token
+  // held; false, and nothing done, when it does not.
+  template <PathReduction kStep>
+  bool reduce_on_path(int& state, int& depth, int token_class);
   [[gnu::cold, gnu::noinline]] void nesting_too_deep();
 
   // Handles the error action; false when the parse gives up.

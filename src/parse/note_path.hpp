@@ -1,0 +1,175 @@
+// The straight paths of plain notes and tones through the parse tables.
+//
+// Most of a piece is plain notes one after another: a letter, perhaps a
+// length number and a dot, then the next element; and the letters of chords
+// and tuplets. The tables take a note through about ten steps, each a jump
+// chosen at run time, although for a note that starts in one of a few states
+// every state on its way is known when the program is built. The parser walks
+// these paths with those states as constants: before each step it checks
+// that the table takes the same step on the token it holds, and leaves the
+// path for the ordinary loop as soon as it would not (an accidental, two
+// dots, a tie, a rhythm list, the end of a line), in the state the tables
+// have reached. Every state and rule below is looked up in the tables; the
+// paths only name the rules a plain note is reduced by, in their order.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "parse/lookup.hpp"
+
+namespace nuvor::parse {
+
+// The rule with this text; the build fails if there is none.
+consteval int rule_named(std::string_view text) {
+  for (int rule = 0; rule < kRuleCount; ++rule) {
+    if (kRules[rule].text == text) return rule;
+  }
+  throw "no rule has this text";
+}
+
+// The one state that lies beneath `state` on the stack whenever `state` is
+// on top: the only state that shifts into it or whose goto leads to it. The
+// build fails if there is more than one, or a goto list's default leads to it.
+consteval int state_under(int state) {
+  int under = -1;
+  auto note = [&](int from) {
+    if (under != -1 && under != from) throw "more than one state leads here";
+    under = from;
+  };
+  for (int symbol = 0; symbol < kSymbolCount; ++symbol) {
+    for (const GotoEntry* entry = goto_list(static_cast<Symbol>(symbol)); entry->from_state != -1;
+         ++entry) {
+      if (entry->to_state == state) note(entry->from_state);
+    }
+  }
+  for (int from = 0; from < kStateCount; ++from) {
+    if (kActionPairs[from].token != 0) continue;
+    for (int c = 0; c < kTokenClasses.count; ++c) {
+      if (kActionRows[from][c] == state) note(from);
+    }
+  }
+  if (under == -1) throw "no state leads here";
+  return under;
+}
+
+// The token classes on which `state` takes the step `code`, one bit each.
+consteval std::uint64_t classes_taking(int state, int code) {
+  std::uint64_t classes = 0;
+  for (int c = 0; c < 64; ++c) {
+    if (kStepRows[state][c] == code) classes |= std::uint64_t{1} << c;
+  }
+  return classes;
+}
+
+// One reduction on a path: by `rule`, taken in `state`, with `uncovered` the
+// state it uncovers (for an empty rule, `state` itself). `classes` are the
+// held tokens' classes on which the table takes it there.
+struct PathReduction {
+  int rule;
+  int state;
+  int uncovered;
+  std::uint64_t classes;
+};
+
+// A path's start state's row sends a letter onto a path, so no reduction
+// on a path may look its step up there.
+consteval bool starts_a_path(int state) {
+  return state == kTopState || state == kChordState || state == kTupletState ||
+         state == kListStartState || state == kListState;
+}
+
+consteval PathReduction reduction(int state, std::string_view rule_text, int uncovered) {
+  const int rule = rule_named(rule_text);
+  if (kRules[rule].length == 0 && uncovered != state) throw "an empty rule uncovers its own state";
+  if (starts_a_path(state)) throw "a path's reduction in a state where a path starts";
+  return {rule, state, uncovered, classes_taking(state, rule)};
+}
+
+// The state a path's reduction leads to.
+consteval int after(PathReduction r) {
+  return kGotoRows[static_cast<int>(kRules[r.rule].lhs)][r.uncovered];
+}
+
+// A plain note that starts in `kStart` with its letter: its letter, an
+// optional length number and an optional dot, up to the note it makes.
+template <int kStart>
+struct NotePath {
+  static constexpr int kLetter = shift_on(kStart, kTone);
+  static constexpr PathReduction kToneOfLetter = reduction(kLetter, "tone : TONE", kStart);
+  static constexpr int kAfterTone = after(kToneOfLetter);
+  // A written length number is shifted and reduced at once; without one
+  // the empty rule stands for it.
+  static constexpr int kNumber = shift_on(kAfterTone, kDigit);
+  static constexpr PathReduction kWrittenDigit = reduction(kNumber, "digit : DIGIT", kAfterTone);
+  static constexpr PathReduction kNoDigit = reduction(kAfterTone, "digit :", kAfterTone);
+  static constexpr int kAfterDigit = after(kWrittenDigit);
+  // One dot, or none.
+  static constexpr int kDot = shift_on(kAfterDigit, '.');
+  static constexpr PathReduction kDotted = reduction(kDot, "leng : digit .", kAfterTone);
+  static constexpr PathReduction kUndotted = reduction(kAfterDigit, "leng : digit", kAfterTone);
+  static constexpr int kAfterLeng = after(kUndotted);
+  static constexpr PathReduction kLength = reduction(kAfterLeng, "length : leng", kAfterTone);
+  static constexpr PathReduction kNote = reduction(after(kLength), "note : tone length", kStart);
+  static constexpr int kAfterNote = after(kNote);
+  // Entries the path puts on the stacks above those it starts with: the
+  // tone, the length number and the dot.
+  static constexpr int kRoom = 3;
+
+  // What the path takes for granted beyond the checks it makes as it goes:
+  // where a token is read, that a shifted length number or dot is reduced
+  // as the path says, and that both ways to a length meet again.
+  static_assert(kStepRows[kLetter][kNoLookahead] == kStepRead);
+  static_assert(kShiftedKinds[kLetter] == ShiftedToken::kLetter);
+  static_assert(kShiftedKinds[kNumber] == ShiftedToken::kNumber);
+  static_assert(kShiftedKinds[kDot] == ShiftedToken::kCharacter);
+  static_assert(kStepRows[kNumber][kNoLookahead] == kWrittenDigit.rule);
+  static_assert(after(kNoDigit) == kAfterDigit);
+  static_assert(kStepRows[kAfterDigit][kNoLookahead] == kStepRead);
+  static_assert(kStepRows[kDot][kNoLookahead] == kStepRead);
+  static_assert(after(kDotted) == kAfterLeng);
+};
+
+// A note at the top becomes an element of the piece.
+struct TopNotePath {
+  using Note = NotePath<kTopState>;
+  static constexpr PathReduction kElement =
+      reduction(Note::kAfterNote, "element : note", kTopState);
+  static constexpr PathReduction kPiece =
+      reduction(after(kElement), "mml : mml element", state_under(kTopState));
+  static_assert(after(kPiece) == kTopState);
+};
+
+// A note in a rhythm list becomes its first entry, or joins the entries.
+struct FirstListNotePath {
+  using Note = NotePath<kListStartState>;
+  static constexpr PathReduction kEntry =
+      reduction(Note::kAfterNote, "length_element : note", kListStartState);
+  static constexpr PathReduction kEntries =
+      reduction(after(kEntry), "lengthes : length_element", kListStartState);
+  static_assert(after(kEntries) == kListState);
+};
+struct ListNotePath {
+  using Note = NotePath<kListState>;
+  static constexpr PathReduction kEntry =
+      reduction(Note::kAfterNote, "length_element : note", kListState);
+  static constexpr PathReduction kEntries =
+      reduction(after(kEntry), "lengthes : lengthes length_element", state_under(kListState));
+  static_assert(after(kEntries) == kListState);
+};
+
+// A letter in a chord or a tuplet, from `kGroup`: the tone it makes joins
+// the group's tones.
+template <int kGroup>
+struct GroupTonePath {
+  static constexpr int kLetter = shift_on(kGroup, kTone);
+  static constexpr PathReduction kToneOfLetter = reduction(kLetter, "tone : TONE", kGroup);
+  static constexpr PathReduction kJoin =
+      reduction(after(kToneOfLetter), "tones : tones tone", state_under(kGroup));
+  static constexpr int kRoom = 1;
+  static_assert(kStepRows[kLetter][kNoLookahead] == kStepRead);
+  static_assert(kShiftedKinds[kLetter] == ShiftedToken::kLetter);
+  static_assert(after(kJoin) == kGroup);
+};
+
+}  // namespace nuvor::parse
