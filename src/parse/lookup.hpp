@@ -103,14 +103,24 @@ inline constexpr int kStepError = 67;
 inline constexpr int kStepScan = 68;   // the byte read does not start a token: the scanner goes on
 inline constexpr int kStepShift = 69;  // 69 + k: shift into the k-th state that is shifted into
 inline constexpr int kShiftPlaces = 80;  // the codes kept for shifts
-// A note letter in one of the states where a straight path starts (see
-// note_path.hpp): the path's first step.
-inline constexpr int kStepTopNote = kStepShift + kShiftPlaces;
-inline constexpr int kStepFirstListNote = kStepTopNote + 1;
-inline constexpr int kStepListNote = kStepTopNote + 2;
-inline constexpr int kStepChordTone = kStepTopNote + 3;
-inline constexpr int kStepTupletTone = kStepTopNote + 4;
-inline constexpr int kStepCodeCount = kStepTopNote + 5;
+// The straight paths (see note_path.hpp), numbered after the shifts: each
+// is the step of one token in one state, and takes it further.
+enum PathCode : int {
+  kStepTopNote = kStepShift + kShiftPlaces,
+  kStepFirstListNote,
+  kStepListNote,
+  kStepChordTone,
+  kStepTupletTone,
+  kStepTopBar,
+  kStepTopOctaveUp,
+  kStepTopOctaveDown,
+  kStepTopChord,
+  kStepTopTuplet,
+  kStepChordOctaveUp,
+  kStepChordOctaveDown,
+  kStepChordEnd,
+  kStepCodeCount
+};
 inline constexpr int kNoLookahead = 63;  // the class of "no token held"
 // The class of a byte that starts no token: blanks, line feeds, quotes and NUL.
 inline constexpr int kScanClass = 62;
@@ -212,6 +222,29 @@ inline constexpr int kTupletState = goto_of(Symbol::kTones, shift_on(kTopState, 
 inline constexpr int kListStartState = only_goto(Symbol::kListOpen);
 inline constexpr int kListState = only_goto(Symbol::kLengthes);
 
+// Where each straight path starts: its state and token.
+struct PathStart {
+  int state;
+  int token;
+  int code;
+};
+
+inline constexpr PathStart kPathStarts[] = {
+    {kTopState, kTone, kStepTopNote},       {kListStartState, kTone, kStepFirstListNote},
+    {kListState, kTone, kStepListNote},     {kChordState, kTone, kStepChordTone},
+    {kTupletState, kTone, kStepTupletTone}, {kTopState, '|', kStepTopBar},
+    {kTopState, '>', kStepTopOctaveUp},     {kTopState, '<', kStepTopOctaveDown},
+    {kTopState, '(', kStepTopChord},        {kTopState, '{', kStepTopTuplet},
+    {kChordState, '>', kStepChordOctaveUp}, {kChordState, '<', kStepChordOctaveDown},
+    {kChordState, ')', kStepChordEnd},
+};
+
+// The step the tables themselves give `token` in `state`: what a path
+// takes instead, and what is taken where the path cannot go.
+constexpr int table_step(int state, int token) {
+  return step_code(kActionRows[state][kTokenClasses.of_token[token]]);
+}
+
 // Rows of 64 bytes, so that a state's row is found with a shift.
 using StepRow = std::array<std::uint8_t, 64>;
 
@@ -230,13 +263,10 @@ constexpr std::array<StepRow, kStateCount> make_step_rows() {
     rows[state][kNoLookahead] =
         reads ? static_cast<std::uint8_t>(kStepRead) : step_code(walk_action(state, 0));
   }
-  // A note letter where a straight path starts takes the path.
-  const int letter = kTokenClasses.of_token[kTone];
-  rows[kTopState][letter] = kStepTopNote;
-  rows[kListStartState][letter] = kStepFirstListNote;
-  rows[kListState][letter] = kStepListNote;
-  rows[kChordState][letter] = kStepChordTone;
-  rows[kTupletState][letter] = kStepTupletTone;
+  // The tokens that start a straight path take it.
+  for (const PathStart& start : kPathStarts) {
+    rows[start.state][kTokenClasses.of_token[start.token]] = static_cast<std::uint8_t>(start.code);
+  }
   return rows;
 }
 

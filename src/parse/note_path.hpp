@@ -13,6 +13,7 @@
 // paths only name the rules a plain note is reduced by, in their order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -75,8 +76,10 @@ struct PathReduction {
 // A path's start state's row sends a letter onto a path, so no reduction
 // on a path may look its step up there.
 consteval bool starts_a_path(int state) {
-  return state == kTopState || state == kChordState || state == kTupletState ||
-         state == kListStartState || state == kListState;
+  for (const PathStart& start : kPathStarts) {
+    if (start.state == state) return true;
+  }
+  return false;
 }
 
 consteval PathReduction reduction(int state, std::string_view rule_text, int uncovered) {
@@ -130,6 +133,64 @@ struct NotePath {
   static_assert(after(kDotted) == kAfterLeng);
 };
 
+// A token that makes an element, or joins a group's tones, on its own (a bar
+// line, an octave mark, the opening of a chord or a tuplet): after its shift
+// from `kFrom` each state on the way reduces without looking at a token,
+// until one that reads. The reductions, and the state each uncovers, follow
+// from the tables alone, walked here when the program is built; the states
+// beneath `kFrom` are those that always lie there.
+struct DefaultChain {
+  std::array<PathReduction, 8> steps{};
+  int count = 0;
+  int end = 0;   // the state that reads
+  int room = 0;  // entries the stacks need above the depth the chain starts at
+};
+
+consteval DefaultChain defaults_after_shift(int from, int shifted) {
+  DefaultChain chain;
+  // The states beneath the one on top, deepest first, as far as known.
+  std::array<int, 16> beneath{};
+  int known = 0;
+  beneath[known++] = from;
+  int state = shifted;
+  int depth = 1;  // above the start, after the shift
+  for (int code = kStepRows[state][kNoLookahead]; code >= 1 && code < kStepRead;
+       code = kStepRows[state][kNoLookahead]) {
+    const int length = kRules[code].length;
+    while (known < length) {  // reach further down
+      for (int k = known; k > 0; --k) beneath[k] = beneath[k - 1];
+      beneath[0] = state_under(beneath[1]);
+      ++known;
+    }
+    const int uncovered = length == 0 ? state : beneath[known - length];
+    if (chain.count == static_cast<int>(chain.steps.size())) throw "too long a chain";
+    chain.steps[chain.count++] = {code, state, uncovered, classes_taking(state, code)};
+    if (depth > chain.room) chain.room = depth;
+    if (length == 0) {
+      beneath[known++] = state;
+      ++depth;
+    } else {
+      known -= length - 1;
+      depth -= length - 1;
+    }
+    state = kGotoRows[static_cast<int>(kRules[code].lhs)][uncovered];
+  }
+  if (kStepRows[state][kNoLookahead] != kStepRead)
+    throw "the chain does not end where a token is read";
+  chain.end = state;
+  return chain;
+}
+
+template <int kFrom, int kMark>
+struct MarkPath {
+  static constexpr int kStart = kFrom;
+  static constexpr int kToken = kMark;
+  static constexpr int kShifted = shift_on(kFrom, kMark);
+  static constexpr DefaultChain kChain = defaults_after_shift(kFrom, kShifted);
+  static constexpr int kRoom = kChain.room;
+  static_assert(kShiftedKinds[kShifted] == ShiftedToken::kCharacter);
+};
+
 // A note at the top becomes an element of the piece.
 struct TopNotePath {
   using Note = NotePath<kTopState>;
@@ -170,6 +231,23 @@ struct GroupTonePath {
   static_assert(kStepRows[kLetter][kNoLookahead] == kStepRead);
   static_assert(kShiftedKinds[kLetter] == ShiftedToken::kLetter);
   static_assert(after(kJoin) == kGroup);
+};
+
+// The closing parenthesis of a chord: the group's closing mark, the shift,
+// and the reduction to a tone, which uncovers the state beneath the chord's
+// opening. Where that is the top, the tone goes on as a top note's does.
+struct ChordEndPath {
+  static constexpr int kCloseRule = rule_named(".2 :");
+  static constexpr int kClosed = goto_of(Symbol::kGroupClose, kChordState);
+  static constexpr int kShifted = shift_on(kClosed, ')');
+  static constexpr int kChordRule = rule_named("tone : ( .1 tones .2 )");
+  static constexpr int kRoom = 2;  // the closing mark and the parenthesis
+  using Note = TopNotePath::Note;
+  static_assert(table_step(kChordState, ')') == kCloseRule);
+  static_assert(kStepRows[kShifted][kNoLookahead] == kChordRule);
+  static_assert(kShiftedKinds[kShifted] == ShiftedToken::kCharacter);
+  static_assert(goto_of(Symbol::kTone, kTopState) == Note::kAfterTone);
+  static_assert(kStepRows[Note::kAfterTone][kNoLookahead] == kStepRead);
 };
 
 }  // namespace nuvor::parse

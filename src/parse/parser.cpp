@@ -1,5 +1,7 @@
 #include "parse/parser.hpp"
 
+#include <utility>
+
 #include "parse/first_bytes.hpp"
 #include "parse/lookup.hpp"
 #include "parse/tables.hpp"
@@ -78,6 +80,12 @@ template <PathReduction kStep>
   return true;
 }
 
+template <const DefaultChain& kChain, std::size_t... I>
+[[gnu::always_inline]] inline void Parser::reduce_defaults(int& state, int& depth,
+                                                           std::index_sequence<I...>) {
+  (reduce<kChain.steps[I].rule, false, kChain.steps[I].uncovered, true>(state, depth), ...);
+}
+
 // The driver loop. Every kind of step has a place of its own in the loop:
 // each rule's reduction, and the shift into each state. Each place looks up
 // and jumps to the next step itself, so every jump is predicted from what
@@ -113,6 +121,8 @@ int Parser::run() {
       &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,     &&scan,
       NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)
       &&top_note,  &&first_list_note, &&list_note, &&chord_tone, &&tuplet_tone,
+      &&top_bar,   &&top_octave_up, &&top_octave_down, &&top_chord, &&top_tuplet,
+      &&chord_octave_up, &&chord_octave_down, &&chord_end,
   };
   // clang-format on
 #undef NUVOR_SHIFT_PLACE
@@ -153,6 +163,15 @@ int Parser::run() {
 #define NUVOR_READ() \
   NUVOR_LOOK()       \
   NUVOR_NEXT_STEP();
+  // The same on a straight path, which runs only while no error is being
+  // recovered from, so that there is no count of reads to keep.
+#define NUVOR_PATH_LOOK()                             \
+  {                                                   \
+    cursor = Scanner::past_one_blank(cursor);         \
+    const FirstByte& first = kFirstBytes.of[*cursor]; \
+    yychar = first.token;                             \
+    token_class = first.token_class;                  \
+  }
 
   NUVOR_NEXT_STEP();
 
@@ -277,26 +296,31 @@ error : {
 // here. Before each reduction the path checks that the table takes it on
 // the token held, and else the loop goes on from there. A path needs room
 // for its entries on the stacks, so it makes no check of its own for a full
-// stack; with the trace on, with too little room, or with a token that error
-// recovery has already read, the letter takes its ordinary shift instead.
+// stack; with the trace on, with too little room, or during error recovery,
+// the token takes its ordinary step instead. (A token that recovery has
+// already read is shifted before any other is read, so it is always held
+// while recovery's count of reads is still running.)
 #define NUVOR_ALONG(STEP)                                              \
   if (!reduce_on_path<STEP>(state, depth, token_class)) [[unlikely]] { \
     NUVOR_NEXT_STEP();                                                 \
   }
 #define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
-#define NUVOR_LETTER_ON_PATH(START, PATH)                           \
-  if (kTrace || settled || depth > kStackDepth - 1 - PATH::kRoom) { \
-    goto* kStepPlaces[kShiftCodes[PATH::kLetter]];                  \
-  }                                                                 \
-  states[depth] = static_cast<std::int16_t>(START);                 \
-  yylval = Scanner::letter_value(cursor++);                         \
-  values[depth++] = yylval;                                         \
-  state = PATH::kLetter;                                            \
-  NUVOR_LOOK()                                                      \
+#define NUVOR_LETTER_ON_PATH(START, PATH)                                  \
+  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - PATH::kRoom) { \
+    goto* kStepPlaces[kShiftCodes[PATH::kLetter]];                         \
+  }                                                                        \
+  states[depth] = static_cast<std::int16_t>(START);                        \
+  yylval = Scanner::letter_value(cursor++);                                \
+  values[depth++] = yylval;                                                \
+  state = PATH::kLetter;                                                   \
+  NUVOR_PATH_LOOK()                                                        \
   NUVOR_ALONG(PATH::kToneOfLetter)
 // The note's letter, its length number or none, and a dot or none.
-#define NUVOR_NOTE_PATH(START, NOTE)                                                            \
-  NUVOR_LETTER_ON_PATH(START, NOTE)                                                             \
+#define NUVOR_NOTE_PATH(START, NOTE) \
+  NUVOR_LETTER_ON_PATH(START, NOTE)  \
+  NUVOR_NOTE_LENGTH(NOTE)
+// From the tone on, with the token after it held.
+#define NUVOR_NOTE_LENGTH(NOTE)                                                                 \
   if (NUVOR_TAKES(NOTE::kAfterTone, kShiftCodes[NOTE::kNumber])) {                              \
     states[depth] = static_cast<std::int16_t>(NOTE::kAfterTone);                                \
     const Scanner::Read number = scanner_.take_number(cursor);                                  \
@@ -305,7 +329,7 @@ error : {
     values[depth++] = yylval;                                                                   \
     state = NOTE::kNumber;                                                                      \
     reduce<NOTE::kWrittenDigit.rule, false, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
-    NUVOR_LOOK()                                                                                \
+    NUVOR_PATH_LOOK()                                                                           \
   } else {                                                                                      \
     NUVOR_ALONG(NOTE::kNoDigit)                                                                 \
   }                                                                                             \
@@ -314,7 +338,7 @@ error : {
     ++cursor;                                                                                   \
     values[depth++] = yylval;                                                                   \
     state = NOTE::kDot;                                                                         \
-    NUVOR_LOOK()                                                                                \
+    NUVOR_PATH_LOOK()                                                                           \
     NUVOR_ALONG(NOTE::kDotted)                                                                  \
   } else {                                                                                      \
     NUVOR_ALONG(NOTE::kUndotted)                                                                \
@@ -359,6 +383,63 @@ tuplet_tone : {
   NUVOR_ALONG(P::kJoin)
   NUVOR_NEXT_STEP();
 }
+// A mark that makes an element or joins a chord's tones on its own, then
+// the reductions that follow without a look at the next token.
+#define NUVOR_MARK_PATH(...)                                                               \
+  {                                                                                        \
+    using P = __VA_ARGS__;                                                                 \
+    if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {                  \
+      goto* kStepPlaces[table_step(P::kStart, P::kToken)];                                 \
+    }                                                                                      \
+    states[depth] = static_cast<std::int16_t>(P::kStart);                                  \
+    ++cursor;                                                                              \
+    values[depth++] = yylval;                                                              \
+    state = P::kShifted;                                                                   \
+    reduce_defaults<P::kChain>(state, depth, std::make_index_sequence<P::kChain.count>{}); \
+    NUVOR_PATH_LOOK()                                                                      \
+    NUVOR_NEXT_STEP();                                                                     \
+  }
+
+top_bar:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '|'>)
+top_octave_up:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '>'>)
+top_octave_down:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '<'>)
+top_chord:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '('>)
+top_tuplet:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '{'>)
+chord_octave_up:
+  NUVOR_MARK_PATH(MarkPath<kChordState, '>'>)
+chord_octave_down:
+  NUVOR_MARK_PATH(MarkPath<kChordState, '<'>)
+
+chord_end : {
+  using P = ChordEndPath;
+  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {
+    goto* kStepPlaces[P::kCloseRule];
+  }
+  reduce<P::kCloseRule, false, kChordState, true>(state, depth);
+  states[depth] = static_cast<std::int16_t>(P::kClosed);
+  ++cursor;
+  values[depth++] = yylval;
+  state = P::kShifted;
+  reduce<P::kChordRule, false, -1, true>(state, depth);
+  yychar = 0;
+  token_class = kNoLookahead;
+  // A chord at the top of the piece goes on as a note there.
+  if (states[depth - 1] != kTopState || depth - 1 > kStackDepth - 1 - P::Note::kRoom) {
+    NUVOR_NEXT_STEP();
+  }
+  NUVOR_PATH_LOOK()
+  NUVOR_NOTE_LENGTH(P::Note)
+  NUVOR_ALONG(TopNotePath::kElement)
+  NUVOR_ALONG(TopNotePath::kPiece)
+  NUVOR_NEXT_STEP();
+}
+#undef NUVOR_MARK_PATH
+#undef NUVOR_NOTE_LENGTH
 #undef NUVOR_NOTE_PATH
 #undef NUVOR_LETTER_ON_PATH
 #undef NUVOR_TAKES
@@ -423,6 +504,7 @@ tuplet_tone : {
 #undef NUVOR_SHIFT_DECADE
 #undef NUVOR_READ
 #undef NUVOR_LOOK
+#undef NUVOR_PATH_LOOK
 #undef NUVOR_NEXT_STEP
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "output/console.hpp"
 #include "parse/note_path.hpp"
@@ -49,6 +50,9 @@ class Parser {
   // held; false, and nothing done, when it does not.
   template <PathReduction kStep>
   bool reduce_on_path(int& state, int& depth, int token_class);
+  // The reductions of a chain that needs no look at a token, in order.
+  template <const DefaultChain& kChain, std::size_t... I>
+  void reduce_defaults(int& state, int& depth, std::index_sequence<I...>);
   [[gnu::cold, gnu::noinline]] void nesting_too_deep();
 
   // Handles the error action; false when the parse gives up.

@@ -67,7 +67,6 @@ void list_close(ActionContext& c);
 void leng_dotted(ActionContext& c);
 void leng_double_dotted(ActionContext& c);
 void leng_triple_dotted(ActionContext& c);
-void digit_default(ActionContext& c);
 // Notes, chords and sequences.
 void sequence(ActionContext& c);
 // Tuplets.

@@ -6,14 +6,6 @@
 
 namespace nuvor::actions {
 
-void digit_default(ActionContext& c) {
-  // The default length goes through its length number, so a default that
-  // does not divide a whole note is truncated twice. A default of 0 ticks
-  // gives the number 0, which the tick rule then reports.
-  bool zero_divisor = false;
-  c.yyval = checked_div16(c.score.whole_ticks, c.score.default_ticks, zero_divisor);
-}
-
 // The digit is the first symbol; the dots stand above it on the stack.
 void leng_dotted(ActionContext& c) {
   c.yyval = ticks_of(c, c.below_top(1), 3, 2);

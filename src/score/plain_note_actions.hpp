@@ -60,6 +60,15 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
   return ticks;
 }
 
+// digit :
+[[gnu::always_inline]] inline i16 digit_default(ActionContext& c, Operands) {
+  // The default length goes through its length number, so a default that
+  // does not divide a whole note is truncated twice. A default of 0 ticks
+  // gives the number 0, which the tick rule then reports.
+  bool zero_divisor = false;
+  return checked_div16(c.score.whole_ticks, c.score.default_ticks, zero_divisor);
+}
+
 // digit : DIGIT
 [[gnu::always_inline]] inline i16 digit_written(ActionContext& c, Operands v) {
   const i16 n = v.below_top(0);
