@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "output/event_lines.hpp"
+
 namespace nuvor {
 
 namespace {
@@ -99,50 +101,65 @@ void ThreadedListing::write_lines(const char* records, std::size_t size) {
   const char* at = records;
   const char* const end = records + size;
   while (at < end) {
-    const char kind = *at++;
-    switch (kind) {
-      case kNoteFlat:
-      case kNoteSharp: {
+    // Notes, pauses and bars, nearly every record, go straight into the
+    // text buffer a batch of lines at a time; the others go through the
+    // listing writer.
+    char* const start = text_.claim(kBatchLines * kMaxEventLine);
+    char* p = start;
+    for (int lines = 0; lines < kBatchLines && at < end; ++lines) {
+      const char kind = *at;
+      if (kind == kNoteFlat || kind == kNoteSharp) {
+        ++at;
         const std::int16_t note = take(at);
         const std::int16_t step = take(at);
         const std::int16_t gate = take(at);
         const std::int16_t velocity = take(at);
-        lines_.note(note, step, gate, velocity, kind == kNoteSharp);
-        break;
-      }
-      case kPause: {
+        p = format_note_line(p, note, step, gate, velocity, kind == kNoteSharp);
+      } else if (kind == kPause) {
+        ++at;
         const std::int16_t step = take(at);
-        lines_.pause(step, take(at));
-        break;
-      }
-      case kBar: {
+        p = format_pause_line(p, step, take(at));
+      } else if (kind == kBar) {
+        ++at;
         const std::int16_t number = take(at);
-        lines_.bar(number, take(at));
-        break;
-      }
-      case kKeyFlats:
-      case kKeySharps:
-        lines_.key_signature(take(at), kind == kKeySharps);
-        break;
-      case kTime: {
-        const std::int16_t numerator = take(at);
-        lines_.time_signature(numerator, take(at));
-        break;
-      }
-      case kVolume:
-        lines_.volume(take(at));
-        break;
-      case kTempo:
-        lines_.tempo(take(at));
-        break;
-      case kText: {
-        const auto n = static_cast<std::size_t>(take(at));
-        lines_.quoted_text(std::string_view(at, n));
-        at += n;
+        p = format_bar_line(p, number, take(at));
+      } else {
         break;
       }
     }
+    text_.commit(static_cast<std::size_t>(p - start));
+    if (at < end && *at != kNoteFlat && *at != kNoteSharp && *at != kPause && *at != kBar) {
+      at = write_other_line(at);
+    }
   }
+}
+
+const char* ThreadedListing::write_other_line(const char* at) {
+  const char kind = *at++;
+  switch (kind) {
+    case kKeyFlats:
+    case kKeySharps:
+      lines_.key_signature(take(at), kind == kKeySharps);
+      break;
+    case kTime: {
+      const std::int16_t numerator = take(at);
+      lines_.time_signature(numerator, take(at));
+      break;
+    }
+    case kVolume:
+      lines_.volume(take(at));
+      break;
+    case kTempo:
+      lines_.tempo(take(at));
+      break;
+    case kText: {
+      const auto n = static_cast<std::size_t>(take(at));
+      lines_.quoted_text(std::string_view(at, n));
+      at += n;
+      break;
+    }
+  }
+  return at;
 }
 
 bool ThreadedListing::finish() {

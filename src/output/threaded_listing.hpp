@@ -38,6 +38,7 @@ class ThreadedListing final : public EventSink {
 
  private:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr int kBatchLines = 64;  // lines formatted per claim on the text buffer
   static constexpr std::size_t kCacheLine = 64;
 
   // Stores one record: its kind, then its numbers.
@@ -45,6 +46,8 @@ class ThreadedListing final : public EventSink {
   void record(char kind, Numbers... numbers);
   // Turns a block of records into lines, on the listing's thread.
   void write_lines(const char* records, std::size_t size);
+  // The line of a record other than a note, pause or bar; returns the next.
+  const char* write_other_line(const char* at);
 
   // The listing's thread writes text_ on every line, while the compile
   // reads this object's own table pointer on every event: each side keeps

@@ -22,7 +22,7 @@
 namespace nuvor::parse {
 
 // The rule with this text; the build fails if there is none.
-consteval int rule_named(std::string_view text) {
+constexpr int rule_named(std::string_view text) {
   for (int rule = 0; rule < kRuleCount; ++rule) {
     if (kRules[rule].text == text) return rule;
   }
@@ -32,7 +32,7 @@ consteval int rule_named(std::string_view text) {
 // The one state that lies beneath `state` on the stack whenever `state` is
 // on top: the only state that shifts into it or whose goto leads to it. The
 // build fails if there is more than one, or a goto list's default leads to it.
-consteval int state_under(int state) {
+constexpr int state_under(int state) {
   int under = -1;
   auto note = [&](int from) {
     if (under != -1 && under != from) throw "more than one state leads here";
@@ -55,7 +55,7 @@ consteval int state_under(int state) {
 }
 
 // The token classes on which `state` takes the step `code`, one bit each.
-consteval std::uint64_t classes_taking(int state, int code) {
+constexpr std::uint64_t classes_taking(int state, int code) {
   std::uint64_t classes = 0;
   for (int c = 0; c < 64; ++c) {
     if (kStepRows[state][c] == code) classes |= std::uint64_t{1} << c;
@@ -75,14 +75,14 @@ struct PathReduction {
 
 // A path's start state's row sends a letter onto a path, so no reduction
 // on a path may look its step up there.
-consteval bool starts_a_path(int state) {
+constexpr bool starts_a_path(int state) {
   for (const PathStart& start : kPathStarts) {
     if (start.state == state) return true;
   }
   return false;
 }
 
-consteval PathReduction reduction(int state, std::string_view rule_text, int uncovered) {
+constexpr PathReduction reduction(int state, std::string_view rule_text, int uncovered) {
   const int rule = rule_named(rule_text);
   if (kRules[rule].length == 0 && uncovered != state) throw "an empty rule uncovers its own state";
   if (starts_a_path(state)) throw "a path's reduction in a state where a path starts";
@@ -90,7 +90,7 @@ consteval PathReduction reduction(int state, std::string_view rule_text, int unc
 }
 
 // The state a path's reduction leads to.
-consteval int after(PathReduction r) {
+constexpr int after(PathReduction r) {
   return kGotoRows[static_cast<int>(kRules[r.rule].lhs)][r.uncovered];
 }
 
@@ -146,7 +146,7 @@ struct DefaultChain {
   int room = 0;  // entries the stacks need above the depth the chain starts at
 };
 
-consteval DefaultChain defaults_after_shift(int from, int shifted) {
+constexpr DefaultChain defaults_after_shift(int from, int shifted) {
   DefaultChain chain;
   // The states beneath the one on top, deepest first, as far as known.
   std::array<int, 16> beneath{};

@@ -29,10 +29,7 @@ void Parser::nesting_too_deep() {
 template <int R, bool kTrace, int kUncovered, bool kRoomKnown>
 [[gnu::always_inline]] inline bool Parser::reduce(int& state, int& depth) {
   constexpr int length = kRules[R].length;
-  constexpr Symbol lhs = kRules[R].lhs;
   constexpr ActionKind kind = action_kind(R);
-  constexpr bool sets_value = kind == ActionKind::kContext || kind == ActionKind::kValue;
-  std::int16_t* const states = state_stack_.data();
   std::int16_t* const values = value_stack_.data();
   if constexpr (kTrace) trace_reduce(static_cast<std::int16_t>(state), R);
   std::int16_t value = 0;
@@ -46,6 +43,18 @@ template <int R, bool kTrace, int kUncovered, bool kRoomKnown>
   } else if constexpr (kind == ActionKind::kPlain) {
     run_plain_action<R>(actions_, Operands{values + depth});
   }
+  return reduce_stacks<R, kUncovered, kRoomKnown>(state, depth, value);
+}
+
+template <int R, int kUncovered, bool kRoomKnown>
+[[gnu::always_inline]] inline bool Parser::reduce_stacks(int& state, int& depth,
+                                                         std::int16_t value) {
+  constexpr int length = kRules[R].length;
+  constexpr Symbol lhs = kRules[R].lhs;
+  constexpr ActionKind kind = action_kind(R);
+  constexpr bool sets_value = kind == ActionKind::kContext || kind == ActionKind::kValue;
+  std::int16_t* const states = state_stack_.data();
+  std::int16_t* const values = value_stack_.data();
   if constexpr (!kRoomKnown) {
     if (depth == kStackDepth) {
       nesting_too_deep();
@@ -305,15 +314,19 @@ error : {
     NUVOR_NEXT_STEP();                                                 \
   }
 #define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
-#define NUVOR_LETTER_ON_PATH(START, PATH)                                  \
+#define NUVOR_PATH_ENTRY(PATH)                                             \
   if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - PATH::kRoom) { \
     goto* kStepPlaces[kShiftCodes[PATH::kLetter]];                         \
-  }                                                                        \
-  states[depth] = static_cast<std::int16_t>(START);                        \
-  yylval = Scanner::letter_value(cursor++);                                \
-  values[depth++] = yylval;                                                \
-  state = PATH::kLetter;                                                   \
-  NUVOR_PATH_LOOK()                                                        \
+  }
+#define NUVOR_LETTER_SHIFT(START, PATH)             \
+  states[depth] = static_cast<std::int16_t>(START); \
+  yylval = Scanner::letter_value(cursor++);         \
+  values[depth++] = yylval;                         \
+  state = PATH::kLetter;                            \
+  NUVOR_PATH_LOOK()
+#define NUVOR_LETTER_ON_PATH(START, PATH) \
+  NUVOR_PATH_ENTRY(PATH)                  \
+  NUVOR_LETTER_SHIFT(START, PATH)         \
   NUVOR_ALONG(PATH::kToneOfLetter)
 // The note's letter, its length number or none, and a dot or none.
 #define NUVOR_NOTE_PATH(START, NOTE) \
@@ -348,7 +361,72 @@ error : {
 
 top_note : {
   using P = TopNotePath;
-  NUVOR_NOTE_PATH(kTopState, P::Note)
+  using N = P::Note;
+  NUVOR_PATH_ENTRY(N)
+  if (!actions::can_keep_note_back(actions_)) goto top_note_in_steps;
+  {
+    // The note's tone and length are kept back from the pending buffers
+    // (see can_keep_note_back) until its one line goes out; where the path
+    // ends before that, they go to the buffers first.
+#define NUVOR_KEPT_ALONG(STEP, ...)                        \
+  if (!((STEP.classes >> token_class) & 1)) [[unlikely]] { \
+    __VA_ARGS__;                                           \
+    NUVOR_NEXT_STEP();                                     \
+  }                                                        \
+  reduce<STEP.rule, false, STEP.uncovered, true>(state, depth);
+    NUVOR_LETTER_SHIFT(kTopState, N)
+    if (!((N::kToneOfLetter.classes >> token_class) & 1)) [[unlikely]] {
+      NUVOR_NEXT_STEP();
+    }
+    const i16 tone =
+        actions::pitch_of_letter(actions_.score, values[depth - 1], actions::Mark::kNone);
+    reduce_stacks<N::kToneOfLetter.rule, N::kToneOfLetter.uncovered, true>(state, depth, tone);
+    if (NUVOR_TAKES(N::kAfterTone, kShiftCodes[N::kNumber])) {
+      states[depth] = static_cast<std::int16_t>(N::kAfterTone);
+      const Scanner::Read number = scanner_.take_number(cursor);
+      cursor = number.at;
+      yylval = number.value;
+      values[depth++] = yylval;
+      state = N::kNumber;
+      reduce<N::kWrittenDigit.rule, false, N::kWrittenDigit.uncovered, true>(state, depth);
+      NUVOR_PATH_LOOK()
+    } else {
+      NUVOR_KEPT_ALONG(N::kNoDigit, actions::put_kept_tone(actions_, tone))
+    }
+    if (NUVOR_TAKES(N::kAfterDigit, kShiftCodes[N::kDot])) {
+      states[depth] = static_cast<std::int16_t>(N::kAfterDigit);
+      ++cursor;
+      values[depth++] = yylval;
+      state = N::kDot;
+      NUVOR_PATH_LOOK()
+      NUVOR_KEPT_ALONG(N::kDotted, actions::put_kept_tone(actions_, tone))
+    } else {
+      NUVOR_KEPT_ALONG(N::kUndotted, actions::put_kept_tone(actions_, tone))
+    }
+    if (!((N::kLength.classes >> token_class) & 1)) [[unlikely]] {
+      actions::put_kept_tone(actions_, tone);
+      NUVOR_NEXT_STEP();
+    }
+    const i16 ticks = actions::ticks_of_leng(Operands{values + depth});
+    const i16 gate = actions_.score.gate;
+    reduce_stacks<N::kLength.rule, N::kLength.uncovered, true>(state, depth, ticks);
+    NUVOR_KEPT_ALONG(N::kNote, actions::put_kept_tone(actions_, tone),
+                     actions::put_kept_length(actions_, ticks, gate))
+    if (!((P::kElement.classes >> token_class) & 1)) [[unlikely]] {
+      actions::put_kept_tone(actions_, tone);
+      actions::put_kept_length(actions_, ticks, gate);
+      NUVOR_NEXT_STEP();
+    }
+    actions::note_element_kept(actions_, tone, ticks, gate);
+    reduce_stacks<P::kElement.rule, P::kElement.uncovered, true>(state, depth, 0);
+    NUVOR_ALONG(P::kPiece)
+    NUVOR_NEXT_STEP();
+#undef NUVOR_KEPT_ALONG
+  }
+top_note_in_steps:
+  NUVOR_LETTER_SHIFT(kTopState, N)
+  NUVOR_ALONG(N::kToneOfLetter)
+  NUVOR_NOTE_LENGTH(N)
   NUVOR_ALONG(P::kElement)
   NUVOR_ALONG(P::kPiece)
   NUVOR_NEXT_STEP();
@@ -442,6 +520,8 @@ chord_end : {
 #undef NUVOR_NOTE_LENGTH
 #undef NUVOR_NOTE_PATH
 #undef NUVOR_LETTER_ON_PATH
+#undef NUVOR_LETTER_SHIFT
+#undef NUVOR_PATH_ENTRY
 #undef NUVOR_TAKES
 #undef NUVOR_ALONG
 

@@ -46,6 +46,10 @@ class Parser {
   // caller has made sure the stacks have room for the step.
   template <int R, bool kTrace, int kUncovered = -1, bool kRoomKnown = false>
   bool reduce(int& state, int& depth);
+  // Its second half: the stacks give up the right-hand side and take the
+  // left-hand symbol, with `value` where the rule's action sets one.
+  template <int R, int kUncovered, bool kRoomKnown>
+  bool reduce_stacks(int& state, int& depth, std::int16_t value);
   // A reduction on a straight path when the table takes it on the token
   // held; false, and nothing done, when it does not.
   template <PathReduction kStep>

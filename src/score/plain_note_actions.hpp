@@ -12,14 +12,10 @@ namespace nuvor::actions {
 
 enum class Mark { kNone, kSharp, kFlat, kNatural };
 
-// A letter (its TONE value is the scale step or REST_TONE) with its mark;
-// gives the tone's value.
-[[gnu::always_inline]] inline i16 letter_tone(ActionContext& c, i16 step, Mark mark) {
-  ScoreState& s = c.score;
-  if (step == REST_TONE) {
-    append_tone(c, REST_TONE);
-    return REST_TONE;
-  }
+// The tone of a letter (its TONE value is the scale step or REST_TONE) with
+// its mark.
+[[gnu::always_inline]] inline i16 pitch_of_letter(ScoreState& s, i16 step, Mark mark) {
+  if (step == REST_TONE) return REST_TONE;
   i16 accidental = 0;
   switch (mark) {
     case Mark::kNone:
@@ -39,7 +35,12 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
       // Natural for this note only: the bar's accidental stays in force.
       break;
   }
-  const i16 pitch = add16(add16(add16(mul16(s.octave, 12), 12), kScaleOffset[step]), accidental);
+  return add16(add16(add16(mul16(s.octave, 12), 12), kScaleOffset[step]), accidental);
+}
+
+// The same, added to the pending tones; gives the tone's value.
+[[gnu::always_inline]] inline i16 letter_tone(ActionContext& c, i16 step, Mark mark) {
+  const i16 pitch = pitch_of_letter(c.score, step, mark);
   append_tone(c, pitch);
   return pitch;
 }
@@ -85,9 +86,14 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
   return d > 0 && d <= kWholeDivisions ? c.score.whole_over[d] : ticks_of(c, d, 1, 1);
 }
 
+// The ticks of a length without a tie.
+[[gnu::always_inline]] inline i16 ticks_of_leng(Operands v) {
+  return low10(v.below_top(0));
+}
+
 // length : leng
 [[gnu::always_inline]] inline i16 length_plain(ActionContext& c, Operands v) {
-  const i16 ticks = low10(v.below_top(0));
+  const i16 ticks = ticks_of_leng(v);
   append_length(c, ticks, c.score.gate);
   return ticks;
 }
@@ -128,6 +134,33 @@ void note_element_in_full(ActionContext& c);
     return;
   }
   note_element_in_full(c);
+}
+
+// A plain note that is a piece's element all by itself, with nothing
+// pending before it, needs its tone and length in the pending buffers only
+// to take them out again for its one line. The parser may keep them back
+// instead when this holds as the note starts (the echo, which shows the
+// buffers, is off); nothing the note's other actions do reads the buffers.
+[[gnu::always_inline]] inline bool can_keep_note_back(const ActionContext& c) {
+  return c.score.ntones == 0 && c.score.nlens == 0 && !c.echo.enabled();
+}
+
+// element : note, for a note kept back: the line note_element writes for a
+// single tone and length, and the buffers are left as it leaves them.
+[[gnu::always_inline]] inline void note_element_kept(ActionContext& c, i16 tone, i16 length,
+                                                     i16 gate_eighths) {
+  emit_single(c, tone, length, gate_eighths);
+  c.score.clear_lengths();
+  c.score.clear_tones();
+}
+
+// When a kept-back note turns out to be more than that after all, its tone,
+// then its length, go to the buffers as its actions would have put them.
+[[gnu::always_inline]] inline void put_kept_tone(ActionContext& c, i16 tone) {
+  append_tone(c, tone);
+}
+[[gnu::always_inline]] inline void put_kept_length(ActionContext& c, i16 length, i16 gate_eighths) {
+  append_length(c, length, gate_eighths);
 }
 
 }  // namespace nuvor::actions
