@@ -145,7 +145,7 @@ TEST(NotePath, SameAsTheLoopNearAFullStack) {
     std::string lists = "C";
     std::string tuplets;
     for (int i = 0; i < levels; ++i) {
-      chords += "(C";
+      chords += i % 2 == 0 ? "(C>" : "(<C";
       lists += "[C";
       tuplets += "{C";
     }
@@ -160,6 +160,28 @@ TEST(NotePath, SameAsTheLoopNearAFullStack) {
     expect_same_as_loop(chords + " D4");
     expect_same_as_loop(lists + " D4");
     expect_same_as_loop(tuplets + " D4");
+  }
+}
+
+// The same with openings nested after prefixes that leave the innermost
+// chord or list at each depth modulo the entries one level takes, so that
+// every path starts at every depth close to the limit, with each kind of
+// token that starts one.
+TEST(NotePath, SameAsTheLoopAtEveryDepthNearAFullStack) {
+  const char* const prefixes[] = {"", "{", "C*[", "C[", "{(C", "C*[C["};
+  const char* const openings[] = {"(", "(C>", "C["};
+  const char* const middles[] = {"C", "C4.", ">", "<", ")", "(E)", "]", "|C"};
+  for (const char* prefix : prefixes) {
+    for (const char* opening : openings) {
+      for (int levels = 20; levels <= 40; ++levels) {
+        for (const char* middle : middles) {
+          std::string source = prefix;
+          for (int i = 0; i < levels; ++i) source += opening;
+          source += middle;
+          expect_same_as_loop(source + " D4");
+        }
+      }
+    }
   }
 }
 
