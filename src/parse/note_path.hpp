@@ -94,12 +94,40 @@ constexpr int after(PathReduction r) {
   return kGotoRows[static_cast<int>(kRules[r.rule].lhs)][r.uncovered];
 }
 
-// A plain note that starts in `kStart` with its letter: its letter, an
-// optional length number and an optional dot, up to the note it makes.
+// A letter's mark (sharp, flat or natural): the state the mark is shifted
+// into, which at once reduces the letter and the mark to a tone, by `rule`.
+struct MarkedTone {
+  int token;
+  int shifted;
+  int rule;
+};
+
+constexpr MarkedTone marked_tone(int letter_state, int token, std::string_view rule_text) {
+  const MarkedTone mark{token, shift_on(letter_state, token), rule_named(rule_text)};
+  if (kStepRows[mark.shifted][kNoLookahead] != mark.rule) throw "a mark is not reduced at once";
+  if (kShiftedKinds[mark.shifted] != ShiftedToken::kCharacter) throw "a mark is one character";
+  if (kRules[mark.rule].length != 2 || kRules[mark.rule].lhs != Symbol::kTone) {
+    throw "a mark makes a tone of its letter";
+  }
+  return mark;
+}
+
+template <int kLetter>
+struct LetterMarks {
+  static constexpr MarkedTone kSharp = marked_tone(kLetter, '#', "tone : TONE #");
+  static constexpr MarkedTone kPlus = marked_tone(kLetter, '+', "tone : TONE +");
+  static constexpr MarkedTone kFlat = marked_tone(kLetter, '-', "tone : TONE -");
+  static constexpr MarkedTone kNatural = marked_tone(kLetter, '=', "tone : TONE =");
+};
+
+// A plain note that starts in `kStart` with its letter: its letter, perhaps
+// marked, an optional length number and an optional dot, up to the note it
+// makes.
 template <int kStart>
 struct NotePath {
   static constexpr int kLetter = shift_on(kStart, kTone);
   static constexpr PathReduction kToneOfLetter = reduction(kLetter, "tone : TONE", kStart);
+  using Marks = LetterMarks<kLetter>;
   static constexpr int kAfterTone = after(kToneOfLetter);
   // A written length number is shifted and reduced at once; without one
   // the empty rule stands for it.
@@ -113,10 +141,14 @@ struct NotePath {
   static constexpr PathReduction kUndotted = reduction(kAfterDigit, "leng : digit", kAfterTone);
   static constexpr int kAfterLeng = after(kUndotted);
   static constexpr PathReduction kLength = reduction(kAfterLeng, "length : leng", kAfterTone);
+  // Or a tie, which the length's state reduces at once, before the next
+  // token is read.
+  static constexpr int kTie = shift_on(kAfterLeng, '^');
+  static constexpr int kTiedRule = rule_named("length : leng ^");
   static constexpr PathReduction kNote = reduction(after(kLength), "note : tone length", kStart);
   static constexpr int kAfterNote = after(kNote);
   // Entries the path puts on the stacks above those it starts with: the
-  // tone, the length number and the dot.
+  // letter and its mark, then the tone, the length number and the dot.
   static constexpr int kRoom = 3;
 
   // What the path takes for granted beyond the checks it makes as it goes:
@@ -131,6 +163,9 @@ struct NotePath {
   static_assert(kStepRows[kAfterDigit][kNoLookahead] == kStepRead);
   static_assert(kStepRows[kDot][kNoLookahead] == kStepRead);
   static_assert(after(kDotted) == kAfterLeng);
+  static_assert(kShiftedKinds[kTie] == ShiftedToken::kCharacter);
+  static_assert(kStepRows[kTie][kNoLookahead] == kTiedRule);
+  static_assert(goto_of(kRules[kTiedRule].lhs, kAfterTone) == after(kLength));
 };
 
 // A token that makes an element, or joins a group's tones, on its own (a bar
@@ -225,9 +260,10 @@ template <int kGroup>
 struct GroupTonePath {
   static constexpr int kLetter = shift_on(kGroup, kTone);
   static constexpr PathReduction kToneOfLetter = reduction(kLetter, "tone : TONE", kGroup);
+  using Marks = LetterMarks<kLetter>;
   static constexpr PathReduction kJoin =
       reduction(after(kToneOfLetter), "tones : tones tone", state_under(kGroup));
-  static constexpr int kRoom = 1;
+  static constexpr int kRoom = 2;  // the letter and its mark
   static_assert(kStepRows[kLetter][kNoLookahead] == kStepRead);
   static_assert(kShiftedKinds[kLetter] == ShiftedToken::kLetter);
   static_assert(after(kJoin) == kGroup);

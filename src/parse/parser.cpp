@@ -324,10 +324,31 @@ error : {
   values[depth++] = yylval;                         \
   state = PATH::kLetter;                            \
   NUVOR_PATH_LOOK()
+// The tone of the letter, plain or with its mark.
+#define NUVOR_MARKED_TONE(START, PATH, MARK)                                 \
+  else if (token_class == kTokenClasses.of_token[PATH::Marks::MARK.token]) { \
+    states[depth] = static_cast<std::int16_t>(PATH::kLetter);                \
+    ++cursor;                                                                \
+    values[depth++] = yylval;                                                \
+    state = PATH::Marks::MARK.shifted;                                       \
+    reduce<PATH::Marks::MARK.rule, false, START, true>(state, depth);        \
+    NUVOR_PATH_LOOK()                                                        \
+  }
+#define NUVOR_TONE_OF_LETTER(START, PATH)                               \
+  if ((PATH::kToneOfLetter.classes >> token_class) & 1) {               \
+    reduce<PATH::kToneOfLetter.rule, false, START, true>(state, depth); \
+  }                                                                     \
+  NUVOR_MARKED_TONE(START, PATH, kSharp)                                \
+  NUVOR_MARKED_TONE(START, PATH, kPlus)                                 \
+  NUVOR_MARKED_TONE(START, PATH, kFlat)                                 \
+  NUVOR_MARKED_TONE(START, PATH, kNatural)                              \
+  else {                                                                \
+    NUVOR_NEXT_STEP();                                                  \
+  }
 #define NUVOR_LETTER_ON_PATH(START, PATH) \
   NUVOR_PATH_ENTRY(PATH)                  \
   NUVOR_LETTER_SHIFT(START, PATH)         \
-  NUVOR_ALONG(PATH::kToneOfLetter)
+  NUVOR_TONE_OF_LETTER(START, PATH)
 // The note's letter, its length number or none, and a dot or none.
 #define NUVOR_NOTE_PATH(START, NOTE) \
   NUVOR_LETTER_ON_PATH(START, NOTE)  \
@@ -356,8 +377,22 @@ error : {
   } else {                                                                                      \
     NUVOR_ALONG(NOTE::kUndotted)                                                                \
   }                                                                                             \
-  NUVOR_ALONG(NOTE::kLength)                                                                    \
+  if (NUVOR_TAKES(NOTE::kAfterLeng, kShiftCodes[NOTE::kTie])) {                                 \
+    NUVOR_TIE(NOTE)                                                                             \
+  } else {                                                                                      \
+    NUVOR_ALONG(NOTE::kLength)                                                                  \
+  }                                                                                             \
   NUVOR_ALONG(NOTE::kNote)
+// A tie: the length it makes is reduced at once, and the note with it, as
+// no token is held after it.
+#define NUVOR_TIE(NOTE)                                        \
+  states[depth] = static_cast<std::int16_t>(NOTE::kAfterLeng); \
+  ++cursor;                                                    \
+  values[depth++] = yylval;                                    \
+  state = NOTE::kTie;                                          \
+  yychar = 0;                                                  \
+  token_class = kNoLookahead;                                  \
+  reduce<NOTE::kTiedRule, false, NOTE::kAfterTone, true>(state, depth);
 
 top_note : {
   using P = TopNotePath;
@@ -375,12 +410,30 @@ top_note : {
   }                                                        \
   reduce<STEP.rule, false, STEP.uncovered, true>(state, depth);
     NUVOR_LETTER_SHIFT(kTopState, N)
-    if (!((N::kToneOfLetter.classes >> token_class) & 1)) [[unlikely]] {
+    i16 tone;
+    if ((N::kToneOfLetter.classes >> token_class) & 1) {
+      tone = actions::pitch_of_letter(actions_.score, values[depth - 1], actions::Mark::kNone);
+      reduce_stacks<N::kToneOfLetter.rule, kTopState, true>(state, depth, tone);
+    }
+    // A mark's tone, worked out as its rule's action does, and kept back too.
+#define NUVOR_KEPT_MARKED_TONE(MARK, SCORE_MARK)                                    \
+  else if (token_class == kTokenClasses.of_token[N::Marks::MARK.token]) {           \
+    states[depth] = static_cast<std::int16_t>(N::kLetter);                          \
+    ++cursor;                                                                       \
+    values[depth++] = yylval;                                                       \
+    state = N::Marks::MARK.shifted;                                                 \
+    tone = actions::pitch_of_letter(actions_.score, values[depth - 2], SCORE_MARK); \
+    reduce_stacks<N::Marks::MARK.rule, kTopState, true>(state, depth, tone);        \
+    NUVOR_PATH_LOOK()                                                               \
+  }
+    NUVOR_KEPT_MARKED_TONE(kSharp, actions::Mark::kSharp)
+    NUVOR_KEPT_MARKED_TONE(kPlus, actions::Mark::kSharp)
+    NUVOR_KEPT_MARKED_TONE(kFlat, actions::Mark::kFlat)
+    NUVOR_KEPT_MARKED_TONE(kNatural, actions::Mark::kNatural)
+#undef NUVOR_KEPT_MARKED_TONE
+    else {
       NUVOR_NEXT_STEP();
     }
-    const i16 tone =
-        actions::pitch_of_letter(actions_.score, values[depth - 1], actions::Mark::kNone);
-    reduce_stacks<N::kToneOfLetter.rule, N::kToneOfLetter.uncovered, true>(state, depth, tone);
     if (NUVOR_TAKES(N::kAfterTone, kShiftCodes[N::kNumber])) {
       states[depth] = static_cast<std::int16_t>(N::kAfterTone);
       const Scanner::Read number = scanner_.take_number(cursor);
@@ -402,6 +455,16 @@ top_note : {
       NUVOR_KEPT_ALONG(N::kDotted, actions::put_kept_tone(actions_, tone))
     } else {
       NUVOR_KEPT_ALONG(N::kUndotted, actions::put_kept_tone(actions_, tone))
+    }
+    if (NUVOR_TAKES(N::kAfterLeng, kShiftCodes[N::kTie])) {
+      // A tied length is the tie rule's to put in the buffers: the note
+      // goes on in steps from here.
+      actions::put_kept_tone(actions_, tone);
+      NUVOR_TIE(N)
+      NUVOR_ALONG(N::kNote)
+      NUVOR_ALONG(P::kElement)
+      NUVOR_ALONG(P::kPiece)
+      NUVOR_NEXT_STEP();
     }
     if (!((N::kLength.classes >> token_class) & 1)) [[unlikely]] {
       actions::put_kept_tone(actions_, tone);
@@ -425,7 +488,7 @@ top_note : {
   }
 top_note_in_steps:
   NUVOR_LETTER_SHIFT(kTopState, N)
-  NUVOR_ALONG(N::kToneOfLetter)
+  NUVOR_TONE_OF_LETTER(kTopState, N)
   NUVOR_NOTE_LENGTH(N)
   NUVOR_ALONG(P::kElement)
   NUVOR_ALONG(P::kPiece)
@@ -518,8 +581,11 @@ chord_end : {
 }
 #undef NUVOR_MARK_PATH
 #undef NUVOR_NOTE_LENGTH
+#undef NUVOR_TIE
 #undef NUVOR_NOTE_PATH
 #undef NUVOR_LETTER_ON_PATH
+#undef NUVOR_TONE_OF_LETTER
+#undef NUVOR_MARKED_TONE
 #undef NUVOR_LETTER_SHIFT
 #undef NUVOR_PATH_ENTRY
 #undef NUVOR_TAKES
