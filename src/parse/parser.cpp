@@ -314,6 +314,13 @@ error : {
     NUVOR_NEXT_STEP();                                                 \
   }
 #define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
+// The shift of a one-character token from FROM into TO: it has no value of
+// its own and is pushed with the last one read.
+#define NUVOR_CHARACTER_SHIFT(FROM, TO)            \
+  states[depth] = static_cast<std::int16_t>(FROM); \
+  ++cursor;                                        \
+  values[depth++] = yylval;                        \
+  state = TO
 #define NUVOR_PATH_ENTRY(PATH)                                             \
   if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - PATH::kRoom) { \
     goto* kStepPlaces[kShiftCodes[PATH::kLetter]];                         \
@@ -327,10 +334,7 @@ error : {
 // The tone of the letter, plain or with its mark.
 #define NUVOR_MARKED_TONE(START, PATH, MARK)                                 \
   else if (token_class == kTokenClasses.of_token[PATH::Marks::MARK.token]) { \
-    states[depth] = static_cast<std::int16_t>(PATH::kLetter);                \
-    ++cursor;                                                                \
-    values[depth++] = yylval;                                                \
-    state = PATH::Marks::MARK.shifted;                                       \
+    NUVOR_CHARACTER_SHIFT(PATH::kLetter, PATH::Marks::MARK.shifted);         \
     reduce<PATH::Marks::MARK.rule, false, START, true>(state, depth);        \
     NUVOR_PATH_LOOK()                                                        \
   }
@@ -353,45 +357,48 @@ error : {
 #define NUVOR_NOTE_PATH(START, NOTE) \
   NUVOR_LETTER_ON_PATH(START, NOTE)  \
   NUVOR_NOTE_LENGTH(NOTE)
+// A written length number, shifted and reduced at once; then the token
+// after it is looked at.
+#define NUVOR_NUMBER(NOTE)                                                                    \
+  states[depth] = static_cast<std::int16_t>(NOTE::kAfterTone);                                \
+  {                                                                                           \
+    const Scanner::Read number = scanner_.take_number(cursor);                                \
+    cursor = number.at;                                                                       \
+    yylval = number.value;                                                                    \
+  }                                                                                           \
+  values[depth++] = yylval;                                                                   \
+  state = NOTE::kNumber;                                                                      \
+  reduce<NOTE::kWrittenDigit.rule, false, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
+  NUVOR_PATH_LOOK()
+// A dot, and the token after it looked at.
+#define NUVOR_DOT(NOTE)                                 \
+  NUVOR_CHARACTER_SHIFT(NOTE::kAfterDigit, NOTE::kDot); \
+  NUVOR_PATH_LOOK()
 // From the tone on, with the token after it held.
-#define NUVOR_NOTE_LENGTH(NOTE)                                                                 \
-  if (NUVOR_TAKES(NOTE::kAfterTone, kShiftCodes[NOTE::kNumber])) {                              \
-    states[depth] = static_cast<std::int16_t>(NOTE::kAfterTone);                                \
-    const Scanner::Read number = scanner_.take_number(cursor);                                  \
-    cursor = number.at;                                                                         \
-    yylval = number.value;                                                                      \
-    values[depth++] = yylval;                                                                   \
-    state = NOTE::kNumber;                                                                      \
-    reduce<NOTE::kWrittenDigit.rule, false, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
-    NUVOR_PATH_LOOK()                                                                           \
-  } else {                                                                                      \
-    NUVOR_ALONG(NOTE::kNoDigit)                                                                 \
-  }                                                                                             \
-  if (NUVOR_TAKES(NOTE::kAfterDigit, kShiftCodes[NOTE::kDot])) {                                \
-    states[depth] = static_cast<std::int16_t>(NOTE::kAfterDigit);                               \
-    ++cursor;                                                                                   \
-    values[depth++] = yylval;                                                                   \
-    state = NOTE::kDot;                                                                         \
-    NUVOR_PATH_LOOK()                                                                           \
-    NUVOR_ALONG(NOTE::kDotted)                                                                  \
-  } else {                                                                                      \
-    NUVOR_ALONG(NOTE::kUndotted)                                                                \
-  }                                                                                             \
-  if (NUVOR_TAKES(NOTE::kAfterLeng, kShiftCodes[NOTE::kTie])) {                                 \
-    NUVOR_TIE(NOTE)                                                                             \
-  } else {                                                                                      \
-    NUVOR_ALONG(NOTE::kLength)                                                                  \
-  }                                                                                             \
+#define NUVOR_NOTE_LENGTH(NOTE)                                    \
+  if (NUVOR_TAKES(NOTE::kAfterTone, kShiftCodes[NOTE::kNumber])) { \
+    NUVOR_NUMBER(NOTE)                                             \
+  } else {                                                         \
+    NUVOR_ALONG(NOTE::kNoDigit)                                    \
+  }                                                                \
+  if (NUVOR_TAKES(NOTE::kAfterDigit, kShiftCodes[NOTE::kDot])) {   \
+    NUVOR_DOT(NOTE)                                                \
+    NUVOR_ALONG(NOTE::kDotted)                                     \
+  } else {                                                         \
+    NUVOR_ALONG(NOTE::kUndotted)                                   \
+  }                                                                \
+  if (NUVOR_TAKES(NOTE::kAfterLeng, kShiftCodes[NOTE::kTie])) {    \
+    NUVOR_TIE(NOTE)                                                \
+  } else {                                                         \
+    NUVOR_ALONG(NOTE::kLength)                                     \
+  }                                                                \
   NUVOR_ALONG(NOTE::kNote)
 // A tie: the length it makes is reduced at once, and the note with it, as
 // no token is held after it.
-#define NUVOR_TIE(NOTE)                                        \
-  states[depth] = static_cast<std::int16_t>(NOTE::kAfterLeng); \
-  ++cursor;                                                    \
-  values[depth++] = yylval;                                    \
-  state = NOTE::kTie;                                          \
-  yychar = 0;                                                  \
-  token_class = kNoLookahead;                                  \
+#define NUVOR_TIE(NOTE)                                \
+  NUVOR_CHARACTER_SHIFT(NOTE::kAfterLeng, NOTE::kTie); \
+  yychar = 0;                                          \
+  token_class = kNoLookahead;                          \
   reduce<NOTE::kTiedRule, false, NOTE::kAfterTone, true>(state, depth);
 
 top_note : {
@@ -418,10 +425,7 @@ top_note : {
     // A mark's tone, worked out as its rule's action does, and kept back too.
 #define NUVOR_KEPT_MARKED_TONE(MARK, SCORE_MARK)                                    \
   else if (token_class == kTokenClasses.of_token[N::Marks::MARK.token]) {           \
-    states[depth] = static_cast<std::int16_t>(N::kLetter);                          \
-    ++cursor;                                                                       \
-    values[depth++] = yylval;                                                       \
-    state = N::Marks::MARK.shifted;                                                 \
+    NUVOR_CHARACTER_SHIFT(N::kLetter, N::Marks::MARK.shifted);                      \
     tone = actions::pitch_of_letter(actions_.score, values[depth - 2], SCORE_MARK); \
     reduce_stacks<N::Marks::MARK.rule, kTopState, true>(state, depth, tone);        \
     NUVOR_PATH_LOOK()                                                               \
@@ -435,23 +439,12 @@ top_note : {
       NUVOR_NEXT_STEP();
     }
     if (NUVOR_TAKES(N::kAfterTone, kShiftCodes[N::kNumber])) {
-      states[depth] = static_cast<std::int16_t>(N::kAfterTone);
-      const Scanner::Read number = scanner_.take_number(cursor);
-      cursor = number.at;
-      yylval = number.value;
-      values[depth++] = yylval;
-      state = N::kNumber;
-      reduce<N::kWrittenDigit.rule, false, N::kWrittenDigit.uncovered, true>(state, depth);
-      NUVOR_PATH_LOOK()
+      NUVOR_NUMBER(N)
     } else {
       NUVOR_KEPT_ALONG(N::kNoDigit, actions::put_kept_tone(actions_, tone))
     }
     if (NUVOR_TAKES(N::kAfterDigit, kShiftCodes[N::kDot])) {
-      states[depth] = static_cast<std::int16_t>(N::kAfterDigit);
-      ++cursor;
-      values[depth++] = yylval;
-      state = N::kDot;
-      NUVOR_PATH_LOOK()
+      NUVOR_DOT(N)
       NUVOR_KEPT_ALONG(N::kDotted, actions::put_kept_tone(actions_, tone))
     } else {
       NUVOR_KEPT_ALONG(N::kUndotted, actions::put_kept_tone(actions_, tone))
@@ -532,10 +525,7 @@ tuplet_tone : {
     if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {                  \
       goto* kStepPlaces[table_step(P::kStart, P::kToken)];                                 \
     }                                                                                      \
-    states[depth] = static_cast<std::int16_t>(P::kStart);                                  \
-    ++cursor;                                                                              \
-    values[depth++] = yylval;                                                              \
-    state = P::kShifted;                                                                   \
+    NUVOR_CHARACTER_SHIFT(P::kStart, P::kShifted);                                         \
     reduce_defaults<P::kChain>(state, depth, std::make_index_sequence<P::kChain.count>{}); \
     NUVOR_PATH_LOOK()                                                                      \
     NUVOR_NEXT_STEP();                                                                     \
@@ -562,10 +552,7 @@ chord_end : {
     goto* kStepPlaces[P::kCloseRule];
   }
   reduce<P::kCloseRule, false, kChordState, true>(state, depth);
-  states[depth] = static_cast<std::int16_t>(P::kClosed);
-  ++cursor;
-  values[depth++] = yylval;
-  state = P::kShifted;
+  NUVOR_CHARACTER_SHIFT(P::kClosed, P::kShifted);
   reduce<P::kChordRule, false, -1, true>(state, depth);
   yychar = 0;
   token_class = kNoLookahead;
@@ -582,6 +569,8 @@ chord_end : {
 #undef NUVOR_MARK_PATH
 #undef NUVOR_NOTE_LENGTH
 #undef NUVOR_TIE
+#undef NUVOR_NUMBER
+#undef NUVOR_DOT
 #undef NUVOR_NOTE_PATH
 #undef NUVOR_LETTER_ON_PATH
 #undef NUVOR_TONE_OF_LETTER
@@ -589,6 +578,7 @@ chord_end : {
 #undef NUVOR_LETTER_SHIFT
 #undef NUVOR_PATH_ENTRY
 #undef NUVOR_TAKES
+#undef NUVOR_CHARACTER_SHIFT
 #undef NUVOR_ALONG
 
 // The shift into the K-th state that is shifted into. An ordinary token is
