@@ -488,21 +488,20 @@ top_note_in_steps:
   NUVOR_NEXT_STEP();
 }
 
-first_list_note : {
-  using P = FirstListNotePath;
-  NUVOR_NOTE_PATH(kListStartState, P::Note)
-  NUVOR_ALONG(P::kEntry)
-  NUVOR_ALONG(P::kEntries)
-  NUVOR_NEXT_STEP();
-}
-
-list_note : {
-  using P = ListNotePath;
-  NUVOR_NOTE_PATH(kListState, P::Note)
-  NUVOR_ALONG(P::kEntry)
-  NUVOR_ALONG(P::kEntries)
-  NUVOR_NEXT_STEP();
-}
+// A note in a rhythm list, then the entry it makes.
+#define NUVOR_LIST_NOTE_PATH(START, PATH) \
+  {                                       \
+    using P = PATH;                       \
+    NUVOR_NOTE_PATH(START, P::Note)       \
+    NUVOR_ALONG(P::kEntry)                \
+    NUVOR_ALONG(P::kEntries)              \
+    NUVOR_NEXT_STEP();                    \
+  }
+first_list_note:
+  NUVOR_LIST_NOTE_PATH(kListStartState, FirstListNotePath)
+list_note:
+  NUVOR_LIST_NOTE_PATH(kListState, ListNotePath)
+#undef NUVOR_LIST_NOTE_PATH
 
 chord_tone : {
   using P = GroupTonePath<kChordState>;
