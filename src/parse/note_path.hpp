@@ -1,15 +1,15 @@
 // The straight paths of plain notes and tones through the parse tables.
 //
 // Most of a piece is plain notes one after another: a letter, perhaps a
-// length number and a dot, then the next element; and the letters of chords
-// and tuplets. The tables take a note through about ten steps, each a jump
+// mark, a length number, a dot and a tie, then the next element; bar lines
+// and octave marks; and the letters of chords and tuplets. The tables take a note through about ten steps, each a jump
 // chosen at run time, although for a note that starts in one of a few states
 // every state on its way is known when the program is built. The parser walks
 // these paths with those states as constants: before each step it checks
 // that the table takes the same step on the token it holds, and leaves the
-// path for the ordinary loop as soon as it would not (an accidental, two
-// dots, a tie, a rhythm list, the end of a line), in the state the tables
-// have reached. Every state and rule below is looked up in the tables; the
+// path for the ordinary loop as soon as it would not (two dots, a rhythm
+// list, a sequence, the end of a line), in the state the tables have
+// reached. Every state and rule below is looked up in the tables; the
 // paths only name the rules a plain note is reduced by, in their order.
 #pragma once
 
@@ -31,7 +31,7 @@ constexpr int rule_named(std::string_view text) {
 
 // The one state that lies beneath `state` on the stack whenever `state` is
 // on top: the only state that shifts into it or whose goto leads to it. The
-// build fails if there is more than one, or a goto list's default leads to it.
+// build fails if there is more than one.
 constexpr int state_under(int state) {
   int under = -1;
   auto note = [&](int from) {
@@ -73,8 +73,8 @@ struct PathReduction {
   std::uint64_t classes;
 };
 
-// A path's start state's row sends a letter onto a path, so no reduction
-// on a path may look its step up there.
+// A path's start state's row sends some tokens onto a path, so no
+// reduction on a path may look its step up there.
 constexpr bool starts_a_path(int state) {
   for (const PathStart& start : kPathStarts) {
     if (start.state == state) return true;
