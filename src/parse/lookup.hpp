@@ -119,6 +119,8 @@ enum PathCode : int {
   kStepChordOctaveUp,
   kStepChordOctaveDown,
   kStepChordEnd,
+  kStepListEnd,
+  kStepTupletEnd,
   kStepCodeCount
 };
 inline constexpr int kNoLookahead = 63;  // the class of "no token held"
@@ -236,7 +238,8 @@ inline constexpr PathStart kPathStarts[] = {
     {kTopState, '>', kStepTopOctaveUp},     {kTopState, '<', kStepTopOctaveDown},
     {kTopState, '(', kStepTopChord},        {kTopState, '{', kStepTopTuplet},
     {kChordState, '>', kStepChordOctaveUp}, {kChordState, '<', kStepChordOctaveDown},
-    {kChordState, ')', kStepChordEnd},
+    {kChordState, ')', kStepChordEnd},      {kListState, ']', kStepListEnd},
+    {kTupletState, '}', kStepTupletEnd},
 };
 
 // The step the tables themselves give `token` in `state`: what a path

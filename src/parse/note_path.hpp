@@ -2,8 +2,8 @@
 //
 // Most of a piece is plain notes one after another: a letter, perhaps a
 // mark, a length number, a dot and a tie, then the next element; bar lines
-// and octave marks; and the letters of chords and tuplets. The tables take a note through about ten steps, each a jump
-// chosen at run time, although for a note that starts in one of a few states
+// and octave marks; and the letters of chords and tuplets. The tables take a note through about ten
+// steps, each a jump chosen at run time, although for a note that starts in one of a few states
 // every state on its way is known when the program is built. The parser walks
 // these paths with those states as constants: before each step it checks
 // that the table takes the same step on the token it holds, and leaves the
@@ -284,6 +284,41 @@ struct ChordEndPath {
   static_assert(kShiftedKinds[kShifted] == ShiftedToken::kCharacter);
   static_assert(goto_of(Symbol::kTone, kTopState) == Note::kAfterTone);
   static_assert(kStepRows[Note::kAfterTone][kNoLookahead] == kStepRead);
+};
+
+// The closing bracket of a rhythm list: the list becomes the length of the
+// note before it, which is reduced at once; where that note stands at the
+// top, it goes on to be an element of the piece. The states beneath are
+// looked at as the path goes, as the list may stand in several places.
+struct ListEndPath {
+  static constexpr int kClosed = shift_on(kListState, ']');
+  static constexpr int kListRule = rule_named("length : [ .3 lengthes ]");
+  static constexpr int kRoom = 1;  // the bracket
+  using Note = TopNotePath::Note;
+  static_assert(kStepRows[kClosed][kNoLookahead] == kListRule);
+  static_assert(kShiftedKinds[kClosed] == ShiftedToken::kCharacter);
+  static_assert(goto_of(kRules[kListRule].lhs, Note::kAfterTone) == Note::kNote.state);
+  // With no token held, the note is reduced at once, then the element and
+  // the piece, and the top reads the next token.
+  static_assert(((Note::kNote.classes >> kNoLookahead) & 1) != 0);
+  static_assert(((TopNotePath::kElement.classes >> kNoLookahead) & 1) != 0);
+  static_assert(((TopNotePath::kPiece.classes >> kNoLookahead) & 1) != 0);
+  static_assert(kStepRows[kTopState][kNoLookahead] == kStepRead);
+};
+
+// The closing brace of a tuplet and its length number: the tuplet is
+// reduced to a note as soon as neither a dot nor a tie follows; where it
+// stands at the top, it goes on to be an element of the piece.
+struct TupletEndPath {
+  static constexpr int kClosed = shift_on(kTupletState, '}');
+  static constexpr int kNumber = shift_on(kClosed, kDigit);
+  static constexpr PathReduction kTuplet = reduction(kNumber, "note : { tones } DIGIT", -1);
+  static constexpr int kRoom = 2;  // the brace and the number
+  static_assert(kStepRows[kClosed][kNoLookahead] == kStepRead);
+  static_assert(kStepRows[kNumber][kNoLookahead] == kStepRead);
+  static_assert(kShiftedKinds[kClosed] == ShiftedToken::kCharacter);
+  static_assert(kShiftedKinds[kNumber] == ShiftedToken::kNumber);
+  static_assert(goto_of(kRules[kTuplet.rule].lhs, kTopState) == TopNotePath::kElement.state);
 };
 
 }  // namespace nuvor::parse

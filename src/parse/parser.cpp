@@ -131,7 +131,7 @@ int Parser::run() {
       NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)
       &&top_note,  &&first_list_note, &&list_note, &&chord_tone, &&tuplet_tone,
       &&top_bar,   &&top_octave_up, &&top_octave_down, &&top_chord, &&top_tuplet,
-      &&chord_octave_up, &&chord_octave_down, &&chord_end,
+      &&chord_octave_up, &&chord_octave_down, &&chord_end, &&list_end, &&tuplet_end,
   };
   // clang-format on
 #undef NUVOR_SHIFT_PLACE
@@ -314,6 +314,16 @@ error : {
     NUVOR_NEXT_STEP();                                                 \
   }
 #define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
+// The shift of a number from FROM into TO: its value is read as it goes.
+#define NUVOR_NUMBER_SHIFT(FROM, TO)                           \
+  states[depth] = static_cast<std::int16_t>(FROM);             \
+  {                                                            \
+    const Scanner::Read number = scanner_.take_number(cursor); \
+    cursor = number.at;                                        \
+    yylval = number.value;                                     \
+  }                                                            \
+  values[depth++] = yylval;                                    \
+  state = TO
 // The shift of a one-character token from FROM into TO: it has no value of
 // its own and is pushed with the last one read.
 #define NUVOR_CHARACTER_SHIFT(FROM, TO)            \
@@ -360,14 +370,7 @@ error : {
 // A written length number, shifted and reduced at once; then the token
 // after it is looked at.
 #define NUVOR_NUMBER(NOTE)                                                                    \
-  states[depth] = static_cast<std::int16_t>(NOTE::kAfterTone);                                \
-  {                                                                                           \
-    const Scanner::Read number = scanner_.take_number(cursor);                                \
-    cursor = number.at;                                                                       \
-    yylval = number.value;                                                                    \
-  }                                                                                           \
-  values[depth++] = yylval;                                                                   \
-  state = NOTE::kNumber;                                                                      \
+  NUVOR_NUMBER_SHIFT(NOTE::kAfterTone, NOTE::kNumber);                                        \
   reduce<NOTE::kWrittenDigit.rule, false, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
   NUVOR_PATH_LOOK()
 // A dot, and the token after it looked at.
@@ -565,6 +568,51 @@ chord_end : {
   NUVOR_ALONG(TopNotePath::kPiece)
   NUVOR_NEXT_STEP();
 }
+list_end : {
+  using P = ListEndPath;
+  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {
+    goto* kStepPlaces[table_step(kListState, ']')];
+  }
+  NUVOR_CHARACTER_SHIFT(kListState, P::kClosed);
+  yychar = 0;
+  token_class = kNoLookahead;
+  reduce<P::kListRule, false, -1, true>(state, depth);
+  // A list that is a note's length: the note is reduced at once, and at the
+  // top it becomes an element of the piece.
+  if (state != P::Note::kNote.state) {
+    NUVOR_NEXT_STEP();
+  }
+  reduce<P::Note::kNote.rule, false, -1, true>(state, depth);
+  if (state != TopNotePath::kElement.state) {
+    NUVOR_NEXT_STEP();
+  }
+  NUVOR_ALONG(TopNotePath::kElement)
+  NUVOR_ALONG(TopNotePath::kPiece)
+  NUVOR_PATH_LOOK()
+  NUVOR_NEXT_STEP();
+}
+
+tuplet_end : {
+  using P = TupletEndPath;
+  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {
+    goto* kStepPlaces[table_step(kTupletState, '}')];
+  }
+  NUVOR_CHARACTER_SHIFT(kTupletState, P::kClosed);
+  NUVOR_PATH_LOOK()
+  if (!NUVOR_TAKES(P::kClosed, kShiftCodes[P::kNumber])) {
+    NUVOR_NEXT_STEP();
+  }
+  NUVOR_NUMBER_SHIFT(P::kClosed, P::kNumber);
+  NUVOR_PATH_LOOK()
+  NUVOR_ALONG(P::kTuplet)
+  // At the top the tuplet becomes an element of the piece.
+  if (state != TopNotePath::kElement.state) {
+    NUVOR_NEXT_STEP();
+  }
+  NUVOR_ALONG(TopNotePath::kElement)
+  NUVOR_ALONG(TopNotePath::kPiece)
+  NUVOR_NEXT_STEP();
+}
 #undef NUVOR_MARK_PATH
 #undef NUVOR_NOTE_LENGTH
 #undef NUVOR_TIE
@@ -578,6 +626,7 @@ chord_end : {
 #undef NUVOR_PATH_ENTRY
 #undef NUVOR_TAKES
 #undef NUVOR_CHARACTER_SHIFT
+#undef NUVOR_NUMBER_SHIFT
 #undef NUVOR_ALONG
 
 // The shift into the K-th state that is shifted into. An ordinary token is
