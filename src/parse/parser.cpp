@@ -331,10 +331,19 @@ error : {
   ++cursor;                                        \
   values[depth++] = yylval;                        \
   state = TO
-#define NUVOR_PATH_ENTRY(PATH)                                             \
-  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - PATH::kRoom) { \
-    goto* kStepPlaces[kShiftCodes[PATH::kLetter]];                         \
+// Where the path cannot go, the token takes the table's step CODE.
+#define NUVOR_PATH_ENTRY_OR(ROOM, CODE)                               \
+  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - (ROOM)) { \
+    goto* kStepPlaces[CODE];                                          \
   }
+#define NUVOR_PATH_ENTRY(PATH) NUVOR_PATH_ENTRY_OR(PATH::kRoom, kShiftCodes[PATH::kLetter])
+// A note that stands at the top becomes an element of the piece.
+#define NUVOR_ELEMENT_AT_TOP()                \
+  if (state != TopNotePath::kElement.state) { \
+    NUVOR_NEXT_STEP();                        \
+  }                                           \
+  NUVOR_ALONG(TopNotePath::kElement)          \
+  NUVOR_ALONG(TopNotePath::kPiece)
 #define NUVOR_LETTER_SHIFT(START, PATH)             \
   states[depth] = static_cast<std::int16_t>(START); \
   yylval = Scanner::letter_value(cursor++);         \
@@ -524,9 +533,7 @@ tuplet_tone : {
 #define NUVOR_MARK_PATH(...)                                                               \
   {                                                                                        \
     using P = __VA_ARGS__;                                                                 \
-    if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {                  \
-      goto* kStepPlaces[table_step(P::kStart, P::kToken)];                                 \
-    }                                                                                      \
+    NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(P::kStart, P::kToken))                        \
     NUVOR_CHARACTER_SHIFT(P::kStart, P::kShifted);                                         \
     reduce_defaults<P::kChain>(state, depth, std::make_index_sequence<P::kChain.count>{}); \
     NUVOR_PATH_LOOK()                                                                      \
@@ -550,9 +557,7 @@ chord_octave_down:
 
 chord_end : {
   using P = ChordEndPath;
-  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {
-    goto* kStepPlaces[P::kCloseRule];
-  }
+  NUVOR_PATH_ENTRY_OR(P::kRoom, P::kCloseRule)
   reduce<P::kCloseRule, false, kChordState, true>(state, depth);
   NUVOR_CHARACTER_SHIFT(P::kClosed, P::kShifted);
   reduce<P::kChordRule, false, -1, true>(state, depth);
@@ -570,9 +575,7 @@ chord_end : {
 }
 list_end : {
   using P = ListEndPath;
-  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {
-    goto* kStepPlaces[table_step(kListState, ']')];
-  }
+  NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kListState, ']'))
   NUVOR_CHARACTER_SHIFT(kListState, P::kClosed);
   yychar = 0;
   token_class = kNoLookahead;
@@ -583,20 +586,14 @@ list_end : {
     NUVOR_NEXT_STEP();
   }
   reduce<P::Note::kNote.rule, false, -1, true>(state, depth);
-  if (state != TopNotePath::kElement.state) {
-    NUVOR_NEXT_STEP();
-  }
-  NUVOR_ALONG(TopNotePath::kElement)
-  NUVOR_ALONG(TopNotePath::kPiece)
+  NUVOR_ELEMENT_AT_TOP()
   NUVOR_PATH_LOOK()
   NUVOR_NEXT_STEP();
 }
 
 tuplet_end : {
   using P = TupletEndPath;
-  if (kTrace || yyerrflag != 0 || depth > kStackDepth - 1 - P::kRoom) {
-    goto* kStepPlaces[table_step(kTupletState, '}')];
-  }
+  NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kTupletState, '}'))
   NUVOR_CHARACTER_SHIFT(kTupletState, P::kClosed);
   NUVOR_PATH_LOOK()
   if (!NUVOR_TAKES(P::kClosed, kShiftCodes[P::kNumber])) {
@@ -605,12 +602,7 @@ tuplet_end : {
   NUVOR_NUMBER_SHIFT(P::kClosed, P::kNumber);
   NUVOR_PATH_LOOK()
   NUVOR_ALONG(P::kTuplet)
-  // At the top the tuplet becomes an element of the piece.
-  if (state != TopNotePath::kElement.state) {
-    NUVOR_NEXT_STEP();
-  }
-  NUVOR_ALONG(TopNotePath::kElement)
-  NUVOR_ALONG(TopNotePath::kPiece)
+  NUVOR_ELEMENT_AT_TOP()
   NUVOR_NEXT_STEP();
 }
 #undef NUVOR_MARK_PATH
@@ -624,6 +616,8 @@ tuplet_end : {
 #undef NUVOR_MARKED_TONE
 #undef NUVOR_LETTER_SHIFT
 #undef NUVOR_PATH_ENTRY
+#undef NUVOR_PATH_ENTRY_OR
+#undef NUVOR_ELEMENT_AT_TOP
 #undef NUVOR_TAKES
 #undef NUVOR_CHARACTER_SHIFT
 #undef NUVOR_NUMBER_SHIFT
