@@ -177,7 +177,6 @@ struct NotePath {
 struct DefaultChain {
   std::array<PathReduction, 8> steps{};
   int count = 0;
-  int end = 0;   // the state that reads
   int room = 0;  // entries the stacks need above the depth the chain starts at
 };
 
@@ -212,7 +211,6 @@ constexpr DefaultChain defaults_after_shift(int from, int shifted) {
   }
   if (kStepRows[state][kNoLookahead] != kStepRead)
     throw "the chain does not end where a token is read";
-  chain.end = state;
   return chain;
 }
 
