@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <fstream>
@@ -71,6 +72,20 @@ void play(EventSink& sink, int count) {
   }
 }
 
+// Listings here run to megabytes: on a difference, the first line that
+// differs says more than the whole of both texts.
+void expect_same_text(const std::string& got, const std::string& want) {
+  if (got == want) return;
+  const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  const std::size_t at = static_cast<std::size_t>(g - got.begin());
+  const std::size_t line_start = want.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = line_start == std::string::npos ? 0 : line_start + 1;
+  ADD_FAILURE() << got.size() << " bytes against " << want.size() << " expected, first apart at "
+                << at << ":\n  got  " << got.substr(from, 40) << "\n  want "
+                << want.substr(from, 40);
+  (void)w;
+}
+
 std::string in_place(int count) {
   std::string bytes;
   StringSink sink(bytes);
@@ -90,8 +105,42 @@ TEST(ThreadedListing, SameBytesAsTheListingWrittenInPlace) {
     ThreadedListing listing(sink);
     play(listing, count);
     EXPECT_TRUE(listing.finish());
-    EXPECT_EQ(bytes, in_place(count));
+    expect_same_text(bytes, in_place(count));
   }
+}
+
+// Most notes and pauses travel in a short form, a byte a number, when
+// every number lies from 0 to 255: the numbers on either side of that edge,
+// in every field, with both spellings, must keep the lines they have.
+TEST(ThreadedListing, NumbersOnEitherSideOfTheShortFormKeepTheirLines) {
+  const std::int16_t edges[] = {0, 1, 127, 128, 255, 256, 257, 511, -1, -255, -256, 32767, -32768};
+  auto play_edges = [&edges](EventSink& sink) {
+    for (std::int16_t a : edges) {
+      for (std::int16_t b : edges) {
+        sink.pause(a, b);
+        for (std::int16_t c : edges) {
+          for (std::int16_t d : edges) {
+            sink.note(a, b, c, d, false);
+            sink.note(d, c, b, a, true);
+          }
+        }
+        sink.bar(a, b);
+      }
+    }
+  };
+  std::string expected;
+  {
+    StringSink sink(expected);
+    TextWriter text(sink);
+    ListingWriter listing(text);
+    play_edges(listing);
+  }
+  std::string bytes;
+  StringSink sink(bytes);
+  ThreadedListing listing(sink);
+  play_edges(listing);
+  EXPECT_TRUE(listing.finish());
+  expect_same_text(bytes, expected);
 }
 
 class FailingSink final : public ByteSink {
@@ -110,27 +159,36 @@ TEST(ThreadedListing, FileThatTakesNothingIsReported) {
 }
 
 TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
-  for (std::size_t total : {0, 1, 99, 100, 101, 1000, 12345}) {
-    SCOPED_TRACE(total);
-    std::string used;
-    std::string made;
-    {
-      HandOff hand_off(100,
-                       [&used](const char* bytes, std::size_t size) { used.append(bytes, size); });
-      // Claims of every size up to a whole block, some left partly unused.
-      for (std::size_t piece = 1; made.size() < total; piece = piece % 100 + 1) {
-        const std::size_t n = std::min(piece, total - made.size());
-        char* at = hand_off.claim(piece);
-        for (std::size_t i = 0; i < n; ++i) {
-          at[i] = static_cast<char>('a' + (made.size() + i) * 3 % 26);
+  for (std::size_t blocks : {2, 3, 7}) {
+    for (std::size_t total : {0, 1, 99, 100, 101, 1000, 12345}) {
+      SCOPED_TRACE(::testing::Message() << blocks << " blocks, " << total << " bytes");
+      std::string used;
+      std::string made;
+      bool first = true;
+      {
+        // The user dawdles over its first block, so that the maker fills
+        // the rest of the ring and has to wait for it: a block handed over
+        // and written again before its turn would show in the bytes.
+        HandOff hand_off(100, blocks, [&](const char* bytes, std::size_t size) {
+          if (first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          first = false;
+          used.append(bytes, size);
+        });
+        // Claims of every size up to a whole block, some left partly unused.
+        for (std::size_t piece = 1; made.size() < total; piece = piece % 100 + 1) {
+          const std::size_t n = std::min(piece, total - made.size());
+          char* at = hand_off.claim(piece);
+          for (std::size_t i = 0; i < n; ++i) {
+            at[i] = static_cast<char>('a' + (made.size() + i) * 3 % 26);
+          }
+          made.append(at, n);
+          hand_off.commit(n);
         }
-        made.append(at, n);
-        hand_off.commit(n);
+        hand_off.finish();
+        EXPECT_EQ(used, made);
       }
-      hand_off.finish();
-      EXPECT_EQ(used, made);
+      EXPECT_EQ(used, made);  // the destructor adds nothing more
     }
-    EXPECT_EQ(used, made);  // the destructor adds nothing more
   }
 }
 
@@ -174,7 +232,7 @@ TEST(HandOff, GoesOnWithoutAThreadWhenNoneCanStart) {
     }
     bool threw = false;
     try {
-      HandOff hand_off(1000,
+      HandOff hand_off(1000, 2,
                        [&used](const char* bytes, std::size_t size) { used.append(bytes, size); });
       while (made.size() < 100000) {
         char* at = hand_off.claim(10);

@@ -5,14 +5,16 @@
 
 namespace nuvor {
 
-HandOff::HandOff(std::size_t block_size, User user)
-    : block_size_(block_size), user_(std::move(user)) {
-  blocks_[0] = std::make_unique_for_overwrite<char[]>(block_size_);
-  blocks_[1] = std::make_unique_for_overwrite<char[]>(block_size_);
-  fill_block(0);
+HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user)
+    : block_size_(block_size),
+      block_count_(block_count < 2 ? 2 : block_count),
+      user_(std::move(user)),
+      blocks_(std::make_unique_for_overwrite<char[]>(block_size_ * block_count_)),
+      sizes_(std::make_unique<std::size_t[]>(block_count_)) {
+  fill_block();
 }
 
-void HandOff::hand_over() {
+bool HandOff::publish() {
   if (!thread_.joinable() && !alone_) {
     try {
       thread_ = std::thread([this] { user_loop(); });
@@ -20,32 +22,43 @@ void HandOff::hand_over() {
       alone_ = true;  // no thread to be had: the bytes are used here instead
     }
   }
-  if (alone_) {
-    user_(blocks_[filling_].get(), filled());
-    fill_block(filling_);
+  if (alone_) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sizes_[filling_ % block_count_] = filled();
+    handed_ = filling_ + 1;
+  }
+  changed_.notify_all();
+  ++filling_;
+  return true;
+}
+
+void HandOff::hand_over() {
+  if (!publish()) {
+    user_(block(filling_), filled());
+    fill_block();
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  // The user may still be busy with the other block.
-  changed_.wait(lock, [this] { return pending_ == nullptr; });
-  pending_ = blocks_[filling_].get();
-  pending_size_ = filled();
-  lock.unlock();
-  changed_.notify_all();
-  fill_block(1 - filling_);
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The next block is free once the user is done with what it held one
+    // round of the ring ago.
+    changed_.wait(lock, [this] { return handed_ - used_ < block_count_; });
+  }
+  fill_block();
 }
 
 void HandOff::user_loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return pending_ != nullptr || closing_; });
-    if (pending_ == nullptr) return;  // closing, with nothing left
-    const char* bytes = pending_;
-    const std::size_t size = pending_size_;
+    changed_.wait(lock, [this] { return used_ != handed_ || closing_; });
+    if (used_ == handed_) return;  // closing, with nothing left
+    const char* bytes = block(used_);
+    const std::size_t size = sizes_[used_ % block_count_];
     lock.unlock();
     user_(bytes, size);
     lock.lock();
-    pending_ = nullptr;
+    ++used_;
     changed_.notify_all();
   }
 }
@@ -54,14 +67,14 @@ void HandOff::finish() {
   if (finished_) return;
   finished_ = true;
   if (!thread_.joinable()) {
-    if (filled() != 0) user_(blocks_[filling_].get(), filled());
-    fill_block(filling_);
+    if (filled() != 0) user_(block(filling_), filled());
+    fill_block();
     return;
   }
-  if (filled() != 0) hand_over();
+  if (filled() != 0) publish();
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return pending_ == nullptr; });
+    changed_.wait(lock, [this] { return used_ == handed_; });
     closing_ = true;
   }
   changed_.notify_all();

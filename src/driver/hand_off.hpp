@@ -1,5 +1,8 @@
-// Bytes made on one thread and used on another, in order, through two
-// fixed blocks: the maker fills one while the user works through the other.
+// Bytes made on one thread and used on another, in order, through a ring of
+// fixed blocks: the maker fills one block while the user works through the
+// ones handed over before it. With more than two blocks, a pause on the
+// user's side (the file system freeing an old listing, the user's thread
+// waiting for a core) costs the maker nothing until the whole ring is full.
 // The user's thread starts with the first full block, so a short run never
 // starts it and uses its bytes on the maker's thread at the finish.
 #pragma once
@@ -18,7 +21,10 @@ class HandOff {
   // Called with each block, in the order the bytes were made.
   using User = std::function<void(const char* bytes, std::size_t size)>;
 
-  HandOff(std::size_t block_size, User user);
+  // `block_count` is at least two. The blocks are taken from the system as
+  // one piece left untouched until used, so a run that fills only a few of
+  // them keeps the rest out of its memory.
+  HandOff(std::size_t block_size, std::size_t block_count, User user);
   HandOff(const HandOff&) = delete;
   HandOff& operator=(const HandOff&) = delete;
   ~HandOff() { finish(); }
@@ -37,22 +43,29 @@ class HandOff {
 
  private:
   // Gives the filled block to the user's thread and waits, if need be,
-  // until the other block is free to fill.
+  // until the next block of the ring is free to fill.
   void hand_over();
+  // Gives the filled block to the user's thread; false when there is no
+  // such thread and none can be started.
+  bool publish();
+  // The block that is the `n`th to be filled, counting from 0.
+  char* block(std::size_t n) const { return blocks_.get() + n % block_count_ * block_size_; }
   // Bytes in the block being filled.
-  std::size_t filled() const { return static_cast<std::size_t>(next_ - blocks_[filling_].get()); }
-  // Starts filling block `k` from its beginning.
-  void fill_block(int k) {
-    filling_ = k;
-    next_ = blocks_[k].get();
+  std::size_t filled() const { return static_cast<std::size_t>(next_ - block(filling_)); }
+  // Starts filling the `filling_`th block from its beginning.
+  void fill_block() {
+    next_ = block(filling_);
     limit_ = next_ + block_size_;
   }
   void user_loop();
 
   const std::size_t block_size_;
+  const std::size_t block_count_;
   User user_;
-  std::unique_ptr<char[]> blocks_[2];
-  int filling_ = 0;  // the block being filled
+  std::unique_ptr<char[]> blocks_;
+  // The size of each block handed over, by its place in the ring.
+  std::unique_ptr<std::size_t[]> sizes_;
+  std::size_t filling_ = 0;  // the count of blocks handed over before this one
   // The free part of the block being filled.
   char* next_ = nullptr;
   char* limit_ = nullptr;
@@ -62,8 +75,8 @@ class HandOff {
   // Shared with the user's thread, under mutex_.
   std::mutex mutex_;
   std::condition_variable changed_;
-  const char* pending_ = nullptr;  // a block handed over and not yet used
-  std::size_t pending_size_ = 0;
+  std::size_t handed_ = 0;  // blocks handed over so far
+  std::size_t used_ = 0;    // blocks the user is done with
   bool closing_ = false;
 
   std::thread thread_;

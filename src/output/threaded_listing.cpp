@@ -8,27 +8,48 @@ namespace nuvor {
 
 namespace {
 
-// A record is a kind byte and the event's numbers, two bytes each; quoted
+// A record is a kind byte and the event's numbers, two bytes each (one for
+// the small forms of notes and pauses); quoted
 // text carries its length and its bytes.
 enum Kind : char {
-  kNoteFlat,   // note, step, gate, velocity; flat names
-  kNoteSharp,  // the same with sharp names
-  kPause,      // step, gate
-  kBar,        // number, ticks
-  kKeyFlats,   // count
-  kKeySharps,  // count
-  kTime,       // numerator, denominator
-  kVolume,     // velocity
-  kTempo,      // tempo
-  kText,       // length, then the bytes
+  kNoteFlat,        // note, step, gate, velocity; flat names
+  kNoteSharp,       // the same with sharp names
+  kSmallNoteFlat,   // the same four, each from 0 to 255 and one byte long
+  kSmallNoteSharp,  // the same with sharp names
+  kPause,           // step, gate
+  kSmallPause,      // the same two, each one byte
+  kBar,             // number, ticks
+  kKeyFlats,        // count
+  kKeySharps,       // count
+  kTime,            // numerator, denominator
+  kVolume,          // velocity
+  kTempo,           // tempo
+  kText,            // length, then the bytes
 };
 
 constexpr std::size_t kNumberSize = sizeof(std::int16_t);
+
+// Nearly every number of a note or pause lies from 0 to 255: such records
+// keep to a byte a number, so that the ring of records holds nearly twice
+// as many events and the listing's thread reads half the bytes.
+inline bool all_small(auto... numbers) {
+  return ((static_cast<std::uint16_t>(numbers) | ...) & 0xFF00u) == 0;
+}
 constexpr std::size_t kTextHead = 1 + kNumberSize;
+
+// The records that write_lines formats itself.
+inline bool is_event_line(char kind) {
+  return kind == kSmallNoteFlat || kind == kSmallNoteSharp || kind == kSmallPause ||
+         kind == kNoteFlat || kind == kNoteSharp || kind == kPause || kind == kBar;
+}
 
 inline char* put(char* at, std::int16_t value) {
   std::memcpy(at, &value, kNumberSize);
   return at + kNumberSize;
+}
+
+inline std::int16_t take_small(const char*& at) {
+  return static_cast<unsigned char>(*at++);
 }
 
 inline std::int16_t take(const char*& at) {
@@ -43,7 +64,7 @@ inline std::int16_t take(const char*& at) {
 ThreadedListing::ThreadedListing(ByteSink& file)
     : text_(file),
       lines_(text_),
-      hand_off_(kBlockSize,
+      hand_off_(kBlockSize, kBlockCount,
                 [this](const char* records, std::size_t size) { write_lines(records, size); }) {}
 
 template <typename... Numbers>
@@ -55,13 +76,30 @@ void ThreadedListing::record(char kind, Numbers... numbers) {
   hand_off_.commit(size);
 }
 
+template <typename... Numbers>
+void ThreadedListing::record_small(char kind, Numbers... numbers) {
+  constexpr std::size_t size = 1 + sizeof...(numbers);
+  char* at = hand_off_.claim(size);
+  *at++ = kind;
+  ((*at++ = static_cast<char>(numbers)), ...);
+  hand_off_.commit(size);
+}
+
 void ThreadedListing::note(std::int16_t note, std::int16_t step, std::int16_t gate,
                            std::int16_t velocity, bool sharp_names) {
-  record(sharp_names ? kNoteSharp : kNoteFlat, note, step, gate, velocity);
+  if (all_small(note, step, gate, velocity)) {
+    record_small(sharp_names ? kSmallNoteSharp : kSmallNoteFlat, note, step, gate, velocity);
+  } else {
+    record(sharp_names ? kNoteSharp : kNoteFlat, note, step, gate, velocity);
+  }
 }
 
 void ThreadedListing::pause(std::int16_t step, std::int16_t gate) {
-  record(kPause, step, gate);
+  if (all_small(step, gate)) {
+    record_small(kSmallPause, step, gate);
+  } else {
+    record(kPause, step, gate);
+  }
 }
 
 void ThreadedListing::bar(std::int16_t number, std::int16_t ticks) {
@@ -108,7 +146,18 @@ void ThreadedListing::write_lines(const char* records, std::size_t size) {
     char* p = start;
     for (int lines = 0; lines < kBatchLines && at < end; ++lines) {
       const char kind = *at;
-      if (kind == kNoteFlat || kind == kNoteSharp) {
+      if (kind == kSmallNoteFlat || kind == kSmallNoteSharp) {
+        ++at;
+        const std::int16_t note = take_small(at);
+        const std::int16_t step = take_small(at);
+        const std::int16_t gate = take_small(at);
+        const std::int16_t velocity = take_small(at);
+        p = format_note_line(p, note, step, gate, velocity, kind == kSmallNoteSharp);
+      } else if (kind == kSmallPause) {
+        ++at;
+        const std::int16_t step = take_small(at);
+        p = format_pause_line(p, step, take_small(at));
+      } else if (kind == kNoteFlat || kind == kNoteSharp) {
         ++at;
         const std::int16_t note = take(at);
         const std::int16_t step = take(at);
@@ -128,9 +177,7 @@ void ThreadedListing::write_lines(const char* records, std::size_t size) {
       }
     }
     text_.commit(static_cast<std::size_t>(p - start));
-    if (at < end && *at != kNoteFlat && *at != kNoteSharp && *at != kPause && *at != kBar) {
-      at = write_other_line(at);
-    }
+    if (at < end && !is_event_line(*at)) at = write_other_line(at);
   }
 }
 

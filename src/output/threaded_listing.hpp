@@ -37,13 +37,21 @@ class ThreadedListing final : public EventSink {
   bool finish();
 
  private:
+  // The ring of records: 640 KiB, some 120 thousand notes. The first thing
+  // the listing's thread does is cut away an old listing, which for a long
+  // one takes the file system a few milliseconds; the compile goes on
+  // filling the ring meanwhile instead of waiting for it.
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kBlockCount = 10;
   static constexpr int kBatchLines = 64;  // lines formatted per claim on the text buffer
   static constexpr std::size_t kCacheLine = 64;
 
-  // Stores one record: its kind, then its numbers.
+  // Stores one record: its kind, then its numbers, two bytes each.
   template <typename... Numbers>
   void record(char kind, Numbers... numbers);
+  // The same with numbers known to lie from 0 to 255, a byte each.
+  template <typename... Numbers>
+  void record_small(char kind, Numbers... numbers);
   // Turns a block of records into lines, on the listing's thread.
   void write_lines(const char* records, std::size_t size);
   // The line of a record other than a note, pause or bar; returns the next.
