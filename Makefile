@@ -10,15 +10,15 @@ all: release
 setup:
 	@bash scripts/setup.sh
 
-$(BUILD)/release/Makefile:
-	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DNUVOR_TESTS=OFF
 $(BUILD)/debug/Makefile:
 	cmake -S . -B $(BUILD)/debug -DCMAKE_BUILD_TYPE=Debug
 $(BUILD)/asan/Makefile:
 	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVOR_SANITIZE=ON
 
-release: $(BUILD)/release/Makefile
-	cmake --build $(BUILD)/release -j $(JOBS)
+# Built twice: instrumented to record a profile of training runs, then
+# optimised with it (scripts/release.sh).
+release:
+	@bash scripts/release.sh $(BUILD) $(JOBS)
 debug: $(BUILD)/debug/Makefile
 	cmake --build $(BUILD)/debug -j $(JOBS)
 asan: $(BUILD)/asan/Makefile

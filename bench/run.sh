@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# make bench: builds a release nuvor and the benchmark tools, writes the
-# seeded pieces, times nuvor against the baseline side by side, then runs
-# the in-process benchmark of the compile library.
+# make bench: builds the release nuvor (make release: optimised with a
+# profile of training runs) and the benchmark tools, writes the seeded
+# pieces, times nuvor against the baseline side by side, then runs the
+# in-process benchmark of the compile library.
 #
-#   BENCH_BUILD   build directory (default build/bench)
+#   BENCH_BUILD   build directory of the tools (default build/bench)
 #   BENCH_ROUNDS  timed runs of each program on each piece (default 15)
 #   BENCH_SEED    seed of the pieces (default 2024)
 #   BENCH_SCRATCH where the timed runs read and write (default: a fresh
@@ -16,8 +17,14 @@ rounds=${BENCH_ROUNDS:-15}
 seed=${BENCH_SEED:-2024}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target nuvor nuvor_baseline nuvor_gen_piece \
+# The nuvor a user builds, timed as it is.
+bash scripts/release.sh build "$jobs" >/dev/null
+nuvor=$(pwd)/build/release/nuvor
+
+# The in-process benchmark's library is optimised with the same profile.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF \
+  -DNUVOR_PROFILE=use -DNUVOR_PROFILE_DIR="$(pwd)/build/release-profile" >/dev/null
+cmake --build "$build" -j "$jobs" --target nuvor_baseline nuvor_gen_piece \
   nuvor_bench_compare nuvor_compile_bench >/dev/null
 
 bin=$(cd "$build" && pwd)
@@ -28,7 +35,7 @@ mkdir -p "$pieces"
 # characters, and a name that starts with a lower-case d turns on the trace.
 declare -A sizes=([p0]=0 [p10k]=10000 [p100k]=100000 [p1m]=1000000)
 for name in p0 p10k p100k p1m; do
-  "$tools/nuvor_gen_piece" "${sizes[$name]}" "$seed" "$pieces/$name.NVS" >/dev/null
+  "$bin/nuvor_gen_piece" "${sizes[$name]}" "$seed" "$pieces/$name.NVS" >/dev/null
 done
 
 # The runs read and write in a scratch directory in memory, so that the
@@ -46,7 +53,7 @@ mkdir -p "$scratch"
 cp "$pieces"/p0.NVS "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$pieces"/p1m.NVS "$scratch"/
 
 echo "== nuvor against the baseline ($(nproc) cores, $(uname -r), files in $scratch)"
-"$tools/nuvor_bench_compare" "$bin/nuvor" "$tools/nuvor_baseline" "$scratch" "$rounds" \
+"$tools/nuvor_bench_compare" "$nuvor" "$tools/nuvor_baseline" "$scratch" "$rounds" \
   p0 p10k p100k p1m
 
 echo
