@@ -4,6 +4,8 @@
 #include "output/threaded_listing.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,6 +192,44 @@ TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
       EXPECT_EQ(used, made);  // the destructor adds nothing more
     }
   }
+}
+
+// The user's thread keeps off the maker's CPU: a thread told to keep off a
+// CPU may run on every other CPU it could run on before, and on that one no
+// longer; with a single CPU to run on, nothing changes.
+TEST(HandOff, KeepingOffACpuLeavesEveryOther) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "CPU affinity is asked of Linux only";
+#else
+  auto mask_after = [](int cpu, const cpu_set_t* start) {
+    cpu_set_t mask;
+    std::thread([&] {
+      if (start != nullptr) ::pthread_setaffinity_np(::pthread_self(), sizeof *start, start);
+      keep_off_cpu(cpu);
+      ::pthread_getaffinity_np(::pthread_self(), sizeof mask, &mask);
+    }).join();
+    return mask;
+  };
+  cpu_set_t before;
+  ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof before, &before), 0);
+  const int cpu = current_cpu();
+  ASSERT_GE(cpu, 0);
+  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "this process may run on one CPU only";
+
+  cpu_set_t expected = before;
+  CPU_CLR(cpu, &expected);
+  cpu_set_t after = mask_after(cpu, nullptr);
+  EXPECT_TRUE(CPU_EQUAL(&after, &expected));
+
+  cpu_set_t only;
+  CPU_ZERO(&only);
+  CPU_SET(cpu, &only);
+  after = mask_after(cpu, &only);
+  EXPECT_TRUE(CPU_EQUAL(&after, &only));  // nowhere else to go: left as it was
+
+  after = mask_after(-1, nullptr);  // no CPU known
+  EXPECT_TRUE(CPU_EQUAL(&after, &before));
+#endif
 }
 
 // Where the system will not start another thread (here: too little address

@@ -1,9 +1,36 @@
 #include "driver/hand_off.hpp"
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include <system_error>
 #include <utility>
 
 namespace nuvor {
+
+int current_cpu() {
+#if defined(__linux__)
+  return ::sched_getcpu();
+#else
+  return -1;
+#endif
+}
+
+void keep_off_cpu(int cpu) {
+#if defined(__linux__)
+  if (cpu < 0 || cpu >= CPU_SETSIZE) return;
+  cpu_set_t allowed;
+  if (::pthread_getaffinity_np(::pthread_self(), sizeof allowed, &allowed) != 0) return;
+  if (!CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2) return;
+  CPU_CLR(cpu, &allowed);
+  // Only a hint: where the system refuses it, the thread runs as before.
+  (void)::pthread_setaffinity_np(::pthread_self(), sizeof allowed, &allowed);
+#else
+  (void)cpu;
+#endif
+}
 
 HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user)
     : block_size_(block_size),
@@ -17,7 +44,10 @@ HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user)
 bool HandOff::publish() {
   if (!thread_.joinable() && !alone_) {
     try {
-      thread_ = std::thread([this] { user_loop(); });
+      thread_ = std::thread([this, maker_cpu = current_cpu()] {
+        keep_off_cpu(maker_cpu);
+        user_loop();
+      });
     } catch (const std::system_error&) {
       alone_ = true;  // no thread to be had: the bytes are used here instead
     }

@@ -4,7 +4,10 @@
 // user's side (the file system freeing an old listing, the user's thread
 // waiting for a core) costs the maker nothing until the whole ring is full.
 // The user's thread starts with the first full block, so a short run never
-// starts it and uses its bytes on the maker's thread at the finish.
+// starts it and uses its bytes on the maker's thread at the finish. It keeps
+// off the CPU the maker runs on as it starts: the system otherwise now and
+// then wakes it there, where it takes turns with the maker instead of
+// running beside it.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +18,12 @@
 #include <thread>
 
 namespace nuvor {
+
+// The CPU the calling thread runs on, or -1 where the system does not say.
+int current_cpu();
+// Lets the calling thread run anywhere it may run now except on `cpu`,
+// unless that would leave it nowhere to run; a hint the system may refuse.
+void keep_off_cpu(int cpu);
 
 class HandOff {
  public:
