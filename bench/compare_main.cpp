@@ -266,8 +266,9 @@ int main(int argc, char** argv) {
               verdict(max_peak <= 4096));
   std::printf("  peak memory %s and %s within 1024 KiB: %ld KiB apart %s\n", small.name.c_str(),
               large.name.c_str(), peak_spread, verdict(peak_spread <= 1024));
-  std::printf("  linear from %s to %s within 10 %%: %+.1f %%          %s\n", mid.name.c_str(),
-              large.name.c_str(), (growth_net - 1) * 100,
-              verdict(growth_net >= 0.9 && growth_net <= 1.1));
+  std::printf(
+      "  linear from %s to %s within 10 %%: %+.1f %%          %s (the baseline: %+.1f %%)\n",
+      mid.name.c_str(), large.name.c_str(), (growth_net - 1) * 100,
+      verdict(growth_net >= 0.9 && growth_net <= 1.1), (base_growth - 1) * 100);
   return 0;
 }

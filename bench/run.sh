@@ -5,7 +5,7 @@
 # in-process benchmark of the compile library.
 #
 #   BENCH_BUILD   build directory of the tools (default build/bench)
-#   BENCH_ROUNDS  timed runs of each program on each piece (default 15)
+#   BENCH_ROUNDS  timed runs of each program on each piece (default 41)
 #   BENCH_SEED    seed of the pieces (default 2024)
 #   BENCH_SCRATCH where the timed runs read and write (default: a fresh
 #                 directory in /dev/shm, removed afterwards)
@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BENCH_BUILD:-build/bench}
-rounds=${BENCH_ROUNDS:-15}
+rounds=${BENCH_ROUNDS:-41}
 seed=${BENCH_SEED:-2024}
 jobs=$(nproc)
 
