@@ -17,7 +17,10 @@ build=${1:-build}
 jobs=${2:-$(nproc)}
 train="$build/release-train"
 release="$build/release"
-profile="$(pwd)/$build/release-profile"
+case "$build" in
+  /*) profile="$build/release-profile" ;;
+  *) profile="$(pwd)/$build/release-profile" ;;
+esac
 
 cmake -S . -B "$train" -DCMAKE_BUILD_TYPE=Release -DNUVOR_TESTS=OFF \
   -DNUVOR_PROFILE=generate -DNUVOR_PROFILE_DIR="$profile" >/dev/null

@@ -8,9 +8,9 @@ namespace nuvor {
 
 namespace {
 
-// A record is a kind byte and the event's numbers, two bytes each (one for
-// the small forms of notes and pauses); quoted
-// text carries its length and its bytes.
+// A record is a kind byte and the event's numbers, two bytes each, or one
+// each in the short forms of notes and pauses; quoted text carries its
+// length and its bytes.
 enum Kind : char {
   kNoteFlat,        // note, step, gate, velocity; flat names
   kNoteSharp,       // the same with sharp names
@@ -28,6 +28,7 @@ enum Kind : char {
 };
 
 constexpr std::size_t kNumberSize = sizeof(std::int16_t);
+constexpr std::size_t kTextHead = 1 + kNumberSize;
 
 // Nearly every number of a note or pause lies from 0 to 255: such records
 // keep to a byte a number, so that the ring of records holds nearly twice
@@ -35,7 +36,6 @@ constexpr std::size_t kNumberSize = sizeof(std::int16_t);
 inline bool all_small(auto... numbers) {
   return ((static_cast<std::uint16_t>(numbers) | ...) & 0xFF00u) == 0;
 }
-constexpr std::size_t kTextHead = 1 + kNumberSize;
 
 // The records that write_lines formats itself.
 inline bool is_event_line(char kind) {
