@@ -59,6 +59,23 @@ inline std::int16_t take(const char*& at) {
   return value;
 }
 
+// The line of a note or pause record whose numbers start at `at` and are
+// read by `take_number`, one after the other; `at` ends past the record.
+template <std::int16_t (*take_number)(const char*&)>
+[[gnu::always_inline]] inline char* note_line_of(char* p, const char*& at, bool sharp_names) {
+  const std::int16_t note = take_number(at);
+  const std::int16_t step = take_number(at);
+  const std::int16_t gate = take_number(at);
+  const std::int16_t velocity = take_number(at);
+  return format_note_line(p, note, step, gate, velocity, sharp_names);
+}
+
+template <std::int16_t (*take_number)(const char*&)>
+[[gnu::always_inline]] inline char* pause_line_of(char* p, const char*& at) {
+  const std::int16_t step = take_number(at);
+  return format_pause_line(p, step, take_number(at));
+}
+
 }  // namespace
 
 ThreadedListing::ThreadedListing(ByteSink& file)
@@ -147,27 +164,13 @@ void ThreadedListing::write_lines(const char* records, std::size_t size) {
     for (int lines = 0; lines < kBatchLines && at < end; ++lines) {
       const char kind = *at;
       if (kind == kSmallNoteFlat || kind == kSmallNoteSharp) {
-        ++at;
-        const std::int16_t note = take_small(at);
-        const std::int16_t step = take_small(at);
-        const std::int16_t gate = take_small(at);
-        const std::int16_t velocity = take_small(at);
-        p = format_note_line(p, note, step, gate, velocity, kind == kSmallNoteSharp);
+        p = note_line_of<take_small>(p, ++at, kind == kSmallNoteSharp);
       } else if (kind == kSmallPause) {
-        ++at;
-        const std::int16_t step = take_small(at);
-        p = format_pause_line(p, step, take_small(at));
+        p = pause_line_of<take_small>(p, ++at);
       } else if (kind == kNoteFlat || kind == kNoteSharp) {
-        ++at;
-        const std::int16_t note = take(at);
-        const std::int16_t step = take(at);
-        const std::int16_t gate = take(at);
-        const std::int16_t velocity = take(at);
-        p = format_note_line(p, note, step, gate, velocity, kind == kNoteSharp);
+        p = note_line_of<take>(p, ++at, kind == kNoteSharp);
       } else if (kind == kPause) {
-        ++at;
-        const std::int16_t step = take(at);
-        p = format_pause_line(p, step, take(at));
+        p = pause_line_of<take>(p, ++at);
       } else if (kind == kBar) {
         ++at;
         const std::int16_t number = take(at);
