@@ -23,6 +23,7 @@
 
 #include "driver/byte_io.hpp"
 #include "driver/hand_off.hpp"
+#include "driver/side_thread.hpp"
 #include "driver/text_writer.hpp"
 #include "output/listing_writer.hpp"
 
@@ -194,41 +195,86 @@ TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
   }
 }
 
-// The user's thread keeps off the maker's CPU: a thread told to keep off a
-// CPU may run on every other CPU it could run on before, and on that one no
-// longer; with a single CPU to run on, nothing changes.
-TEST(HandOff, KeepingOffACpuLeavesEveryOther) {
+// The CPUs a side thread may use: all its starter may use but the one it
+// runs on, unless that one is unknown, not among them, or the only one.
+TEST(SideThread, KeepsOffTheStartersCpuWhereThereIsAnother) {
 #if !defined(__linux__)
   GTEST_SKIP() << "CPU affinity is asked of Linux only";
 #else
-  auto mask_after = [](int cpu, const cpu_set_t* start) {
-    cpu_set_t mask;
-    std::thread([&] {
-      if (start != nullptr) ::pthread_setaffinity_np(::pthread_self(), sizeof *start, start);
-      keep_off_cpu(cpu);
-      ::pthread_getaffinity_np(::pthread_self(), sizeof mask, &mask);
-    }).join();
-    return mask;
+  auto cpus = [](std::initializer_list<int> list) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : list) CPU_SET(cpu, &set);
+    return set;
   };
+  struct Case {
+    cpu_set_t allowed;
+    int cpu;
+    bool changed;
+    cpu_set_t besides;
+  } cases[] = {
+      {cpus({0, 1, 2, 3}), 2, true, cpus({0, 1, 3})},
+      {cpus({5, 9}), 9, true, cpus({5})},
+      {cpus({0, 1}), 0, true, cpus({1})},
+      {cpus({4}), 4, false, {}},         // nowhere else to run
+      {cpus({1, 2, 3}), 0, false, {}},   // not one of its CPUs
+      {cpus({1, 2, 3}), -1, false, {}},  // the system did not say
+      {cpus({1, 2, 3}), CPU_SETSIZE, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cpu);
+    cpu_set_t besides = cpus({7});
+    EXPECT_EQ(cpus_besides(c.allowed, c.cpu, besides), c.changed);
+    const cpu_set_t expected = c.changed ? c.besides : cpus({7});  // left alone when unchanged
+    EXPECT_TRUE(CPU_EQUAL(&besides, &expected));
+  }
+#endif
+}
+
+// Started by a thread that may run on two CPUs, the side thread may run on
+// one of them only (the other, where the starter was) from its very start;
+// it runs the function it was given on its argument, and waiting for it
+// twice waits once.
+TEST(SideThread, StartsOnAnotherCpuThanItsStarter) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "CPU affinity is asked of Linux only";
+#else
   cpu_set_t before;
   ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof before, &before), 0);
-  const int cpu = current_cpu();
-  ASSERT_GE(cpu, 0);
   if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "this process may run on one CPU only";
-
-  cpu_set_t expected = before;
-  CPU_CLR(cpu, &expected);
-  cpu_set_t after = mask_after(cpu, nullptr);
-  EXPECT_TRUE(CPU_EQUAL(&after, &expected));
-
-  cpu_set_t only;
-  CPU_ZERO(&only);
-  CPU_SET(cpu, &only);
-  after = mask_after(cpu, &only);
-  EXPECT_TRUE(CPU_EQUAL(&after, &only));  // nowhere else to go: left as it was
-
-  after = mask_after(-1, nullptr);  // no CPU known
-  EXPECT_TRUE(CPU_EQUAL(&after, &before));
+  std::vector<int> usable;
+  for (int cpu = 0; cpu < CPU_SETSIZE && usable.size() < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) usable.push_back(cpu);
+  }
+  struct Seen {
+    cpu_set_t mask;
+    int runs = 0;
+  } seen;
+  // A thread of the test's own, so that narrowing its CPUs leaves the
+  // test runner's alone.
+  std::thread([&] {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(usable[0], &two);
+    CPU_SET(usable[1], &two);
+    ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof two, &two), 0);
+    SideThread side;
+    ASSERT_TRUE(side.start(
+        [](void* argument) -> void* {
+          auto* seen_here = static_cast<Seen*>(argument);
+          ::pthread_getaffinity_np(::pthread_self(), sizeof seen_here->mask, &seen_here->mask);
+          ++seen_here->runs;
+          return nullptr;
+        },
+        &seen));
+    EXPECT_TRUE(side.running());
+    side.join();
+    EXPECT_FALSE(side.running());
+    side.join();
+  }).join();
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_EQ(CPU_COUNT(&seen.mask), 1);
+  EXPECT_TRUE(CPU_ISSET(usable[0], &seen.mask) || CPU_ISSET(usable[1], &seen.mask));
 #endif
 }
 

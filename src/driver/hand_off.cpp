@@ -1,36 +1,32 @@
 #include "driver/hand_off.hpp"
 
-#if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
-#endif
+#include <sys/mman.h>
+#include <unistd.h>
 
-#include <system_error>
+#include <cstdint>
 #include <utility>
 
 namespace nuvor {
 
-int current_cpu() {
-#if defined(__linux__)
-  return ::sched_getcpu();
+namespace {
+
+// Maps in the pages of [begin, begin + size) ready for writing, without
+// touching what they hold; where the system cannot, they are mapped in
+// as they are first written instead.
+void fault_in(char* begin, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(begin) + size) / page * page;
+  if (end > first)
+    (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
-  return -1;
+  (void)begin;
+  (void)size;
 #endif
 }
 
-void keep_off_cpu(int cpu) {
-#if defined(__linux__)
-  if (cpu < 0 || cpu >= CPU_SETSIZE) return;
-  cpu_set_t allowed;
-  if (::pthread_getaffinity_np(::pthread_self(), sizeof allowed, &allowed) != 0) return;
-  if (!CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2) return;
-  CPU_CLR(cpu, &allowed);
-  // Only a hint: where the system refuses it, the thread runs as before.
-  (void)::pthread_setaffinity_np(::pthread_self(), sizeof allowed, &allowed);
-#else
-  (void)cpu;
-#endif
-}
+}  // namespace
 
 HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user)
     : block_size_(block_size),
@@ -42,16 +38,8 @@ HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user)
 }
 
 bool HandOff::publish() {
-  if (!thread_.joinable() && !alone_) {
-    try {
-      thread_ = std::thread([this, maker_cpu = current_cpu()] {
-        keep_off_cpu(maker_cpu);
-        user_loop();
-      });
-    } catch (const std::system_error&) {
-      alone_ = true;  // no thread to be had: the bytes are used here instead
-    }
-  }
+  // No thread to be had: the bytes are used here instead.
+  if (!thread_.running() && !alone_) alone_ = !thread_.start(&HandOff::run_user_loop, this);
   if (alone_) return false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -78,7 +66,14 @@ void HandOff::hand_over() {
   fill_block();
 }
 
+void* HandOff::run_user_loop(void* self) {
+  static_cast<HandOff*>(self)->user_loop();
+  return nullptr;
+}
+
 void HandOff::user_loop() {
+  // The maker is filling the second block by now.
+  fault_in(block(1), (block_count_ - 1) * block_size_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return used_ != handed_ || closing_; });
@@ -96,7 +91,7 @@ void HandOff::user_loop() {
 void HandOff::finish() {
   if (finished_) return;
   finished_ = true;
-  if (!thread_.joinable()) {
+  if (!thread_.running()) {
     if (filled() != 0) user_(block(filling_), filled());
     fill_block();
     return;

@@ -4,10 +4,9 @@
 // user's side (the file system freeing an old listing, the user's thread
 // waiting for a core) costs the maker nothing until the whole ring is full.
 // The user's thread starts with the first full block, so a short run never
-// starts it and uses its bytes on the maker's thread at the finish. It keeps
-// off the CPU the maker runs on as it starts: the system otherwise now and
-// then wakes it there, where it takes turns with the maker instead of
-// running beside it.
+// starts it and uses its bytes on the maker's thread at the finish. Its
+// first job is to fault in the rest of the ring, which the maker would
+// otherwise do page by page on its own time as it first fills each block.
 #pragma once
 
 #include <condition_variable>
@@ -15,15 +14,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "driver/side_thread.hpp"
 
 namespace nuvor {
-
-// The CPU the calling thread runs on, or -1 where the system does not say.
-int current_cpu();
-// Lets the calling thread run anywhere it may run now except on `cpu`,
-// unless that would leave it nowhere to run; a hint the system may refuse.
-void keep_off_cpu(int cpu);
 
 class HandOff {
  public:
@@ -67,6 +61,7 @@ class HandOff {
     limit_ = next_ + block_size_;
   }
   void user_loop();
+  static void* run_user_loop(void* self);
 
   const std::size_t block_size_;
   const std::size_t block_count_;
@@ -88,7 +83,7 @@ class HandOff {
   std::size_t used_ = 0;    // blocks the user is done with
   bool closing_ = false;
 
-  std::thread thread_;
+  SideThread thread_;
 };
 
 }  // namespace nuvor
