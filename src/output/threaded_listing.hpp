@@ -37,12 +37,14 @@ class ThreadedListing final : public EventSink {
   bool finish();
 
  private:
-  // The ring of records: 640 KiB, some 120 thousand notes. The first thing
-  // the listing's thread does is cut away an old listing, which for a long
-  // one takes the file system a few milliseconds; the compile goes on
-  // filling the ring meanwhile instead of waiting for it.
+  // The ring of records: 768 KiB, some 150 thousand notes. The first thing
+  // the listing's thread does is cut away an old listing, which for one of
+  // a million notes takes the file system some 7 ms; the compile goes on
+  // filling the ring meanwhile (a block in about 0.7 ms) instead of
+  // waiting for it. With ten blocks it had to wait, and a million notes
+  // took some 10 % longer.
   static constexpr std::size_t kBlockSize = 64 * 1024;
-  static constexpr std::size_t kBlockCount = 10;
+  static constexpr std::size_t kBlockCount = 12;
   static constexpr int kBatchLines = 64;  // lines formatted per claim on the text buffer
   static constexpr std::size_t kCacheLine = 64;
 
