@@ -168,15 +168,23 @@ TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
       std::string used;
       std::string made;
       bool first = true;
+      int done_calls = 0;
+      std::size_t used_when_done = 0;
       {
         // The user dawdles over its first block, so that the maker fills
         // the rest of the ring and has to wait for it: a block handed over
         // and written again before its turn would show in the bytes.
-        HandOff hand_off(100, blocks, [&](const char* bytes, std::size_t size) {
-          if (first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          first = false;
-          used.append(bytes, size);
-        });
+        HandOff hand_off(
+            100, blocks,
+            [&](const char* bytes, std::size_t size) {
+              if (first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              first = false;
+              used.append(bytes, size);
+            },
+            [&] {
+              ++done_calls;
+              used_when_done = used.size();
+            });
         // Claims of every size up to a whole block, some left partly unused.
         for (std::size_t piece = 1; made.size() < total; piece = piece % 100 + 1) {
           const std::size_t n = std::min(piece, total - made.size());
@@ -189,8 +197,11 @@ TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
         }
         hand_off.finish();
         EXPECT_EQ(used, made);
+        EXPECT_EQ(done_calls, 1);
+        EXPECT_EQ(used_when_done, made.size());  // done only after the last byte
       }
       EXPECT_EQ(used, made);  // the destructor adds nothing more
+      EXPECT_EQ(done_calls, 1);
     }
   }
 }

@@ -28,10 +28,11 @@ void fault_in(char* begin, std::size_t size) {
 
 }  // namespace
 
-HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user)
+HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user, Done done)
     : block_size_(block_size),
       block_count_(block_count < 2 ? 2 : block_count),
       user_(std::move(user)),
+      done_(std::move(done)),
       blocks_(std::make_unique_for_overwrite<char[]>(block_size_ * block_count_)),
       sizes_(std::make_unique<std::size_t[]>(block_count_)) {
   fill_block();
@@ -41,14 +42,20 @@ bool HandOff::publish() {
   // No thread to be had: the bytes are used here instead.
   if (!thread_.running() && !alone_) alone_ = !thread_.start(&HandOff::run_user_loop, this);
   if (alone_) return false;
+  pass_on(false);
+  return true;
+}
+
+void HandOff::pass_on(bool last) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    sizes_[filling_ % block_count_] = filled();
-    handed_ = filling_ + 1;
+    if (filled() != 0) {
+      sizes_[filling_ % block_count_] = filled();
+      handed_ = ++filling_;
+    }
+    closing_ = last;
   }
   changed_.notify_all();
-  ++filling_;
-  return true;
 }
 
 void HandOff::hand_over() {
@@ -77,7 +84,11 @@ void HandOff::user_loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return used_ != handed_ || closing_; });
-    if (used_ == handed_) return;  // closing, with nothing left
+    if (used_ == handed_) {  // closing, with nothing left
+      lock.unlock();
+      if (done_) done_();
+      return;
+    }
     const char* bytes = block(used_);
     const std::size_t size = sizes_[used_ % block_count_];
     lock.unlock();
@@ -94,15 +105,13 @@ void HandOff::finish() {
   if (!thread_.running()) {
     if (filled() != 0) user_(block(filling_), filled());
     fill_block();
+    if (done_) done_();
     return;
   }
-  if (filled() != 0) publish();
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return used_ == handed_; });
-    closing_ = true;
-  }
-  changed_.notify_all();
+  // The last block and the word that it is the last go together: the
+  // user's thread then ends without being woken once more, and the maker
+  // waits only for that.
+  pass_on(true);
   thread_.join();
 }
 

@@ -23,11 +23,13 @@ class HandOff {
  public:
   // Called with each block, in the order the bytes were made.
   using User = std::function<void(const char* bytes, std::size_t size)>;
+  // Called once after the last block, on the same thread as the user.
+  using Done = std::function<void()>;
 
   // `block_count` is at least two. The blocks are taken from the system as
-  // one piece left untouched until used, so a run that fills only a few of
-  // them keeps the rest out of its memory.
-  HandOff(std::size_t block_size, std::size_t block_count, User user);
+  // one piece left untouched until used, so a run that never starts the
+  // user's thread keeps all but the first out of its memory.
+  HandOff(std::size_t block_size, std::size_t block_count, User user, Done done = nullptr);
   HandOff(const HandOff&) = delete;
   HandOff& operator=(const HandOff&) = delete;
   ~HandOff() { finish(); }
@@ -41,7 +43,8 @@ class HandOff {
   void commit(std::size_t used) { next_ += used; }
   std::size_t block_size() const { return block_size_; }
 
-  // Hands over what is left and waits until the user has had every byte.
+  // Hands over what is left and waits until the user has had every byte
+  // and is done.
   void finish();
 
  private:
@@ -51,6 +54,9 @@ class HandOff {
   // Gives the filled block to the user's thread; false when there is no
   // such thread and none can be started.
   bool publish();
+  // Gives the block being filled, unless it is empty, to the user's
+  // thread; with `last`, also says that nothing more will come.
+  void pass_on(bool last);
   // The block that is the `n`th to be filled, counting from 0.
   char* block(std::size_t n) const { return blocks_.get() + n % block_count_ * block_size_; }
   // Bytes in the block being filled.
@@ -66,6 +72,7 @@ class HandOff {
   const std::size_t block_size_;
   const std::size_t block_count_;
   User user_;
+  Done done_;
   std::unique_ptr<char[]> blocks_;
   // The size of each block handed over, by its place in the ring.
   std::unique_ptr<std::size_t[]> sizes_;

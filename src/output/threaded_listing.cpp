@@ -81,8 +81,12 @@ template <std::int16_t (*take_number)(const char*&)>
 ThreadedListing::ThreadedListing(ByteSink& file)
     : text_(file),
       lines_(text_),
-      hand_off_(kBlockSize, kBlockCount,
-                [this](const char* records, std::size_t size) { write_lines(records, size); }) {}
+      hand_off_(
+          kBlockSize, kBlockCount,
+          [this](const char* records, std::size_t size) { write_lines(records, size); },
+          // The last lines go out from the listing's thread as it ends,
+          // not from the compile's once it has waited for that.
+          [this] { text_.flush(); }) {}
 
 template <typename... Numbers>
 void ThreadedListing::record(char kind, Numbers... numbers) {
@@ -213,8 +217,7 @@ const char* ThreadedListing::write_other_line(const char* at) {
 }
 
 bool ThreadedListing::finish() {
-  hand_off_.finish();
-  text_.flush();
+  hand_off_.finish();  // the text is flushed once the last record is written
   return !text_.failed();
 }
 
