@@ -76,7 +76,7 @@ const std::vector<NameCase> kNameTable = {
     {{"Demo", "x"}, "Demo.NVS", "x", false},
 };
 
-TEST(CommandLineNames, NameTableOfPart11) {
+TEST(CommandLineNames, TheUsualNames) {
   for (const NameCase& c : kNameTable) {
     SCOPED_TRACE(c.args[0]);
     EXPECT_EQ(input_name(c.args[0]), c.input);
