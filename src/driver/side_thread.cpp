@@ -2,6 +2,9 @@
 
 namespace nuvor {
 
+namespace {
+
+// The CPU the calling thread runs on, or -1 where the system does not say.
 int current_cpu() {
 #if defined(__linux__)
   return ::sched_getcpu();
@@ -9,6 +12,8 @@ int current_cpu() {
   return -1;
 #endif
 }
+
+}  // namespace
 
 #if defined(__linux__)
 bool cpus_besides(const cpu_set_t& allowed, int cpu, cpu_set_t& besides) {

@@ -17,9 +17,6 @@
 
 namespace nuvor {
 
-// The CPU the calling thread runs on, or -1 where the system does not say.
-int current_cpu();
-
 #if defined(__linux__)
 // The CPUs of `allowed` except `cpu`, into `besides`; false, leaving it
 // alone, when `cpu` is not among them or is the only one.
