@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "driver/compile.hpp"
-#include "driver/text_writer.hpp"
+#include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 #include "output/listing_writer.hpp"
 #include "piece_generator.hpp"

@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "driver/compile.hpp"
-#include "driver/text_writer.hpp"
+#include "io/text_writer.hpp"
 #include "output/listing_writer.hpp"
 
 namespace {

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "driver/byte_io.hpp"
-#include "driver/hand_off.hpp"
-#include "driver/side_thread.hpp"
-#include "driver/text_writer.hpp"
+#include "io/byte_io.hpp"
+#include "io/hand_off.hpp"
+#include "io/side_thread.hpp"
+#include "io/text_writer.hpp"
 #include "output/listing_writer.hpp"
 
 namespace nuvor::testing {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "driver/text_reader.hpp"
+#include "io/text_reader.hpp"
 #include "output/console.hpp"
 #include "output/debug_echo.hpp"
 #include "output/listing_writer.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_io.hpp"
-#include "driver/text_writer.hpp"
+#include "io/byte_io.hpp"
+#include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 
 namespace nuvor {

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
-#include "driver/file_identity.hpp"
-#include "driver/text_writer.hpp"
+#include "io/file_identity.hpp"
+#include "io/text_writer.hpp"
 #include "output/threaded_listing.hpp"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_io.hpp"
+#include "io/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
-#include "driver/file_identity.hpp"
-#include "driver/text_writer.hpp"
+#include "io/file_identity.hpp"
+#include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
 #include "output/fanout_sink.hpp"
 #include "output/midi_writer.hpp"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/text_writer.hpp"
+#include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 
 namespace nuvor {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/text_writer.hpp"
+#include "io/text_writer.hpp"
 
 namespace nuvor {
 

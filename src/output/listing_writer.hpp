@@ -1,7 +1,7 @@
 // The event listing: one text line per event, in the exact layout users diff.
 #pragma once
 
-#include "driver/text_writer.hpp"
+#include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 
 namespace nuvor {

@@ -22,7 +22,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/text_writer.hpp"
+#include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 
 namespace nuvor {

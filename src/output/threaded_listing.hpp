@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/byte_io.hpp"
-#include "driver/hand_off.hpp"
-#include "driver/text_writer.hpp"
+#include "io/byte_io.hpp"
+#include "io/hand_off.hpp"
+#include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 #include "output/listing_writer.hpp"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/text_reader.hpp"
+#include "io/text_reader.hpp"
 #include "output/console.hpp"
 #include "output/event_sink.hpp"
 #include "parse/tables.hpp"

@@ -1,4 +1,4 @@
-#include "driver/text_reader.hpp"
+#include "io/text_reader.hpp"
 
 #include <algorithm>
 #include <cstring>

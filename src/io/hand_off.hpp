@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-#include "driver/side_thread.hpp"
+#include "io/side_thread.hpp"
 
 namespace nuvor {
 

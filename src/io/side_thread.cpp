@@ -1,4 +1,4 @@
-#include "driver/side_thread.hpp"
+#include "io/side_thread.hpp"
 
 namespace nuvor {
 

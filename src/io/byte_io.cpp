@@ -1,4 +1,4 @@
-#include "driver/byte_io.hpp"
+#include "io/byte_io.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

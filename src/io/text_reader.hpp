@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "driver/byte_io.hpp"
+#include "io/byte_io.hpp"
 
 namespace nuvor {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/byte_io.hpp"
+#include "io/byte_io.hpp"
 
 namespace nuvor {
 

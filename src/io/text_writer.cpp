@@ -1,4 +1,4 @@
-#include "driver/text_writer.hpp"
+#include "io/text_writer.hpp"
 
 namespace nuvor {
 

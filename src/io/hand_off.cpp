@@ -1,4 +1,4 @@
-#include "driver/hand_off.hpp"
+#include "io/hand_off.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>
