@@ -21,8 +21,8 @@ struct Compilation {
   Compilation(ByteSource& source, EventSink& listing, TextWriter& console_out,
               const CompileSettings& settings)
       : reader(source),
-        scanner(reader, listing, console_out),
-        console(console_out, scanner.lineno()),
+        scanner(reader, listing, console_out, settings.diagnostics),
+        console(console_out, scanner.lineno(), settings.diagnostics),
         echo(console_out, settings.debug_echo),
         score(settings.whole_ticks),
         actions{score, listing, console, echo},

@@ -10,6 +10,7 @@
 
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
+#include "output/diagnostics.hpp"
 #include "output/event_sink.hpp"
 
 namespace nuvor {
@@ -21,6 +22,9 @@ struct CompileSettings {
   bool parser_trace = false;
   // The debug echo of pending tones and lengths ("DBG" present).
   bool debug_echo = false;
+  // Where warnings and syntax errors go instead of the console text in the
+  // listing compiler's formats; nullptr for those formats. Not owned.
+  Diagnostics* diagnostics = nullptr;
 };
 
 // Parses the whole source. Listing content goes to `listing`; warnings,

@@ -1,5 +1,8 @@
 #include "parse/parser.hpp"
 
+#include <array>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "parse/first_bytes.hpp"
@@ -719,21 +722,16 @@ bool Parser::recover(Position& at) {
 }
 
 void Parser::report_syntax_error(const Position& at) {
-  TextWriter& out = console_.out();
-  out.write("syntax error line ");
-  out.write_int(console_.line());
-  out.write(" near \"");
-  out.write(yytokname(at.yychar));
-  out.write("\"\n\t: expecting");
-  // The tokens the state expects, in table order.
+  // The tokens the state expects, in table order. No list is longer than
+  // the table.
+  std::array<std::string_view, kActionPairCount> expected;
+  std::size_t count = 0;
   for (int i = list_entry(at.state + 1); i >= 0; i = list_entry(i + 1)) {
     const ActionPair& pair = kActionPairs[i];
-    if (pair.action != kErrorAction && pair.token != kError) {
-      out.put(' ');
-      out.write(yytokname(pair.token));
-    }
+    if (pair.action != kErrorAction && pair.token != kError)
+      expected[count++] = yytokname(pair.token);
   }
-  out.put('\n');
+  console_.syntax_error(yytokname(at.yychar), std::span(expected.data(), count));
 }
 
 void Parser::trace_shift(std::int16_t state, std::int16_t token) {

@@ -70,8 +70,9 @@ inline constexpr ByteMeanings kByteMeanings = make_byte_meanings();
 
 class Scanner {
  public:
-  Scanner(TextReader& in, EventSink& listing, TextWriter& console_out)
-      : in_(in), listing_(listing), console_(console_out, lineno_) {}
+  Scanner(TextReader& in, EventSink& listing, TextWriter& console_out,
+          Diagnostics* diagnostics = nullptr)
+      : in_(in), listing_(listing), console_(console_out, lineno_, diagnostics) {}
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
 
