@@ -2,13 +2,16 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: all setup release debug asan demo test bench fuzz format clean
+.PHONY: all setup setup-build release debug asan demo test bench fuzz format clean
 
 all: release
 
-# Installs the system packages the tools and tests need (once per machine).
+# Installs the system packages a target needs (only what is missing):
+# setup-build for the programs and the demo, setup for the tests as well.
+setup-build:
+	@bash scripts/setup.sh build
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh test
 
 $(BUILD)/debug/Makefile:
 	cmake -S . -B $(BUILD)/debug -DCMAKE_BUILD_TYPE=Debug
@@ -25,7 +28,7 @@ asan: $(BUILD)/asan/Makefile
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
 # Compiles every bundled example and says where each output went.
-demo: setup release
+demo: setup-build release
 	@bash scripts/demo.sh $(BUILD)/release
 
 # Every test: the plain build, the sanitizer build, then a short fuzz run.

@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the tools need beyond a fresh
-# machine's compiler, CMake, GoogleTest and Google Benchmark. Safe to run
-# again: it installs only what is missing.
+# Installs the Debian packages a target needs beyond a fresh machine, and
+# only those that are missing, so it is safe to run again.
+#   scripts/setup.sh build   what the programs and `make demo` need
+#   scripts/setup.sh test    that, and what the tests, benchmarks and fuzzer need
+# Package names are the generic ones where Debian has them, so that they
+# follow the release's default versions.
 set -euo pipefail
+target="${1:-test}"
 
-packages=(
-  cmake g++ make libgtest-dev libbenchmark-dev  # build and tests
-  clang libclang-rt-14-dev                      # the fuzzer (libFuzzer)
-  midicsv                                       # reads our MIDI files back in the tests
-  python3                                       # test helpers and the benchmark generator
+build_packages=(
+  cmake g++ make  # the compiler and the build
 )
+test_packages=(
+  libgtest-dev libbenchmark-dev  # the tests and the benchmarks
+  clang libclang-rt-dev          # the fuzzer (libFuzzer)
+  midicsv                        # reads our MIDI files back in the tests
+  python3                        # test helpers
+)
+
+case "$target" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "setup: unknown target $target (build or test)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
