@@ -1,0 +1,616 @@
+#include "parse/fast/fast_engine.hpp"
+
+#include <utility>
+
+#include "parse/fast/first_bytes.hpp"
+#include "parse/fast/lookup.hpp"
+#include "parse/rules.hpp"
+#include "parse/syntax_error.hpp"
+#include "parse/tables.hpp"
+#include "score/rule_actions.hpp"
+
+namespace nuvor::parse {
+
+int FastEngine::yyparse() {
+  return run();
+}
+
+void FastEngine::nesting_too_deep() {
+  console_.warn("Nesting Too Deep");
+}
+
+// The reduction by rule R: the action, through the entry the reference
+// engine uses too, with the rule's symbols still on the stacks, then the stacks give up the
+// right-hand side and take the left-hand symbol.
+//
+// The left-hand side starts with the value of the first right-hand symbol;
+// an empty rule finds whatever the slot it will occupy holds. Either way that
+// is the slot the left-hand side's value goes to, so a rule whose action
+// sets no value leaves the value stack as it is and only moves the parse on.
+template <int R, int kUncovered, bool kRoomKnown>
+[[gnu::always_inline]] inline bool FastEngine::reduce(int& state, int& depth) {
+  constexpr int length = kRules[R].length;
+  std::int16_t* const values = value_stack_.data();
+  const std::int16_t value =
+      run_action<static_cast<Rule>(R)>(actions_, values + depth, values[depth - length]);
+  return reduce_stacks<R, kUncovered, kRoomKnown>(state, depth, value);
+}
+
+template <int R, int kUncovered, bool kRoomKnown>
+[[gnu::always_inline]] inline bool FastEngine::reduce_stacks(int& state, int& depth,
+                                                             std::int16_t value) {
+  constexpr int length = kRules[R].length;
+  constexpr Symbol lhs = kRules[R].lhs;
+  constexpr bool sets_value = nuvor::sets_value(static_cast<Rule>(R));
+  std::int16_t* const states = state_stack_.data();
+  std::int16_t* const values = value_stack_.data();
+  if constexpr (!kRoomKnown) {
+    if (depth == kStackDepth) {
+      nesting_too_deep();
+      return false;
+    }
+  }
+  if constexpr (length == 0) {
+    // The state stays on the stack, under the new symbol.
+    states[depth] = static_cast<std::int16_t>(state);
+    if constexpr (sets_value) values[depth] = value;
+    ++depth;
+  } else {
+    // The right-hand side leaves the stacks; the state it started from is
+    // uncovered and decides where the left-hand symbol leads.
+    depth -= length - 1;
+    if constexpr (sets_value) values[depth - 1] = value;
+  }
+  if constexpr (kUncovered >= 0) {
+    state = kGotoRows[static_cast<int>(lhs)][kUncovered];
+  } else if constexpr (length == 0) {
+    state = goto_after<lhs>(static_cast<std::int16_t>(state));
+  } else {
+    state = goto_after<lhs>(states[depth - 1]);
+  }
+  return true;
+}
+
+template <PathReduction kStep>
+[[gnu::always_inline]] inline bool FastEngine::reduce_on_path(int& state, int& depth,
+                                                              int token_class) {
+  if (!((kStep.classes >> token_class) & 1)) return false;
+  reduce<kStep.rule, kStep.uncovered, true>(state, depth);
+  return true;
+}
+
+template <const DefaultChain& kChain, std::size_t... I>
+[[gnu::always_inline]] inline void FastEngine::reduce_defaults(int& state, int& depth,
+                                                               std::index_sequence<I...>) {
+  (reduce<kChain.steps[I].rule, kChain.steps[I].uncovered, true>(state, depth), ...);
+}
+
+// The driver loop. Every kind of step has a place of its own in the loop:
+// each rule's reduction, and the shift into each state. Each place looks up
+// and jumps to the next step itself, so every jump is predicted from what
+// usually follows that one step, not from all steps at once. A shift knows
+// its new state when the program is built, so after an ordinary token it
+// goes straight on to that state's read or default reduction, and a state
+// that reads does so at a place of its own.
+int FastEngine::run() {
+  // clang-format off
+#define NUVOR_SHIFT_PLACE(K) &&shift_##K,
+#define NUVOR_SHIFT_DECADE(d, MACRO) \
+  MACRO(d##0) MACRO(d##1) MACRO(d##2) MACRO(d##3) MACRO(d##4) \
+  MACRO(d##5) MACRO(d##6) MACRO(d##7) MACRO(d##8) MACRO(d##9)
+  // Code kStepShift + K shifts into the K-th state that is shifted into.
+#define NUVOR_ALL_SHIFTS(MACRO) \
+  MACRO(0) MACRO(1) MACRO(2) MACRO(3) MACRO(4) MACRO(5) MACRO(6) MACRO(7) MACRO(8) MACRO(9) \
+  NUVOR_SHIFT_DECADE(1, MACRO) NUVOR_SHIFT_DECADE(2, MACRO) NUVOR_SHIFT_DECADE(3, MACRO) \
+  NUVOR_SHIFT_DECADE(4, MACRO) NUVOR_SHIFT_DECADE(5, MACRO) NUVOR_SHIFT_DECADE(6, MACRO) \
+  NUVOR_SHIFT_DECADE(7, MACRO)
+  // clang-format on
+  // clang-format off
+  static void* const kStepPlaces[kStepCodeCount] = {
+      &&accept,    &&reduce_1,  &&reduce_2,  &&reduce_3,  &&reduce_4,  &&reduce_5,  &&reduce_6,
+      &&reduce_7,  &&reduce_8,  &&reduce_9,  &&reduce_10, &&reduce_11, &&reduce_12, &&reduce_13,
+      &&reduce_14, &&reduce_15, &&reduce_16, &&reduce_17, &&reduce_18, &&reduce_19, &&reduce_20,
+      &&reduce_21, &&reduce_22, &&reduce_23, &&reduce_24, &&reduce_25, &&reduce_26, &&reduce_27,
+      &&reduce_28, &&reduce_29, &&reduce_30, &&reduce_31, &&reduce_32, &&reduce_33, &&reduce_34,
+      &&reduce_35, &&reduce_36, &&reduce_37, &&reduce_38, &&reduce_39, &&reduce_40, &&reduce_41,
+      &&reduce_42, &&reduce_43, &&reduce_44, &&reduce_45, &&reduce_46, &&reduce_47, &&reduce_48,
+      &&reduce_49, &&reduce_50, &&reduce_51, &&reduce_52, &&reduce_53, &&reduce_54, &&reduce_55,
+      &&reduce_56, &&reduce_57, &&reduce_58, &&reduce_59, &&reduce_60, &&reduce_61, &&reduce_62,
+      &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,     &&scan,
+      NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)
+      &&top_note,  &&first_list_note, &&list_note, &&chord_tone, &&tuplet_tone,
+      &&top_bar,   &&top_octave_up, &&top_octave_down, &&top_chord, &&top_tuplet,
+      &&chord_octave_up, &&chord_octave_down, &&chord_end, &&list_end, &&tuplet_end,
+  };
+  // clang-format on
+#undef NUVOR_SHIFT_PLACE
+  std::int16_t* const states = state_stack_.data();
+  std::int16_t* const values = value_stack_.data();
+  int state = 0;
+  int depth = 0;
+  int yychar = 0;  // the lookahead held, 0 for none
+  int held_back = 0;
+  int yyerrflag = 0;
+  int token_class = class_of(yychar);
+  int code = 0;
+  const unsigned char* cursor = scanner_.position();
+  // An ordinary lookahead rests unread at the cursor until it is shifted.
+  // Error recovery reads it at once, as the value shifted with the error
+  // token is that of the last letter or number read; then the lookahead is
+  // settled, and the shift that follows reads nothing more.
+  bool settled = false;
+  // The value of the last letter or number read. A character token is
+  // shifted with it too, as it has none of its own.
+  std::int16_t yylval = 0;
+
+#define NUVOR_NEXT_STEP()               \
+  code = kStepRows[state][token_class]; \
+  goto* kStepPlaces[code]
+
+  // A token is looked at only when none is held and the state looks at one.
+  // The byte under the cursor names it; a byte that starts no token sends
+  // the step to the scanner, which finds the token.
+#define NUVOR_LOOK()                                  \
+  {                                                   \
+    cursor = Scanner::past_one_blank(cursor);         \
+    const FirstByte& first = kFirstBytes.of[*cursor]; \
+    yychar = first.token;                             \
+    if (yyerrflag > 0) --yyerrflag;                   \
+    token_class = first.token_class;                  \
+  }
+#define NUVOR_READ() \
+  NUVOR_LOOK()       \
+  NUVOR_NEXT_STEP();
+  // The same on a straight path, which runs only while no error is being
+  // recovered from, so that there is no count of reads to keep.
+#define NUVOR_PATH_LOOK()                             \
+  {                                                   \
+    cursor = Scanner::past_one_blank(cursor);         \
+    const FirstByte& first = kFirstBytes.of[*cursor]; \
+    yychar = first.token;                             \
+    token_class = first.token_class;                  \
+  }
+
+  NUVOR_NEXT_STEP();
+
+accept:
+  scanner_.set_position(cursor);
+  return 0;
+
+gave_up:
+  scanner_.set_position(cursor);
+  return 1;
+
+#define NUVOR_REDUCE(R)                                    \
+  reduce_##R : if (!reduce<R>(state, depth)) goto gave_up; \
+  NUVOR_NEXT_STEP();
+  NUVOR_REDUCE(1)
+  NUVOR_REDUCE(2)
+  NUVOR_REDUCE(3)
+  NUVOR_REDUCE(4)
+  NUVOR_REDUCE(5)
+  NUVOR_REDUCE(6)
+  NUVOR_REDUCE(7)
+  NUVOR_REDUCE(8)
+  NUVOR_REDUCE(9)
+  NUVOR_REDUCE(10)
+  NUVOR_REDUCE(11)
+  NUVOR_REDUCE(12)
+  NUVOR_REDUCE(13)
+  NUVOR_REDUCE(14)
+  NUVOR_REDUCE(15)
+  NUVOR_REDUCE(16)
+  NUVOR_REDUCE(17)
+  NUVOR_REDUCE(18)
+  NUVOR_REDUCE(19)
+  NUVOR_REDUCE(20)
+  NUVOR_REDUCE(21)
+  NUVOR_REDUCE(22)
+  NUVOR_REDUCE(23)
+  NUVOR_REDUCE(24)
+  NUVOR_REDUCE(25)
+  NUVOR_REDUCE(26)
+  NUVOR_REDUCE(27)
+  NUVOR_REDUCE(28)
+  NUVOR_REDUCE(29)
+  NUVOR_REDUCE(30)
+  NUVOR_REDUCE(31)
+  NUVOR_REDUCE(32)
+  NUVOR_REDUCE(33)
+  NUVOR_REDUCE(34)
+  NUVOR_REDUCE(35)
+  NUVOR_REDUCE(36)
+  NUVOR_REDUCE(37)
+  NUVOR_REDUCE(38)
+  NUVOR_REDUCE(39)
+  NUVOR_REDUCE(40)
+  NUVOR_REDUCE(41)
+  NUVOR_REDUCE(42)
+  NUVOR_REDUCE(43)
+  NUVOR_REDUCE(44)
+  NUVOR_REDUCE(45)
+  NUVOR_REDUCE(46)
+  NUVOR_REDUCE(47)
+  NUVOR_REDUCE(48)
+  NUVOR_REDUCE(49)
+  NUVOR_REDUCE(50)
+  NUVOR_REDUCE(51)
+  NUVOR_REDUCE(52)
+  NUVOR_REDUCE(53)
+  NUVOR_REDUCE(54)
+  NUVOR_REDUCE(55)
+  NUVOR_REDUCE(56)
+  NUVOR_REDUCE(57)
+  NUVOR_REDUCE(58)
+  NUVOR_REDUCE(59)
+  NUVOR_REDUCE(60)
+  NUVOR_REDUCE(61)
+  NUVOR_REDUCE(62)
+  NUVOR_REDUCE(63)
+  NUVOR_REDUCE(64)
+  NUVOR_REDUCE(65)
+#undef NUVOR_REDUCE
+
+read:
+  NUVOR_READ()
+
+scan : {
+  const Scanner::Found found = scanner_.find(cursor);
+  cursor = found.at;
+  const int token = found.token;
+  yychar = static_cast<std::int16_t>(token <= 0 ? kEof : token);
+  token_class = class_of(yychar);
+  NUVOR_NEXT_STEP();
+}
+
+error : {
+  if (!settled && yychar != 0 && yychar != kEof && yychar != kError) {
+    const Scanner::Read read = scanner_.take(cursor, yylval);
+    cursor = read.at;
+    yylval = read.value;
+    settled = true;
+  }
+  Position at;
+  at.state = static_cast<std::int16_t>(state);
+  at.depth = depth;
+  at.yychar = static_cast<std::int16_t>(yychar);
+  at.held_back = static_cast<std::int16_t>(held_back);
+  at.yyerrflag = yyerrflag;
+  if (!recover(at)) goto gave_up;
+  state = at.state;
+  depth = at.depth;
+  yychar = at.yychar;
+  held_back = at.held_back;
+  yyerrflag = at.yyerrflag;
+  // The settled token is still held unless recovery dropped it.
+  settled = held_back != 0;
+  token_class = class_of(yychar);
+  NUVOR_NEXT_STEP();
+}
+
+// The straight paths of plain notes and of the tones of chords and tuplets
+// (see note_path.hpp): the same steps as in the loop, with the states known
+// here. Before each reduction the path checks that the table takes it on
+// the token held, and else the loop goes on from there. A path needs room
+// for its entries on the stacks, so it makes no check of its own for a full
+// stack; with too little room, or during error recovery,
+// the token takes its ordinary step instead. (A token that recovery has
+// already read is shifted before any other is read, so it is always held
+// while recovery's count of reads is still running.)
+#define NUVOR_ALONG(STEP)                                              \
+  if (!reduce_on_path<STEP>(state, depth, token_class)) [[unlikely]] { \
+    NUVOR_NEXT_STEP();                                                 \
+  }
+#define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
+// The shift of a number from FROM into TO: its value is read as it goes.
+#define NUVOR_NUMBER_SHIFT(FROM, TO)                           \
+  states[depth] = static_cast<std::int16_t>(FROM);             \
+  {                                                            \
+    const Scanner::Read number = scanner_.take_number(cursor); \
+    cursor = number.at;                                        \
+    yylval = number.value;                                     \
+  }                                                            \
+  values[depth++] = yylval;                                    \
+  state = TO
+// The shift of a one-character token from FROM into TO: it has no value of
+// its own and is pushed with the last one read.
+#define NUVOR_CHARACTER_SHIFT(FROM, TO)            \
+  states[depth] = static_cast<std::int16_t>(FROM); \
+  ++cursor;                                        \
+  values[depth++] = yylval;                        \
+  state = TO
+// Where the path cannot go, the token takes the table's step CODE.
+#define NUVOR_PATH_ENTRY_OR(ROOM, CODE)                     \
+  if (yyerrflag != 0 || depth > kStackDepth - 1 - (ROOM)) { \
+    goto* kStepPlaces[CODE];                                \
+  }
+#define NUVOR_PATH_ENTRY(PATH) NUVOR_PATH_ENTRY_OR(PATH::kRoom, kShiftCodes[PATH::kLetter])
+// A note that stands at the top becomes an element of the piece.
+#define NUVOR_ELEMENT_AT_TOP()                \
+  if (state != TopNotePath::kElement.state) { \
+    NUVOR_NEXT_STEP();                        \
+  }                                           \
+  NUVOR_ALONG(TopNotePath::kElement)          \
+  NUVOR_ALONG(TopNotePath::kPiece)
+#define NUVOR_LETTER_SHIFT(START, PATH)             \
+  states[depth] = static_cast<std::int16_t>(START); \
+  yylval = Scanner::letter_value(cursor++);         \
+  values[depth++] = yylval;                         \
+  state = PATH::kLetter;                            \
+  NUVOR_PATH_LOOK()
+// The tone of the letter, plain or with its mark.
+#define NUVOR_MARKED_TONE(START, PATH, MARK)                                 \
+  else if (token_class == kTokenClasses.of_token[PATH::Marks::MARK.token]) { \
+    NUVOR_CHARACTER_SHIFT(PATH::kLetter, PATH::Marks::MARK.shifted);         \
+    reduce<PATH::Marks::MARK.rule, START, true>(state, depth);               \
+    NUVOR_PATH_LOOK()                                                        \
+  }
+#define NUVOR_TONE_OF_LETTER(START, PATH)                        \
+  if ((PATH::kToneOfLetter.classes >> token_class) & 1) {        \
+    reduce<PATH::kToneOfLetter.rule, START, true>(state, depth); \
+  }                                                              \
+  NUVOR_MARKED_TONE(START, PATH, kSharp)                         \
+  NUVOR_MARKED_TONE(START, PATH, kPlus)                          \
+  NUVOR_MARKED_TONE(START, PATH, kFlat)                          \
+  NUVOR_MARKED_TONE(START, PATH, kNatural)                       \
+  else {                                                         \
+    NUVOR_NEXT_STEP();                                           \
+  }
+#define NUVOR_LETTER_ON_PATH(START, PATH) \
+  NUVOR_PATH_ENTRY(PATH)                  \
+  NUVOR_LETTER_SHIFT(START, PATH)         \
+  NUVOR_TONE_OF_LETTER(START, PATH)
+// The note's letter, its length number or none, and a dot or none.
+#define NUVOR_NOTE_PATH(START, NOTE) \
+  NUVOR_LETTER_ON_PATH(START, NOTE)  \
+  NUVOR_NOTE_LENGTH(NOTE)
+// A written length number, shifted and reduced at once; then the token
+// after it is looked at.
+#define NUVOR_NUMBER(NOTE)                                                             \
+  NUVOR_NUMBER_SHIFT(NOTE::kAfterTone, NOTE::kNumber);                                 \
+  reduce<NOTE::kWrittenDigit.rule, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
+  NUVOR_PATH_LOOK()
+// A dot, and the token after it looked at.
+#define NUVOR_DOT(NOTE)                                 \
+  NUVOR_CHARACTER_SHIFT(NOTE::kAfterDigit, NOTE::kDot); \
+  NUVOR_PATH_LOOK()
+// From the tone on, with the token after it held.
+#define NUVOR_NOTE_LENGTH(NOTE)                                    \
+  if (NUVOR_TAKES(NOTE::kAfterTone, kShiftCodes[NOTE::kNumber])) { \
+    NUVOR_NUMBER(NOTE)                                             \
+  } else {                                                         \
+    NUVOR_ALONG(NOTE::kNoDigit)                                    \
+  }                                                                \
+  if (NUVOR_TAKES(NOTE::kAfterDigit, kShiftCodes[NOTE::kDot])) {   \
+    NUVOR_DOT(NOTE)                                                \
+    NUVOR_ALONG(NOTE::kDotted)                                     \
+  } else {                                                         \
+    NUVOR_ALONG(NOTE::kUndotted)                                   \
+  }                                                                \
+  if (NUVOR_TAKES(NOTE::kAfterLeng, kShiftCodes[NOTE::kTie])) {    \
+    NUVOR_TIE(NOTE)                                                \
+  } else {                                                         \
+    NUVOR_ALONG(NOTE::kLength)                                     \
+  }                                                                \
+  NUVOR_ALONG(NOTE::kNote)
+// A tie: the length it makes is reduced at once, and the note with it, as
+// no token is held after it.
+#define NUVOR_TIE(NOTE)                                \
+  NUVOR_CHARACTER_SHIFT(NOTE::kAfterLeng, NOTE::kTie); \
+  yychar = 0;                                          \
+  token_class = kNoLookahead;                          \
+  reduce<NOTE::kTiedRule, NOTE::kAfterTone, true>(state, depth);
+
+top_note : {
+  using P = TopNotePath;
+  using N = P::Note;
+  NUVOR_PATH_ENTRY(N)
+  NUVOR_LETTER_SHIFT(kTopState, N)
+  NUVOR_TONE_OF_LETTER(kTopState, N)
+  NUVOR_NOTE_LENGTH(N)
+  NUVOR_ALONG(P::kElement)
+  NUVOR_ALONG(P::kPiece)
+  NUVOR_NEXT_STEP();
+}
+
+// A note in a rhythm list, then the entry it makes.
+#define NUVOR_LIST_NOTE_PATH(START, PATH) \
+  {                                       \
+    using P = PATH;                       \
+    NUVOR_NOTE_PATH(START, P::Note)       \
+    NUVOR_ALONG(P::kEntry)                \
+    NUVOR_ALONG(P::kEntries)              \
+    NUVOR_NEXT_STEP();                    \
+  }
+first_list_note:
+  NUVOR_LIST_NOTE_PATH(kListStartState, FirstListNotePath)
+list_note:
+  NUVOR_LIST_NOTE_PATH(kListState, ListNotePath)
+#undef NUVOR_LIST_NOTE_PATH
+
+chord_tone : {
+  using P = GroupTonePath<kChordState>;
+  NUVOR_LETTER_ON_PATH(kChordState, P)
+  NUVOR_ALONG(P::kJoin)
+  NUVOR_NEXT_STEP();
+}
+
+tuplet_tone : {
+  using P = GroupTonePath<kTupletState>;
+  NUVOR_LETTER_ON_PATH(kTupletState, P)
+  NUVOR_ALONG(P::kJoin)
+  NUVOR_NEXT_STEP();
+}
+// A mark that makes an element or joins a chord's tones on its own, then
+// the reductions that follow without a look at the next token.
+#define NUVOR_MARK_PATH(...)                                                               \
+  {                                                                                        \
+    using P = __VA_ARGS__;                                                                 \
+    NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(P::kStart, P::kToken))                        \
+    NUVOR_CHARACTER_SHIFT(P::kStart, P::kShifted);                                         \
+    reduce_defaults<P::kChain>(state, depth, std::make_index_sequence<P::kChain.count>{}); \
+    NUVOR_PATH_LOOK()                                                                      \
+    NUVOR_NEXT_STEP();                                                                     \
+  }
+
+top_bar:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '|'>)
+top_octave_up:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '>'>)
+top_octave_down:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '<'>)
+top_chord:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '('>)
+top_tuplet:
+  NUVOR_MARK_PATH(MarkPath<kTopState, '{'>)
+chord_octave_up:
+  NUVOR_MARK_PATH(MarkPath<kChordState, '>'>)
+chord_octave_down:
+  NUVOR_MARK_PATH(MarkPath<kChordState, '<'>)
+
+chord_end : {
+  using P = ChordEndPath;
+  NUVOR_PATH_ENTRY_OR(P::kRoom, P::kCloseRule)
+  reduce<P::kCloseRule, kChordState, true>(state, depth);
+  NUVOR_CHARACTER_SHIFT(P::kClosed, P::kShifted);
+  reduce<P::kChordRule, -1, true>(state, depth);
+  yychar = 0;
+  token_class = kNoLookahead;
+  // A chord at the top of the piece goes on as a note there.
+  if (states[depth - 1] != kTopState || depth - 1 > kStackDepth - 1 - P::Note::kRoom) {
+    NUVOR_NEXT_STEP();
+  }
+  NUVOR_PATH_LOOK()
+  NUVOR_NOTE_LENGTH(P::Note)
+  NUVOR_ALONG(TopNotePath::kElement)
+  NUVOR_ALONG(TopNotePath::kPiece)
+  NUVOR_NEXT_STEP();
+}
+list_end : {
+  using P = ListEndPath;
+  NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kListState, ']'))
+  NUVOR_CHARACTER_SHIFT(kListState, P::kClosed);
+  yychar = 0;
+  token_class = kNoLookahead;
+  reduce<P::kListRule, -1, true>(state, depth);
+  // A list that is a note's length: the note is reduced at once, and at the
+  // top it becomes an element of the piece.
+  if (state != P::Note::kNote.state) {
+    NUVOR_NEXT_STEP();
+  }
+  reduce<P::Note::kNote.rule, -1, true>(state, depth);
+  NUVOR_ELEMENT_AT_TOP()
+  NUVOR_PATH_LOOK()
+  NUVOR_NEXT_STEP();
+}
+
+tuplet_end : {
+  using P = TupletEndPath;
+  NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kTupletState, '}'))
+  NUVOR_CHARACTER_SHIFT(kTupletState, P::kClosed);
+  NUVOR_PATH_LOOK()
+  if (!NUVOR_TAKES(P::kClosed, kShiftCodes[P::kNumber])) {
+    NUVOR_NEXT_STEP();
+  }
+  NUVOR_NUMBER_SHIFT(P::kClosed, P::kNumber);
+  NUVOR_PATH_LOOK()
+  NUVOR_ALONG(P::kTuplet)
+  NUVOR_ELEMENT_AT_TOP()
+  NUVOR_NEXT_STEP();
+}
+#undef NUVOR_MARK_PATH
+#undef NUVOR_NOTE_LENGTH
+#undef NUVOR_TIE
+#undef NUVOR_NUMBER
+#undef NUVOR_DOT
+#undef NUVOR_NOTE_PATH
+#undef NUVOR_LETTER_ON_PATH
+#undef NUVOR_TONE_OF_LETTER
+#undef NUVOR_MARKED_TONE
+#undef NUVOR_LETTER_SHIFT
+#undef NUVOR_PATH_ENTRY
+#undef NUVOR_PATH_ENTRY_OR
+#undef NUVOR_ELEMENT_AT_TOP
+#undef NUVOR_TAKES
+#undef NUVOR_CHARACTER_SHIFT
+#undef NUVOR_NUMBER_SHIFT
+#undef NUVOR_ALONG
+
+// The shift into the K-th state that is shifted into. An ordinary token is
+// read here, in the way its kind asks; nothing is held after it (a token is
+// held back only while the error token is the lookahead), and what the new
+// state does next is known when the program is built. After the error token
+// the token that caused the error is held again and decides.
+#define NUVOR_SHIFT(K)                                                     \
+  shift_##K : {                                                            \
+    if constexpr (K >= kShiftTargetCount) {                                \
+      goto gave_up; /* no step has this code */                            \
+    } else {                                                               \
+      /* (the guard only keeps the index in range where K has no state) */ \
+      constexpr int target = kShiftTargets[K < kShiftTargetCount ? K : 0]; \
+      constexpr ShiftedToken kind = shifted_into(target);                  \
+      if (depth == kStackDepth) {                                          \
+        nesting_too_deep();                                                \
+        goto gave_up;                                                      \
+      }                                                                    \
+      states[depth] = static_cast<std::int16_t>(state);                    \
+      state = target;                                                      \
+      if constexpr (kind == ShiftedToken::kErrorToken) {                   \
+        values[depth++] = yylval;                                          \
+        yychar = held_back;                                                \
+        held_back = 0;                                                     \
+        token_class = class_of(yychar);                                    \
+        if (yychar != 0) {                                                 \
+          NUVOR_NEXT_STEP();                                               \
+        }                                                                  \
+      } else {                                                             \
+        if (settled) [[unlikely]] {                                        \
+          settled = false;                                                 \
+        } else if constexpr (kind == ShiftedToken::kLetter) {              \
+          yylval = Scanner::letter_value(cursor++);                        \
+        } else if constexpr (kind == ShiftedToken::kNumber) {              \
+          const Scanner::Read number = scanner_.take_number(cursor);       \
+          cursor = number.at;                                              \
+          yylval = number.value;                                           \
+        } else {                                                           \
+          ++cursor; /* a character token, one byte */                      \
+        }                                                                  \
+        values[depth++] = yylval;                                          \
+        yychar = 0;                                                        \
+        token_class = kNoLookahead;                                        \
+      }                                                                    \
+      if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {        \
+        NUVOR_READ()                                                       \
+      } else {                                                             \
+        goto* kStepPlaces[kStepRows[target][kNoLookahead]];                \
+      }                                                                    \
+    }                                                                      \
+  }
+  NUVOR_ALL_SHIFTS(NUVOR_SHIFT)
+#undef NUVOR_SHIFT
+#undef NUVOR_ALL_SHIFTS
+#undef NUVOR_SHIFT_DECADE
+#undef NUVOR_READ
+#undef NUVOR_LOOK
+#undef NUVOR_PATH_LOOK
+#undef NUVOR_NEXT_STEP
+}
+
+bool FastEngine::recover(Position& at) {
+  if (at.yyerrflag == 0) report_syntax_error(console_, at.state, at.yychar);
+  if (at.yyerrflag < 3) {
+    at.held_back = at.yychar;
+    at.yychar = kError;
+    at.yyerrflag = 3;
+    return true;
+  }
+  if (at.state == 0 || at.yychar == kEof) return false;
+  // Drop the state; the token goes with it unless it is the error token.
+  --at.depth;
+  at.state = state_stack_[at.depth];
+  at.yychar = kError;
+  at.yyerrflag = 3;
+  return true;
+}
+
+}  // namespace nuvor::parse
