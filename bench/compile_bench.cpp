@@ -32,6 +32,7 @@ class CountingSink final : public nuvor::EventSink {
   void volume(std::int16_t) override {}
   void tempo(std::int16_t) override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
   long notes = 0;
 };
 

@@ -28,6 +28,7 @@ class BarCheck final : public EventSink {
   void volume(std::int16_t) override {}
   void tempo(std::int16_t) override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   // Bars reported so far.
   long reported() const { return reported_; }

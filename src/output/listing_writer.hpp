@@ -19,6 +19,8 @@ class ListingWriter final : public EventSink {
   void volume(std::int16_t velocity) override;
   void tempo(std::int16_t tempo) override;
   void quoted_text(std::string_view bytes) override { out_.write(bytes); }
+  // The listing copies the text as it comes; nothing marks its close.
+  void quoted_text_end() override {}
 
  private:
   TextWriter& out_;

@@ -39,6 +39,7 @@ class PieceExtent final : public EventSink {
   void volume(std::int16_t) override {}
   void tempo(std::int16_t) override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   bool has_notes() const { return highest_ >= 0; }
   int lowest() const { return lowest_; }
@@ -76,6 +77,7 @@ class PianoRollWriter final : public EventSink {
   void volume(std::int16_t) override {}
   void tempo(std::int16_t tempo) override;
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   // Draws the notes still open and closes the picture. Call once.
   void finish();

@@ -31,6 +31,8 @@ class ThreadedListing final : public EventSink {
   void volume(std::int16_t velocity) override;
   void tempo(std::int16_t tempo) override;
   void quoted_text(std::string_view bytes) override;
+  // As in the listing: nothing marks the close of quoted text.
+  void quoted_text_end() override {}
 
   // Waits until every line is written and flushed to the file. True when
   // the file took every byte.
