@@ -85,6 +85,76 @@ template <const DefaultChain& kChain, std::size_t... I>
   (reduce<kChain.steps[I].rule, kChain.steps[I].uncovered, true>(state, depth), ...);
 }
 
+// The places of the driver loop and the table of jumps to them. A computed
+// goto can only jump to a label of the function it is in, so every place is
+// a label of run() and the table holds their addresses by step code. Each
+// list below names its places once and makes both their labels and their
+// entries in the table; the checks after it tie each entry's position to
+// the step code that leads there, so a list out of order fails the build.
+// clang-format off
+#define NUVOR_EACH_REDUCTION(X) \
+  X(kPieceEmpty) X(kPieceElement) X(kKeySharps) X(kKeySharpsPlus) \
+  X(kKeyFlats) X(kKeySharpsBare) X(kTimeSignature) X(kBarLine) \
+  X(kUnderscoreTone) X(kNoteElement) X(kMNumber) X(kOctaveElement) \
+  X(kSNumber) X(kVolume) X(kDefaultLength) X(kGate) \
+  X(kTempo) X(kAtNumber) X(kVolumeExact) X(kAtWNumber) \
+  X(kMAlone) X(kMF) X(kMB) X(kYPair) \
+  X(kZPair) X(kBang) X(kErrorElement) X(kNoteToneLength) \
+  X(kSequence) X(kTuplet) X(kTupletTied) X(kTupletDotted) \
+  X(kTupletDottedTied) X(kTupletDoubleDotted) X(kTupletDoubleDottedTied) X(kTonesEmpty) \
+  X(kTonesAddTone) X(kTonesAddOctave) X(kToneLetter) X(kToneSharp) \
+  X(kTonePlus) X(kToneFlat) X(kToneNatural) X(kToneKeyNumber) \
+  X(kGroupOpen) X(kGroupClose) X(kToneGroup) X(kListEmpty) \
+  X(kListFirst) X(kListMore) X(kListBarMark) X(kListNote) \
+  X(kLengthPlain) X(kLengthTied) X(kListOpen) X(kLengthList) \
+  X(kLengPlain) X(kLengDotted) X(kLengDoubleDotted) X(kLengTripleDotted) \
+  X(kDigitDefault) X(kDigitWritten) X(kOctaveSet) X(kOctaveUp) \
+  X(kOctaveDown)
+#define NUVOR_EACH_PATH(X) \
+  X(kStepTopNote, top_note) \
+  X(kStepFirstListNote, first_list_note) \
+  X(kStepListNote, list_note) \
+  X(kStepChordTone, chord_tone) \
+  X(kStepTupletTone, tuplet_tone) \
+  X(kStepTopBar, top_bar) \
+  X(kStepTopOctaveUp, top_octave_up) \
+  X(kStepTopOctaveDown, top_octave_down) \
+  X(kStepTopChord, top_chord) \
+  X(kStepTopTuplet, top_tuplet) \
+  X(kStepChordOctaveUp, chord_octave_up) \
+  X(kStepChordOctaveDown, chord_octave_down) \
+  X(kStepChordEnd, chord_end) \
+  X(kStepListEnd, list_end) \
+  X(kStepTupletEnd, tuplet_end)
+// clang-format on
+
+#define NUVOR_RULE_OF(R) Rule::R,
+inline constexpr Rule kReductionPlaces[] = {NUVOR_EACH_REDUCTION(NUVOR_RULE_OF)};
+#undef NUVOR_RULE_OF
+#define NUVOR_CODE_OF(CODE, PLACE) CODE,
+inline constexpr int kPathPlaces[] = {NUVOR_EACH_PATH(NUVOR_CODE_OF)};
+#undef NUVOR_CODE_OF
+
+// Reducing rule R has step code R (kStepAccept, 0, is rule 0's).
+constexpr bool reductions_in_code_order() {
+  int code = kStepAccept + 1;
+  for (Rule rule : kReductionPlaces) {
+    if (number_of(rule) != code++) return false;
+  }
+  return code == kStepRead;
+}
+static_assert(reductions_in_code_order(), "the reductions are listed out of step-code order");
+static_assert(kStepRead == kRuleCount && kStepError == kStepRead + 1 &&
+              kStepScan == kStepError + 1 && kStepShift == kStepScan + 1);
+constexpr bool paths_in_code_order() {
+  int code = kStepShift + kShiftPlaces;
+  for (int path : kPathPlaces) {
+    if (path != code++) return false;
+  }
+  return code == kStepCodeCount;
+}
+static_assert(paths_in_code_order(), "the straight paths are listed out of step-code order");
+
 // The driver loop. Every kind of step has a place of its own in the loop:
 // each rule's reduction, and the shift into each state. Each place looks up
 // and jumps to the next step itself, so every jump is predicted from what
@@ -104,24 +174,14 @@ int FastEngine::run() {
   NUVOR_SHIFT_DECADE(1, MACRO) NUVOR_SHIFT_DECADE(2, MACRO) NUVOR_SHIFT_DECADE(3, MACRO) \
   NUVOR_SHIFT_DECADE(4, MACRO) NUVOR_SHIFT_DECADE(5, MACRO) NUVOR_SHIFT_DECADE(6, MACRO) \
   NUVOR_SHIFT_DECADE(7, MACRO)
-  // clang-format on
-  // clang-format off
+  static_assert(kShiftPlaces == 80, "NUVOR_ALL_SHIFTS makes 80 places");
+#define NUVOR_REDUCTION_PLACE(R) &&reduce_##R,
+#define NUVOR_PATH_PLACE(CODE, PLACE) &&PLACE,
   static void* const kStepPlaces[kStepCodeCount] = {
-      &&accept,    &&reduce_1,  &&reduce_2,  &&reduce_3,  &&reduce_4,  &&reduce_5,  &&reduce_6,
-      &&reduce_7,  &&reduce_8,  &&reduce_9,  &&reduce_10, &&reduce_11, &&reduce_12, &&reduce_13,
-      &&reduce_14, &&reduce_15, &&reduce_16, &&reduce_17, &&reduce_18, &&reduce_19, &&reduce_20,
-      &&reduce_21, &&reduce_22, &&reduce_23, &&reduce_24, &&reduce_25, &&reduce_26, &&reduce_27,
-      &&reduce_28, &&reduce_29, &&reduce_30, &&reduce_31, &&reduce_32, &&reduce_33, &&reduce_34,
-      &&reduce_35, &&reduce_36, &&reduce_37, &&reduce_38, &&reduce_39, &&reduce_40, &&reduce_41,
-      &&reduce_42, &&reduce_43, &&reduce_44, &&reduce_45, &&reduce_46, &&reduce_47, &&reduce_48,
-      &&reduce_49, &&reduce_50, &&reduce_51, &&reduce_52, &&reduce_53, &&reduce_54, &&reduce_55,
-      &&reduce_56, &&reduce_57, &&reduce_58, &&reduce_59, &&reduce_60, &&reduce_61, &&reduce_62,
-      &&reduce_63, &&reduce_64, &&reduce_65, &&read,      &&error,     &&scan,
-      NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE)
-      &&top_note,  &&first_list_note, &&list_note, &&chord_tone, &&tuplet_tone,
-      &&top_bar,   &&top_octave_up, &&top_octave_down, &&top_chord, &&top_tuplet,
-      &&chord_octave_up, &&chord_octave_down, &&chord_end, &&list_end, &&tuplet_end,
-  };
+      &&accept, NUVOR_EACH_REDUCTION(NUVOR_REDUCTION_PLACE) &&read, &&error, &&scan,
+      NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE) NUVOR_EACH_PATH(NUVOR_PATH_PLACE)};
+#undef NUVOR_PATH_PLACE
+#undef NUVOR_REDUCTION_PLACE
   // clang-format on
 #undef NUVOR_SHIFT_PLACE
   std::int16_t* const states = state_stack_.data();
@@ -181,74 +241,10 @@ gave_up:
   scanner_.set_position(cursor);
   return 1;
 
-#define NUVOR_REDUCE(R)                                    \
-  reduce_##R : if (!reduce<R>(state, depth)) goto gave_up; \
+#define NUVOR_REDUCE(R)                                                     \
+  reduce_##R : if (!reduce<number_of(Rule::R)>(state, depth)) goto gave_up; \
   NUVOR_NEXT_STEP();
-  NUVOR_REDUCE(1)
-  NUVOR_REDUCE(2)
-  NUVOR_REDUCE(3)
-  NUVOR_REDUCE(4)
-  NUVOR_REDUCE(5)
-  NUVOR_REDUCE(6)
-  NUVOR_REDUCE(7)
-  NUVOR_REDUCE(8)
-  NUVOR_REDUCE(9)
-  NUVOR_REDUCE(10)
-  NUVOR_REDUCE(11)
-  NUVOR_REDUCE(12)
-  NUVOR_REDUCE(13)
-  NUVOR_REDUCE(14)
-  NUVOR_REDUCE(15)
-  NUVOR_REDUCE(16)
-  NUVOR_REDUCE(17)
-  NUVOR_REDUCE(18)
-  NUVOR_REDUCE(19)
-  NUVOR_REDUCE(20)
-  NUVOR_REDUCE(21)
-  NUVOR_REDUCE(22)
-  NUVOR_REDUCE(23)
-  NUVOR_REDUCE(24)
-  NUVOR_REDUCE(25)
-  NUVOR_REDUCE(26)
-  NUVOR_REDUCE(27)
-  NUVOR_REDUCE(28)
-  NUVOR_REDUCE(29)
-  NUVOR_REDUCE(30)
-  NUVOR_REDUCE(31)
-  NUVOR_REDUCE(32)
-  NUVOR_REDUCE(33)
-  NUVOR_REDUCE(34)
-  NUVOR_REDUCE(35)
-  NUVOR_REDUCE(36)
-  NUVOR_REDUCE(37)
-  NUVOR_REDUCE(38)
-  NUVOR_REDUCE(39)
-  NUVOR_REDUCE(40)
-  NUVOR_REDUCE(41)
-  NUVOR_REDUCE(42)
-  NUVOR_REDUCE(43)
-  NUVOR_REDUCE(44)
-  NUVOR_REDUCE(45)
-  NUVOR_REDUCE(46)
-  NUVOR_REDUCE(47)
-  NUVOR_REDUCE(48)
-  NUVOR_REDUCE(49)
-  NUVOR_REDUCE(50)
-  NUVOR_REDUCE(51)
-  NUVOR_REDUCE(52)
-  NUVOR_REDUCE(53)
-  NUVOR_REDUCE(54)
-  NUVOR_REDUCE(55)
-  NUVOR_REDUCE(56)
-  NUVOR_REDUCE(57)
-  NUVOR_REDUCE(58)
-  NUVOR_REDUCE(59)
-  NUVOR_REDUCE(60)
-  NUVOR_REDUCE(61)
-  NUVOR_REDUCE(62)
-  NUVOR_REDUCE(63)
-  NUVOR_REDUCE(64)
-  NUVOR_REDUCE(65)
+  NUVOR_EACH_REDUCTION(NUVOR_REDUCE)
 #undef NUVOR_REDUCE
 
 read:
@@ -595,6 +591,8 @@ tuplet_end : {
 #undef NUVOR_PATH_LOOK
 #undef NUVOR_NEXT_STEP
 }
+#undef NUVOR_EACH_PATH
+#undef NUVOR_EACH_REDUCTION
 
 bool FastEngine::recover(Position& at) {
   if (at.yyerrflag == 0) report_syntax_error(console_, at.state, at.yychar);
