@@ -95,7 +95,8 @@ TEST(NotationGuide, ExamplesAreReadFromTheirBlocks) {
       "```nvs\nE\n```\nprose between\n```listing\nx\n```\n"
       "- in a list:\n"
       "  ```nvs\n  C4\n   D\n\n  ```\n"
-      "  ```listing\n    60  48  42  64 C 4\n  ```\n";
+      "  ```listing\n    60  48  42  64 C 4\n  ```\n"
+      "```sh\n";
   const GuideExamples found = read_guide_examples(markdown);
   ASSERT_EQ(found.examples.size(), 3u);
   EXPECT_EQ(found.examples[0].line, 2);
@@ -113,6 +114,7 @@ TEST(NotationGuide, ExamplesAreReadFromTheirBlocks) {
   const std::vector<std::string> problems = {
       "line 21 (```nvs): no ```listing block right after it",
       "line 25 (```listing): not right after the source block it belongs to",
+      "line 37 (```sh): never closed",
   };
   EXPECT_EQ(found.problems, problems);
 }

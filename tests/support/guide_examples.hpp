@@ -41,6 +41,7 @@ struct Block {
   std::string attributes;
   std::vector<std::string> lines;
   bool follows_block = false;  // only blank lines since the previous block closed
+  bool unclosed = false;       // the file ends inside it, hiding whatever follows
 };
 
 // A fence may be indented (a block inside a list item); its content then
@@ -87,6 +88,7 @@ inline std::vector<Block> fenced_blocks(std::string_view markdown) {
       only_blanks_since_block = false;
     }
   }
+  if (inside) blocks.back().unclosed = true;
   return blocks;
 }
 
@@ -122,6 +124,7 @@ inline GuideExamples read_guide_examples(std::string_view markdown) {
   const std::vector<Block> blocks = fenced_blocks(markdown);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const Block& block = blocks[i];
+    if (block.unclosed) out.problems.push_back(where(block) + ": never closed");
     if (block.tag == "listing" || block.tag == "console") {
       out.problems.push_back(where(block) + ": not right after the source block it belongs to");
       continue;
