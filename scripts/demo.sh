@@ -10,5 +10,5 @@ for src in examples/*.NVS; do
   echo "$src -> $out/$name.NVD"
   # The same piece as a MIDI file and a piano roll.
   # nvs2mid names each file it writes on standard error.
-  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -- "$src"
+  "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -- "$src"
 done

@@ -26,9 +26,9 @@ ProcessResult run_in(const TempDir& dir, const char* program, std::vector<std::s
 }
 
 // Standard output is a text stream: every line ends in CR LF.
-std::string crlf_lines(std::initializer_list<std::string_view> lines) {
+std::string crlf_lines(std::initializer_list<std::string> lines) {
   std::string text;
-  for (std::string_view line : lines) {
+  for (const std::string& line : lines) {
     text += line;
     text += "\r\n";
   }
@@ -216,6 +216,58 @@ TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
   EXPECT_EQ(plain.err, "");
   dir.write("fits.NVS", ":3/4: L4 C C C | C2. |\n");
   EXPECT_EQ(run_in(dir, NVS2MID_BINARY, {"-q", "--check", "fits"}).exit_code, 0);
+}
+
+// "-" reads the source from standard input; "-o -" writes the output on
+// standard output, in the format --format names.
+TEST(Nvs2mid, StandardInputAndOutput) {
+  TempDir dir("nvs2mid");
+  ProcessOptions options;
+  options.cwd = dir.path();
+  options.env = {{"DEV", std::nullopt}};
+  options.stdin_data = "T100 L4 C E (CEG)2 |\n";
+  options.args = {"-q", "-", "-o", "-", "--format", "midi"};
+  const ProcessResult midi = run_process(NVS2MID_BINARY, options);
+  ASSERT_EQ(midi.exit_code, 0) << midi.err;
+  EXPECT_EQ(midi.err, "");
+  dir.write("from_stdout.mid", midi.out);
+  const MidiCsv csv = read_midi(dir / "from_stdout.mid");
+  EXPECT_EQ(csv.errors, "");
+  EXPECT_EQ(performance_from_midi(csv).notes.size(), 5u);
+  EXPECT_EQ(performance_from_midi(csv).tempos, (std::vector<TimedValue>{{0, "100"}}));
+
+  options.args = {"-", "-o", "-", "--format=svg"};
+  const ProcessResult roll = run_process(NVS2MID_BINARY, options);
+  ASSERT_EQ(roll.exit_code, 0) << roll.err;
+  EXPECT_EQ(roll.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(roll.out.find("</svg>"), std::string::npos);
+  EXPECT_EQ(roll.err.rfind("wrote standard output (", 0), 0u) << roll.err;
+
+  // Messages about standard input name it as compilers do.
+  options.stdin_data = "C H\n";
+  options.args = {"-q", "-", "-o", "typo.mid"};
+  const ProcessResult typo = run_process(NVS2MID_BINARY, options);
+  EXPECT_EQ(typo.exit_code, 3);
+  EXPECT_EQ(typo.err.rfind("<stdin>:1: error: the letter H can't stand here", 0), 0u) << typo.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "typo.mid"));
+}
+
+// Each written file is named with its size, bars and playing time.
+TEST(Nvs2mid, NamesWhatItWrote) {
+  TempDir dir("nvs2mid");
+  // At T60 a quarter note lasts a second: three bars of 4/4 play 12 seconds.
+  dir.write("song.NVS", "T60 L4 C D E F | G2 G2 | C1 |\n");
+  dir.write("short.NVS", "T120 L8 C D E\n");  // one bar, not closed: 0.75 s, shown as 0:01
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"song", "short", "-"});
+  EXPECT_EQ(run.exit_code, 2) << run.err;  // "-" without -o: nothing is written
+  EXPECT_FALSE(std::filesystem::exists(dir / "song.mid"));
+  const ProcessResult ok = run_in(dir, NVS2MID_BINARY, {"song", "short"});
+  ASSERT_EQ(ok.exit_code, 0) << ok.err;
+  const auto size = [&](const char* name) {
+    return std::to_string(std::filesystem::file_size(dir / name));
+  };
+  EXPECT_EQ(ok.err, crlf_lines({"wrote song.mid (" + size("song.mid") + " B, 3 bars, 0:12)",
+                                "wrote short.mid (" + size("short.mid") + " B, 1 bar, 0:01)"}));
 }
 
 // Every file in the tree under `root`, by its path relative to it.
