@@ -58,15 +58,18 @@ TEST(CompilerDiagnostics, LinesInTheFormEditorsRead) {
     diagnostics.warning("Something New", 4);
     const std::string_view expected[] = {"|"};
     diagnostics.syntax_error(12, "DIGIT", expected);
+    EXPECT_EQ(diagnostics.last_report_line(), 12);
+    diagnostics.warning("Nesting Too Deep", 13);
+    EXPECT_EQ(diagnostics.last_report_line(), 13);
     diagnostics.error(0, "no line");
     EXPECT_EQ(diagnostics.syntax_errors(), 1);
-    EXPECT_EQ(diagnostics.last_error_line(), 12);
   }
   EXPECT_EQ(text,
             "songs/waltz.NVS:3: warning: a length number of 0, or one that gives no ticks; the "
             "length was taken as 1\r\n"
             "songs/waltz.NVS:4: warning: Something New\r\n"
             "songs/waltz.NVS:12: error: a number can't stand here; it takes a bar line |\r\n"
+            "songs/waltz.NVS:13: warning: chords, tuplets and rhythm lists nested too deep\r\n"
             "songs/waltz.NVS: error: no line\r\n");
 }
 

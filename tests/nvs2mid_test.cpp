@@ -363,7 +363,8 @@ void PrintTo(const StatusCase& c, std::ostream* os) {
 
 class Nvs2midStatus : public ::testing::TestWithParam<StatusCase> {};
 
-// The folder holds song.NVS (fine), typo.NVS (a syntax error), tune.mid (a
+// The folder holds song.NVS (fine), typo.NVS (a syntax error), deep.NVS
+// (chords nested deeper than the compile takes), tune.mid (a
 // source with an odd name), other.mid and other.svg (files nvs2mid did not
 // write), old.mid (a MIDI file as nvs2mid writes them) and full.mid (a link
 // to a device that takes no bytes).
@@ -372,6 +373,7 @@ TEST_P(Nvs2midStatus, ExitsAsDocumented) {
   TempDir dir("nvs2mid");
   dir.write("song.NVS", "C D E\n");
   dir.write("typo.NVS", "C D H E\n");
+  dir.write("deep.NVS", "C\n" + std::string(40, '(') + "C" + std::string(40, ')') + "\n");
   dir.write("tune.mid", "C D E\n");
   dir.write("other.mid", "my notes\n");
   std::filesystem::create_symlink("/dev/full", dir / "full.mid");
@@ -493,6 +495,13 @@ INSTANTIATE_TEST_SUITE_P(
             3,
             "",
             "typo.NVS:1: error: the compile stopped here; typo.mid holds only the music before it"},
+        StatusCase{"nesting_too_deep_stops_the_compile",
+                   {"deep"},
+                   nullptr,
+                   3,
+                   "",
+                   "deep.NVS:2: error: the compile stopped here; deep.mid holds only the music "
+                   "before it"},
         StatusCase{"file_error_outweighs_syntax_error",
                    {"typo", "nothing"},
                    nullptr,
