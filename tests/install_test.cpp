@@ -52,10 +52,10 @@ TEST(ManualPages, Nvs2midPageNamesEveryOptionAndStatus) {
   const ProcessResult help = run_process(NVS2MID_BINARY, options);
   ASSERT_EQ(help.exit_code, 0);
   std::size_t options_seen = 0;
-  for (std::size_t at = help.out.find("\r\n  -"); at != std::string::npos;
-       at = help.out.find("\r\n  -", at + 1)) {
-    const std::size_t start = at + 4;
-    const std::size_t end = help.out.find_first_of(" ,\r", start);
+  for (std::size_t at = help.out.find("\n  -"); at != std::string::npos;
+       at = help.out.find("\n  -", at + 1)) {
+    const std::size_t start = at + 3;
+    const std::size_t end = help.out.find_first_of(" ,\n", start);
     const std::string option = help.out.substr(start, end - start);
     EXPECT_NE(page.out.find(option), std::string::npos) << option;
     ++options_seen;

@@ -25,12 +25,12 @@ ProcessResult run_in(const TempDir& dir, const char* program, std::vector<std::s
   return run_process(program, options);
 }
 
-// Standard output is a text stream: every line ends in CR LF.
-std::string crlf_lines(std::initializer_list<std::string> lines) {
+// nvs2mid ends the lines of its messages with a line feed alone.
+std::string lines_of(std::initializer_list<std::string> lines) {
   std::string text;
   for (const std::string& line : lines) {
     text += line;
-    text += "\r\n";
+    text += "\n";
   }
   return text;
 }
@@ -185,7 +185,7 @@ TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "warn"});
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_EQ(run.out, "");
-  const std::string expected = crlf_lines(
+  const std::string expected = lines_of(
       {"warn.NVS:1: warning: a key number after K must be 13 to 127; that tone is left out",
        "warn.NVS:2: warning: the octave is above the highest one; it stays where it was",
        "warn.NVS:3: error: the letter H can't stand here; it takes the end of the piece, a key "
@@ -207,9 +207,9 @@ TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "bars", "--check"});
   EXPECT_EQ(run.exit_code, 4) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, crlf_lines({"bars.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192",
-                                 "bars.NVS: bar 3 holds 168 ticks, TIME 4/4 needs 192",
-                                 "bars.NVS: bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
+  EXPECT_EQ(run.err, lines_of({"bars.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192",
+                               "bars.NVS: bar 3 holds 168 ticks, TIME 4/4 needs 192",
+                               "bars.NVS: bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
   // Without --check nothing is said, and a piece whose bars fit passes the check.
   const ProcessResult plain = run_in(dir, NVS2MID_BINARY, {"-q", "bars"});
   EXPECT_EQ(plain.exit_code, 0);
@@ -266,8 +266,8 @@ TEST(Nvs2mid, NamesWhatItWrote) {
   const auto size = [&](const char* name) {
     return std::to_string(std::filesystem::file_size(dir / name));
   };
-  EXPECT_EQ(ok.err, crlf_lines({"wrote song.mid (" + size("song.mid") + " B, 3 bars, 0:12)",
-                                "wrote short.mid (" + size("short.mid") + " B, 1 bar, 0:01)"}));
+  EXPECT_EQ(ok.err, lines_of({"wrote song.mid (" + size("song.mid") + " B, 3 bars, 0:12)",
+                              "wrote short.mid (" + size("short.mid") + " B, 1 bar, 0:01)"}));
 }
 
 // Every file in the tree under `root`, by its path relative to it.
