@@ -19,6 +19,8 @@
 #include "io/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
+#include "driver/piece_command.hpp"
+#include "driver/piece_file.hpp"
 #include "io/file_identity.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
@@ -36,6 +38,7 @@ constexpr std::string_view kUsageText =
     "Usage: nvs2mid SOURCE [OUTPUT] [--svg FILE] [--check]\n"
     "Compiles SOURCE (\".NVS\" is appended when the name has no '.') into a MIDI file,\n"
     "OUTPUT, or SOURCE up to its first '.' followed by \".mid\".\n"
+    "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI file.\n"
     "  --svg FILE   also write a piano roll of the piece as an SVG picture\n"
     "  --check      report every bar whose ticks differ from the last time signature\n"
     "  -h, --help   show this text\n"
@@ -138,6 +141,13 @@ int main(int argc, char** argv) {
   const std::string midi_name =
       args.output != nullptr ? std::string(args.output) : nuvor::derived_name(args.source, ".mid");
   const std::string svg_name = args.svg != nullptr ? std::string(args.svg) : std::string();
+  if (nuvor::is_piece_file(args.source)) {
+    if (args.svg != nullptr) {
+      err.write("nvs2mid: the piano roll of a piece of several parts is not drawn yet\n");
+      return kUsageError;
+    }
+    return nuvor::run_piece({args.source, midi_name, args.check, whole_ticks}, out, err);
+  }
 
   struct stat source_info;
   files[kSource] = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
