@@ -13,3 +13,10 @@ for src in examples/*.NVS; do
   echo "$src -> $out/$name.mid"
   echo "$src -> $out/$name.svg"
 done
+# Pieces of several parts: one MIDI file with a track per part, and the bar
+# check of every part.
+for piece in examples/*.piece; do
+  name=$(basename "$piece" .piece)
+  "$build/nvs2mid" "$piece" "$out/$name.mid" --check >"$out/$name.nvs2mid.txt"
+  echo "$piece -> $out/$name.mid"
+done

@@ -12,9 +12,9 @@ namespace {
 
 // The sources that exist for these tests, as the piece file's folder sees them.
 PieceFileResult parse(std::string_view text, std::string_view file = "songs/band.piece") {
-  static const std::set<std::string> kExisting = {
-      "songs/tune.NVS", "songs/bass.NVS", "songs/drums.NVS", "songs/pad.NVS", "/abs/solo.NVS",
-      "songs/my tune.NVS"};
+  static const std::set<std::string> kExisting = {"songs/tune.NVS",  "songs/bass.NVS",
+                                                  "songs/drums.NVS", "songs/pad.NVS",
+                                                  "/abs/solo.NVS",   "songs/my tune.NVS"};
   return parse_piece_file(text, file,
                           [](const std::string& path) { return kExisting.contains(path); });
 }
@@ -88,8 +88,9 @@ TEST(PieceFile, SixteenChannelsLessTheDrumsHoldFifteenParts) {
   EXPECT_EQ(full.piece.parts[14].channel, 15);
   const PieceFileResult over = parse(text + "part bass\n");
   ASSERT_EQ(over.errors.size(), 1u);
-  EXPECT_EQ(over.errors[0], "songs/band.piece:18: no channel is left for this part: parts of one "
-                            "instrument can share one with channel=N");
+  EXPECT_EQ(over.errors[0],
+            "songs/band.piece:18: no channel is left for this part: parts of one "
+            "instrument can share one with channel=N");
 }
 
 struct Mistake {
@@ -103,52 +104,70 @@ void PrintTo(const Mistake& m, std::ostream* os) {
 }
 
 const Mistake kMistakes[] = {
-    {"unknown_line", "tune tune\n",
+    {"unknown_line",
+     "tune tune\n",
      {"songs/band.piece:1: a line starts with \"piece\" or \"part\", not \"tune\""}},
     {"missing_source", "part\n", {"songs/band.piece:1: a part needs its source"}},
-    {"source_not_found", "\npart melody\n",
+    {"source_not_found",
+     "\npart melody\n",
      {"songs/band.piece:2: can't find the source songs/melody.NVS"}},
-    {"unknown_instrument", "part tune instrument=Banjoo\n",
+    {"unknown_instrument",
+     "part tune instrument=Banjoo\n",
      {"songs/band.piece:1: unknown instrument \"Banjoo\": give a General MIDI name or number (1 "
       "to 128)"}},
-    {"instrument_number_out_of_range", "part tune instrument=129\n",
+    {"instrument_number_out_of_range",
+     "part tune instrument=129\n",
      {"songs/band.piece:1: instrument numbers run from 1 to 128, not 129"}},
-    {"channel_out_of_range", "part tune channel=17\n",
+    {"channel_out_of_range",
+     "part tune channel=17\n",
      {"songs/band.piece:1: channel must be 1 to 16, not \"17\""}},
-    {"channel_not_a_number", "part tune channel=two\n",
+    {"channel_not_a_number",
+     "part tune channel=two\n",
      {"songs/band.piece:1: channel must be 1 to 16, not \"two\""}},
-    {"one_channel_two_instruments", "part tune channel=3\npart bass instrument=Cello channel=3\n",
+    {"one_channel_two_instruments",
+     "part tune channel=3\npart bass instrument=Cello channel=3\n",
      {"songs/band.piece:2: channel 3 (line 1) already plays Acoustic Grand Piano, not Cello"}},
-    {"one_channel_two_volumes", "part tune channel=3\npart bass channel=3 volume=50\n",
+    {"one_channel_two_volumes",
+     "part tune channel=3\npart bass channel=3 volume=50\n",
      {"songs/band.piece:2: channel 3 (line 1) already has volume 100 and pan 64: parts on one "
       "channel share them"}},
-    {"volume_out_of_range", "part tune volume=128\n",
+    {"volume_out_of_range",
+     "part tune volume=128\n",
      {"songs/band.piece:1: volume must be 0 to 127, not \"128\""}},
-    {"pan_out_of_range", "part tune pan=-1\n",
+    {"pan_out_of_range",
+     "part tune pan=-1\n",
      {"songs/band.piece:1: pan must be 0 to 127 (0 left, 64 centre, 127 right), not \"-1\""}},
-    {"transpose_out_of_range", "part tune transpose=200\n",
+    {"transpose_out_of_range",
+     "part tune transpose=200\n",
      {"songs/band.piece:1: transpose must be -127 to 127 semitones, not \"200\""}},
-    {"unknown_setting", "part tune octave=2\n",
-     {"songs/band.piece:1: unknown setting \"octave\""}},
+    {"unknown_setting", "part tune octave=2\n", {"songs/band.piece:1: unknown setting \"octave\""}},
     {"setting_twice", "part tune pan=1 pan=2\n", {"songs/band.piece:1: pan is given twice"}},
-    {"setting_without_value", "part tune volume\n",
+    {"setting_without_value",
+     "part tune volume\n",
      {"songs/band.piece:1: volume needs a value: volume=..."}},
     {"setting_with_empty_value", "part tune name=\n", {"songs/band.piece:1: name needs a value"}},
     {"flag_with_value", "part drums drums=yes\n", {"songs/band.piece:1: drums takes no value"}},
-    {"drums_on_another_channel", "part drums drums channel=4\n",
+    {"drums_on_another_channel",
+     "part drums drums channel=4\n",
      {"songs/band.piece:1: a drum part plays on channel 10, not 4"}},
-    {"drums_with_instrument", "part drums drums instrument=1\n",
+    {"drums_with_instrument",
+     "part drums drums instrument=1\n",
      {"songs/band.piece:1: a drum part takes no instrument"}},
-    {"drums_transposed", "part drums drums transpose=2\n",
+    {"drums_transposed",
+     "part drums drums transpose=2\n",
      {"songs/band.piece:1: a drum part takes no transposition"}},
-    {"channel_ten_without_drums", "part tune channel=10\n",
+    {"channel_ten_without_drums",
+     "part tune channel=10\n",
      {"songs/band.piece:1: channel 10 is the drum channel: mark the part \"drums\""}},
     {"quote_not_closed", "part tune name=\"Lead\n", {"songs/band.piece:1: a quote is not closed"}},
-    {"quote_inside_a_word", "part tune name=Le\"ad\"\n",
+    {"quote_inside_a_word",
+     "part tune name=Le\"ad\"\n",
      {"songs/band.piece:1: a quote may only open a value"}},
-    {"piece_named_twice", "piece A\npiece B\npart tune\n",
+    {"piece_named_twice",
+     "piece A\npiece B\npart tune\n",
      {"songs/band.piece:2: the piece is named twice (first on line 1)"}},
-    {"piece_without_name", "piece   # nothing\npart tune\n",
+    {"piece_without_name",
+     "piece   # nothing\npart tune\n",
      {"songs/band.piece:1: the piece needs a name after \"piece\""}},
     {"no_parts", "# nothing but a comment\n", {"songs/band.piece: the piece lists no parts"}},
     {"every_mistake_in_line_order",

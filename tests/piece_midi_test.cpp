@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,7 +124,8 @@ std::vector<HeardNote> listed_notes(std::string_view source, int transpose = 0) 
 const Sources kBand = {
     {"tune.NVS", "T96 :4/4: :1: L4 O5 D E F# G | A2 (D F# A)2 |\n"},
     {"bass.NVS", "L2 O3 G D | F# D |\n"},
-    {"drums.NVS", "L8 O2 (C F#) F# (D F#) F# (C F#) C (D F#) F# |\n(C F#) F# (D F#) F# (C F#) C (D F#) F# |\n"},
+    {"drums.NVS",
+     "L8 O2 (C F#) F# (D F#) F# (C F#) C (D F#) F# |\n(C F#) F# (D F#) F# (C F#) C (D F#) F# |\n"},
 };
 
 TEST(PieceMidi, EveryPartIsATrackWithItsNameChannelProgramAndNotes) {
@@ -183,9 +184,9 @@ TEST(PieceMidi, EveryPartIsATrackWithItsNameChannelProgramAndNotes) {
 TEST(PieceMidi, TranspositionMovesExactlyItsPart) {
   for (const int semitones : {12, -12}) {
     SCOPED_TRACE(semitones);
-    const Written w = write_piece("part tune\npart bass transpose=" + std::to_string(semitones) +
-                                      "\npart drums drums\n",
-                                  kBand);
+    const Written w = write_piece(
+        "part tune\npart bass transpose=" + std::to_string(semitones) + "\npart drums drums\n",
+        kBand);
     ASSERT_EQ(w.outcome.status, PieceMidiStatus::kWritten);
     EXPECT_EQ(performance_from_midi(track(w.csv, 2)).notes, listed_notes(kBand.at("tune.NVS")));
     EXPECT_EQ(performance_from_midi(track(w.csv, 3)).notes,

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "io/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
 #include "driver/piece_command.hpp"
 #include "driver/piece_file.hpp"
+#include "io/byte_io.hpp"
 #include "io/file_identity.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"

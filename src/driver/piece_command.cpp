@@ -105,8 +105,7 @@ int run_piece(const PieceRequest& request, TextWriter& out, TextWriter& err) {
   if (would_replace_an_input(request.midi_file, request.piece_file, parsed.piece, err)) {
     return kFileError;
   }
-  const int fd =
-      ::open(request.midi_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = ::open(request.midi_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     err.write("nvs2mid: can't open " + request.midi_file + " for output\n");
     return kFileError;

@@ -166,8 +166,8 @@ Problem set_volume(std::string_view value, PartDraft& draft) {
 
 Problem set_pan(std::string_view value, PartDraft& draft) {
   int pan = 0;
-  if (Problem problem = number_in_range("pan", value, 0, 127, " (0 left, 64 centre, 127 right)",
-                                        pan)) {
+  if (Problem problem =
+          number_in_range("pan", value, 0, 127, " (0 left, 64 centre, 127 right)", pan)) {
     return problem;
   }
   draft.part.pan = static_cast<std::int16_t>(pan);
@@ -206,8 +206,8 @@ Problem apply_setting(const Word& word, PartDraft& draft) {
   const Setting* setting = &kSettings[row];
   if (draft.given[row]) return std::string(key) + " is given twice";
   draft.given[row] = true;
-  if (setting->takes_value && !word.has_key) return std::string(key) + " needs a value: " +
-                                                    std::string(key) + "=...";
+  if (setting->takes_value && !word.has_key)
+    return std::string(key) + " needs a value: " + std::string(key) + "=...";
   if (setting->takes_value && word.value.empty()) return std::string(key) + " needs a value";
   if (!setting->takes_value && word.has_key) return std::string(key) + " takes no value";
   return setting->apply(word.value, draft);
@@ -215,7 +215,8 @@ Problem apply_setting(const Word& word, PartDraft& draft) {
 
 std::string folder_of(std::string_view file_name) {
   const std::size_t slash = file_name.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(file_name.substr(0, slash + 1));
+  return slash == std::string_view::npos ? std::string()
+                                         : std::string(file_name.substr(0, slash + 1));
 }
 
 // The file name without its folder and from its first '.' on.
@@ -279,8 +280,8 @@ void PieceFileReader::read_piece_line(std::string_view rest, int number) {
     name = name.substr(1, name.size() - 2);
   }
   if (piece_line_ != 0) {
-    return error(number, "the piece is named twice (first on line " +
-                             std::to_string(piece_line_) + ")");
+    return error(number,
+                 "the piece is named twice (first on line " + std::to_string(piece_line_) + ")");
   }
   if (name.empty()) return error(number, "the piece needs a name after \"piece\"");
   piece_line_ = number;
@@ -318,8 +319,8 @@ void PieceFileReader::check_drums(PartDraft& draft) {
   const int line = part.line;
   if (part.drums) {
     if (draft.channel_given && part.channel != kDrumChannel) {
-      return error(line, "a drum part plays on channel 10, not " +
-                             std::to_string(part.channel + 1));
+      return error(line,
+                   "a drum part plays on channel 10, not " + std::to_string(part.channel + 1));
     }
     if (draft.instrument_given) return error(line, "a drum part takes no instrument");
     if (part.transpose != 0) return error(line, "a drum part takes no transposition");
@@ -345,9 +346,8 @@ void PieceFileReader::give_out_channels() {
     const std::string where = "channel " + std::to_string(part.channel + 1) + " (line " +
                               std::to_string(earlier.line) + ")";
     if (earlier.program != part.program) {
-      error(part.line, where + " already plays " +
-                           std::string(general_midi_name(earlier.program)) + ", not " +
-                           std::string(general_midi_name(part.program)));
+      error(part.line, where + " already plays " + std::string(general_midi_name(earlier.program)) +
+                           ", not " + std::string(general_midi_name(part.program)));
     } else if (earlier.volume != part.volume || earlier.pan != part.pan) {
       error(part.line, where + " already has volume " + std::to_string(earlier.volume) +
                            " and pan " + std::to_string(earlier.pan) +
@@ -359,8 +359,9 @@ void PieceFileReader::give_out_channels() {
     if (draft.channel_given) continue;
     while (next < kChannels && (next == kDrumChannel || owner[next] != nullptr)) ++next;
     if (next == kChannels) {
-      error(draft.part.line, "no channel is left for this part: parts of one instrument can share "
-                             "one with channel=N");
+      error(draft.part.line,
+            "no channel is left for this part: parts of one instrument can share "
+            "one with channel=N");
       continue;
     }
     draft.part.channel = static_cast<std::uint8_t>(next);

@@ -165,7 +165,8 @@ PieceMidiOutcome write_piece_midi(const Piece& piece, PartSources& sources, Patc
     std::unique_ptr<TempoAgreement> agreement;
     if (i > 0) agreement = std::make_unique<TempoAgreement>(*tempos, label, *part_console);
     std::unique_ptr<BarCheck> check;
-    if (settings.check_bars) check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks);
+    if (settings.check_bars)
+      check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks);
     EventSink* extra = settings.also_hears ? settings.also_hears(part, i) : nullptr;
 
     FanoutSink all{writer.get(), agreement.get(), check.get(), extra};

@@ -122,8 +122,7 @@ void MidiTrackWriter::write_track_head(const MidiTrackOptions& options) {
 void MidiTrackWriter::note(std::int16_t written, std::int16_t step, std::int16_t gate,
                            std::int16_t velocity, bool) {
   // Moved by the part's transposition, kept within 16 bits for the warning.
-  const auto note = static_cast<std::int16_t>(
-      std::clamp(written + transpose_, -32768, 32767));
+  const auto note = static_cast<std::int16_t>(std::clamp(written + transpose_, -32768, 32767));
   if (!notes_) {
     // A track of settings only: the notes just take their time.
   } else if (note < 0 || note >= kPitches) {

@@ -57,11 +57,11 @@ struct MidiTrackOptions {
   // Tempos (with the default tempo at the start), time and key signatures:
   // the first track of a format 1 file holds them for every track.
   bool settings = true;
-  bool texts = true;               // quoted text as text events
-  std::string_view track_name;     // a track-name event at time 0 unless empty
-  std::int16_t program = -1;       // 0 to 127: a program change at time 0
-  std::int16_t volume = -1;        // 0 to 127: channel volume (controller 7) at time 0
-  std::int16_t pan = -1;           // 0 to 127: pan (controller 10, 64 the middle) at time 0
+  bool texts = true;            // quoted text as text events
+  std::string_view track_name;  // a track-name event at time 0 unless empty
+  std::int16_t program = -1;    // 0 to 127: a program change at time 0
+  std::int16_t volume = -1;     // 0 to 127: channel volume (controller 7) at time 0
+  std::int16_t pan = -1;        // 0 to 127: pan (controller 10, 64 the middle) at time 0
 };
 
 class MidiTrackWriter final : public EventSink {
