@@ -56,15 +56,18 @@ TEST(Nvs2midPiece, WritesTheMidiFileNextToThePieceFile) {
   const ProcessResult run = run_in(dir.path(), NVS2MID_BINARY, {"songs/duo.piece"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("wrote songs/duo.mid ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(", 2 parts, 1 bar, 0:02)"), std::string::npos) << run.err;
   const MidiCsv csv = read_midi(dir / "songs/duo.mid");
   ASSERT_EQ(csv.exit_code, 0);
   EXPECT_EQ(csv.errors, "");
   EXPECT_EQ(csv.lines.front(), "0, 0, Header, 1, 3, 48");
   EXPECT_EQ(fields_of(csv, 3, "Program_c"), (std::vector<std::string>{"1, 42"}));
 
-  // A second name is the MIDI file, as for a source.
-  ASSERT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"songs/duo.piece", "out.mid"}).exit_code, 0);
-  EXPECT_TRUE(std::filesystem::exists(dir / "out.mid"));
+  // -o names the MIDI file, as for a source; the file written before may be replaced.
+  ASSERT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-o", "out.mid", "songs/duo.piece"}).exit_code, 0);
+  EXPECT_EQ(*read_file(dir / "out.mid"), *read_file(dir / "songs/duo.mid"));
+  EXPECT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"songs/duo.piece"}).exit_code, 0);
 }
 
 TEST(Nvs2midPiece, EveryMistakeIsReportedWithItsLineAndStatusTwo) {
@@ -81,20 +84,31 @@ TEST(Nvs2midPiece, EveryMistakeIsReportedWithItsLineAndStatusTwo) {
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.mid"));
 }
 
-TEST(Nvs2midPiece, FileProblemsGiveStatusOne) {
+TEST(Nvs2midPiece, StatusesAsForASource) {
   TempDir dir("nvs2mid-piece");
-  dir.write("a.NVS", "C\n");
+  dir.write("a.NVS", ":4/4: L4 C C C C |\n");
+  dir.write("short.NVS", ":4/4: L4 C C C | C C C C |\n");
+  dir.write("typo.NVS", "C )) D\n");
   dir.write("duo.piece", "part a\npart a\n");
+  dir.write("uneven.piece", "part a\npart short\n");
+  dir.write("faulty.piece", "part a\npart typo\n");
+  dir.write("other.mid", "not a MIDI file\n");
+  std::filesystem::create_symlink("/dev/full", dir / "full.mid");
   const struct {
     std::vector<std::string> args;
     int status;
     const char* err_has;
   } cases[] = {
       {{"none.piece"}, 1, "can't open none.piece for input"},
-      {{"duo.piece", "duo.piece"}, 1, "won't overwrite the piece file duo.piece"},
-      {{"duo.piece", "a.NVS"}, 1, "won't overwrite the source a.NVS"},
-      {{"duo.piece", "/dev/full"}, 1, "can't write /dev/full"},
-      {{"duo.piece", "--svg", "r.svg"}, 2, "piano roll of a piece"},
+      {{"-o", "other.mid", "duo.piece"}, 1, "won't overwrite other.mid"},
+      {{"-o", "r.svg", "duo.piece"}, 2, "written as a MIDI file only, not as r.svg"},
+      {{"-o", "full.mid", "duo.piece"}, 1, "can't write full.mid"},
+      {{"faulty.piece"}, 3, "typo.NVS:1: error: the compile stopped here"},
+      {{"uneven.piece", "--check"},
+       4,
+       "part 2, short (short.NVS):\r\nshort.NVS: bar 1 holds 144 ticks, TIME 4/4 needs "
+       "192\r\nbar check: the parts hold different numbers of bars: a 1, short 2"},
+      {{"uneven.piece"}, 0, "wrote uneven.mid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -102,7 +116,8 @@ TEST(Nvs2midPiece, FileProblemsGiveStatusOne) {
     EXPECT_EQ(run.exit_code, c.status) << run.err;
     EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
   }
-  EXPECT_EQ(*read_file(dir / "a.NVS"), "C\n");
+  EXPECT_EQ(*read_file(dir / "a.NVS"), ":4/4: L4 C C C C |\n");
+  EXPECT_EQ(*read_file(dir / "other.mid"), "not a MIDI file\n");
 }
 
 // The band of the examples: every part's track plays its listing, on its
@@ -110,10 +125,10 @@ TEST(Nvs2midPiece, FileProblemsGiveStatusOne) {
 TEST(Nvs2midPiece, TheBandExamplePlaysEveryPartsListing) {
   const std::filesystem::path examples = std::filesystem::path(NUVOR_SOURCE_DIR) / "examples";
   TempDir dir("nvs2mid-piece");
-  const ProcessResult run =
-      run_in(examples, NVS2MID_BINARY, {"band.piece", (dir / "band.mid").string(), "--check"});
+  const ProcessResult run = run_in(
+      examples, NVS2MID_BINARY, {"-q", "--check", "-o", (dir / "band.mid").string(), "band.piece"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "");  // every bar of every part fits, and they are as long
+  EXPECT_EQ(run.err, "");  // every bar of every part fits, and they are as long
   const MidiCsv csv = read_midi(dir / "band.mid");
   ASSERT_EQ(csv.exit_code, 0);
   EXPECT_EQ(csv.errors, "");

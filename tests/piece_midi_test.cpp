@@ -273,7 +273,7 @@ TEST(PieceMidi, BarCheckCoversEveryPartAndComparesTheirBars) {
   ASSERT_EQ(w.outcome.status, PieceMidiStatus::kWritten);
   EXPECT_EQ(w.console,
             "part 2, Bass (b.NVS):\r\n"
-            "bar 1 holds 144 ticks, TIME 4/4 needs 192\r\n"
+            "b.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192\r\n"
             "bar check: the parts hold different numbers of bars: a 2, Bass 3\r\n");
 }
 

@@ -1,23 +1,17 @@
 #include "driver/piece_command.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
-#include <optional>
 
-#include "driver/piece_file.hpp"
-#include "driver/piece_midi.hpp"
-#include "io/byte_io.hpp"
-#include "io/file_identity.hpp"
 #include "io/patchable_sink.hpp"
 
 namespace nuvor {
 
 namespace {
 
-constexpr int kOk = 0;
 constexpr int kFileError = 1;
 constexpr int kPieceError = 2;
 // A piece file names a few parts; anything longer is not one.
@@ -28,6 +22,8 @@ bool regular_file(const std::string& path, struct stat& info) {
 }
 
 std::optional<std::string> read_small_file(const std::string& path) {
+  struct stat info;
+  if (!regular_file(path, info)) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   FdSource source(fd);
@@ -66,74 +62,73 @@ class FileSources final : public PartSources {
   std::unique_ptr<FdSource> source_;
 };
 
-// True (with a message) when the MIDI file would replace the piece file or a part.
-bool would_replace_an_input(const std::string& midi, const std::string& piece_file,
-                            const Piece& piece, TextWriter& err) {
-  struct stat info;
-  if (::stat(piece_file.c_str(), &info) == 0 && names_file(midi, info)) {
-    err.write("nvs2mid: won't overwrite the piece file " + piece_file + "\n");
-    return true;
-  }
-  for (const PiecePart& part : piece.parts) {
-    if (::stat(part.path.c_str(), &info) == 0 && names_file(midi, info)) {
-      err.write("nvs2mid: won't overwrite the source " + part.path + "\n");
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
-int run_piece(const PieceRequest& request, TextWriter& out, TextWriter& err) {
-  struct stat info;
-  std::optional<std::string> text;
-  if (regular_file(request.piece_file, info)) text = read_small_file(request.piece_file);
+std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, int& status) {
+  const std::optional<std::string> text = read_small_file(piece_file);
   if (!text) {
-    err.write("nvs2mid: can't open " + request.piece_file + " for input\n");
-    return kFileError;
+    err.write("nvs2mid: can't open " + piece_file + " for input\n");
+    status = kFileError;
+    return std::nullopt;
   }
-  const PieceFileResult parsed =
-      parse_piece_file(*text, request.piece_file, [](const std::string& path) {
-        struct stat source;
-        return regular_file(path, source);
-      });
+  PieceFileResult parsed = parse_piece_file(*text, piece_file, [](const std::string& path) {
+    struct stat source;
+    return regular_file(path, source);
+  });
   if (!parsed.ok()) {
     for (const std::string& error : parsed.errors) err.write(error + "\n");
-    return kPieceError;
+    status = kPieceError;
+    return std::nullopt;
   }
-  if (would_replace_an_input(request.midi_file, request.piece_file, parsed.piece, err)) {
-    return kFileError;
+  return std::move(parsed.piece);
+}
+
+std::vector<struct stat> piece_inputs(const std::string& piece_file, const Piece& piece) {
+  std::vector<struct stat> inputs;
+  struct stat info;
+  if (::stat(piece_file.c_str(), &info) == 0) inputs.push_back(info);
+  for (const PiecePart& part : piece.parts) {
+    if (::stat(part.path.c_str(), &info) == 0) inputs.push_back(info);
   }
-  const int fd = ::open(request.midi_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    err.write("nvs2mid: can't open " + request.midi_file + " for output\n");
-    return kFileError;
-  }
-  FdPatchableSink midi(fd);
+  return inputs;
+}
+
+AssembledPiece::~AssembledPiece() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::string AssembledPiece::assemble(const Piece& piece, TextWriter& reports,
+                                     const PieceMidiSettings& settings) {
+  file_ = std::tmpfile();  // made unnamed in the temporary folder, gone when closed
+  if (file_ == nullptr) return "can't make a temporary file for the MIDI file";
+  FdPatchableSink midi(fileno(file_));
   FileSources sources;
-  PieceMidiSettings settings;
-  settings.whole_ticks = request.whole_ticks;
-  settings.check_bars = request.check_bars;
-  const PieceMidiOutcome outcome = write_piece_midi(parsed.piece, sources, midi, out, settings);
-  out.flush();
-  const bool closed = ::close(fd) == 0;
-  switch (outcome.status) {
+  outcome_ = write_piece_midi(piece, sources, midi, reports, settings);
+  switch (outcome_.status) {
     case PieceMidiStatus::kWritten:
-      if (closed) return kOk;
-      break;
+      return {};
     case PieceMidiStatus::kSourceUnreadable:
-      err.write("nvs2mid: can't read " + parsed.piece.parts[outcome.part].path + "\n");
-      return kFileError;
+      return "can't read " + piece.parts[outcome_.part].path;
     case PieceMidiStatus::kTrackTooLong:
-      err.write("nvs2mid: " + parsed.piece.parts[outcome.part].path +
-                " is too long for one MIDI track\n");
-      return kFileError;
+      return piece.parts[outcome_.part].path + ": the part is too long for one MIDI track";
     case PieceMidiStatus::kWriteFailed:
       break;
   }
-  err.write("nvs2mid: can't write " + request.midi_file + "\n");
-  return kFileError;
+  return "can't write the temporary MIDI file";
+}
+
+bool AssembledPiece::copy_to(ByteSink& out) const {
+  if (file_ == nullptr) return false;
+  char buffer[64 * 1024];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fileno(file_), buffer, sizeof buffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!out.write(buffer, static_cast<std::size_t>(n))) return false;
+    offset += n;
+  }
 }
 
 }  // namespace nuvor

@@ -10,6 +10,7 @@
 
 #include "driver/compile.hpp"
 #include "output/bar_check.hpp"
+#include "output/compiler_diagnostics.hpp"
 #include "output/fanout_sink.hpp"
 #include "output/midi_writer.hpp"
 #include "output/tempo_map.hpp"
@@ -123,8 +124,11 @@ PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, Pat
   return {chunk.end(writer->track_bytes(), written), 0};
 }
 
-void report_bar_counts(const Piece& piece, const std::vector<long>& bars, TextWriter& console) {
-  if (std::all_of(bars.begin(), bars.end(), [&](long n) { return n == bars.front(); })) return;
+// True when it reported.
+bool report_bar_counts(const Piece& piece, const std::vector<long>& bars, TextWriter& console) {
+  if (std::all_of(bars.begin(), bars.end(), [&](long n) { return n == bars.front(); })) {
+    return false;
+  }
   console.write("bar check: the parts hold different numbers of bars:");
   for (std::size_t i = 0; i < bars.size(); ++i) {
     console.write(i == 0 ? " " : ", ");
@@ -133,6 +137,77 @@ void report_bar_counts(const Piece& piece, const std::vector<long>& bars, TextWr
     console.write_int(bars[i]);
   }
   console.put('\n');
+  return true;
+}
+
+struct PartContext {
+  const PiecePart& part;
+  std::size_t index;
+  const TempoMap& first_tempos;
+  const PieceMidiSettings& settings;
+};
+
+struct PartOutcome {
+  PieceMidiStatus status = PieceMidiStatus::kWritten;
+  bool faulty = false;   // a syntax error
+  long bar_reports = 0;  // bars that do not fit
+  long bars = 0;         // bar lines
+};
+
+// Where the compile of a part with a syntax error ended, and what its track holds.
+void note_faulty_part(CompilerDiagnostics& diagnostics, bool accepted) {
+  diagnostics.error(diagnostics.last_error_line(),
+                    accepted ? "the compile went on after a syntax error; the part's track "
+                               "leaves out what it skipped"
+                             : "the compile stopped here; the part's track holds only the "
+                               "music before it");
+}
+
+// One part's track: compiled as it is written, its reports under its heading.
+PartOutcome write_part_track(const PartContext& context, PartSources& sources, PatchableSink& out,
+                             TextWriter& console) {
+  const PiecePart& part = context.part;
+  const PieceMidiSettings& settings = context.settings;
+  ByteSource* source = sources.open(part);
+  if (source == nullptr) return {PieceMidiStatus::kSourceUnreadable};
+  const std::string label = part_label(part, context.index);
+  HeadedConsole headed(console, label + " (" + part.source + "):\n");
+  auto part_console = std::make_unique<TextWriter>(headed);
+
+  TrackChunk chunk(out);
+  auto writer =
+      std::make_unique<MidiTrackWriter>(out, *part_console, settings.whole_ticks, part_track(part));
+  std::unique_ptr<TempoAgreement> agreement;
+  if (context.index > 0) {
+    agreement = std::make_unique<TempoAgreement>(context.first_tempos, label, *part_console);
+  }
+  std::unique_ptr<BarCheck> check;
+  if (settings.check_bars) {
+    check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source + ": ");
+  }
+  EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
+  CompileSettings compile_settings;
+  compile_settings.whole_ticks = settings.whole_ticks;
+  std::unique_ptr<CompilerDiagnostics> diagnostics;
+  if (settings.compiler_reports) {
+    diagnostics = std::make_unique<CompilerDiagnostics>(*part_console, part.source);
+    compile_settings.diagnostics = diagnostics.get();
+  }
+
+  FanoutSink all{writer.get(), agreement.get(), check.get(), extra};
+  const bool accepted = compile(*source, all, *part_console, compile_settings);
+  const bool written = writer->finish();
+  PartOutcome outcome;
+  outcome.faulty = !accepted || (diagnostics && diagnostics->syntax_errors() > 0);
+  if (outcome.faulty && diagnostics) note_faulty_part(*diagnostics, accepted);
+  part_console->flush();
+  if (!sources.close()) return {PieceMidiStatus::kSourceUnreadable};
+  outcome.status = chunk.end(writer->track_bytes(), written);
+  if (check) {
+    outcome.bar_reports = check->reported();
+    outcome.bars = check->bars_closed();
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -151,34 +226,16 @@ PieceMidiOutcome write_piece_midi(const Piece& piece, PartSources& sources, Patc
 
   std::vector<long> bars(piece.parts.size(), 0);
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    const PiecePart& part = piece.parts[i];
-    ByteSource* source = sources.open(part);
-    if (source == nullptr) return {PieceMidiStatus::kSourceUnreadable, i};
-    const std::string label = part_label(part, i);
-    HeadedConsole headed(console, label + " (" + part.source + "):\n");
-    auto part_console = std::make_unique<TextWriter>(headed);
-
-    const MidiTrackOptions options = part_track(part);
-    TrackChunk chunk(out);
-    auto writer =
-        std::make_unique<MidiTrackWriter>(out, *part_console, settings.whole_ticks, options);
-    std::unique_ptr<TempoAgreement> agreement;
-    if (i > 0) agreement = std::make_unique<TempoAgreement>(*tempos, label, *part_console);
-    std::unique_ptr<BarCheck> check;
-    if (settings.check_bars)
-      check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks);
-    EventSink* extra = settings.also_hears ? settings.also_hears(part, i) : nullptr;
-
-    FanoutSink all{writer.get(), agreement.get(), check.get(), extra};
-    compile(*source, all, *part_console, compile_settings);
-    const bool written = writer->finish();
-    part_console->flush();
-    if (!sources.close()) return {PieceMidiStatus::kSourceUnreadable, i};
-    outcome = {chunk.end(writer->track_bytes(), written), i};
-    if (outcome.status != PieceMidiStatus::kWritten) return outcome;
-    if (check) bars[i] = check->bars_closed();
+    const PartContext context{piece.parts[i], i, *tempos, settings};
+    const PartOutcome part = write_part_track(context, sources, out, console);
+    outcome.status = part.status;
+    outcome.part = i;
+    if (part.status != PieceMidiStatus::kWritten) return outcome;
+    outcome.source_faulty = outcome.source_faulty || part.faulty;
+    outcome.bar_reports += part.bar_reports;
+    bars[i] = part.bars;
   }
-  if (settings.check_bars) report_bar_counts(piece, bars, console);
+  if (settings.check_bars && report_bar_counts(piece, bars, console)) ++outcome.bar_reports;
   return outcome;
 }
 

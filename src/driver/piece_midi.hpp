@@ -37,6 +37,9 @@ struct PieceMidiSettings {
   std::int16_t whole_ticks = 192;
   // The bar check of every part, and a report of parts whose bar counts differ.
   bool check_bars = false;
+  // The compile's warnings and syntax errors as compilers write them
+  // ("bass.NVS:3: warning: ..."); otherwise in the listing compiler's forms.
+  bool compiler_reports = false;
   // Any further sink that should hear a part's compile with its track (a
   // picture of every part, say); may give nullptr. Called once per part,
   // in order, before that part is compiled.
@@ -53,6 +56,10 @@ enum class PieceMidiStatus {
 struct PieceMidiOutcome {
   PieceMidiStatus status = PieceMidiStatus::kWritten;
   std::size_t part = 0;
+  // Some part had a syntax error: its track holds only what the compile kept.
+  bool source_faulty = false;
+  // Reports of the bar check: bars that do not fit, and parts of other lengths.
+  long bar_reports = 0;
 };
 
 // Writes the file to `out`, from its first byte. The compile's warnings,
