@@ -120,6 +120,22 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
   EXPECT_EQ(*read_file(dir / "other.mid"), "not a MIDI file\n");
 }
 
+// A piece of one part plays as its source alone does.
+TEST(Nvs2midPiece, OnePartPlaysAsItsSourceAlone) {
+  TempDir dir("nvs2mid-piece");
+  dir.write("solo.NVS", "T132 :3/4: :-1: V10 O4 (F A >C)[C4 C8 C8 C4] | {FGAB-}4 >C4 <A4 |\n");
+  dir.write("solo.piece", "part solo\n");
+  ASSERT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-o", "alone.mid", "solo.NVS"}).exit_code, 0);
+  ASSERT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-o", "piece.mid", "solo.piece"}).exit_code, 0);
+  const Performance alone = performance_from_midi(read_midi(dir / "alone.mid"));
+  const Performance piece = performance_from_midi(read_midi(dir / "piece.mid"));
+  ASSERT_FALSE(alone.notes.empty());
+  EXPECT_EQ(piece.notes, alone.notes);
+  EXPECT_EQ(piece.tempos, alone.tempos);
+  EXPECT_EQ(piece.times, alone.times);
+  EXPECT_EQ(piece.keys, alone.keys);
+}
+
 // The band of the examples: every part's track plays its listing, on its
 // channel with its instrument, and the drums on channel 10.
 TEST(Nvs2midPiece, TheBandExamplePlaysEveryPartsListing) {

@@ -185,6 +185,38 @@ TEST_P(PieceFileMistake, IsReportedWithFileLineAndWhat) {
   EXPECT_TRUE(result.piece.parts.empty());
 }
 
+// Lines made of the characters that mean something in a piece file, in any
+// order: every one is read or reported, and a file with a mistake gives no
+// parts (the sanitizer build watches the reading).
+TEST(PieceFile, AnyTextIsReadOrReported) {
+  constexpr std::string_view kAlphabet = "part piece drums name=\"#\t\r=channel10 -+x";
+  std::uint32_t state = 2024;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int file = 0; file < 300; ++file) {
+    std::string text;
+    const int lines = 1 + static_cast<int>(next() % 6);
+    for (int line = 0; line < lines; ++line) {
+      text += next() % 2 == 0 ? "part tune " : "";
+      const int length = static_cast<int>(next() % 30);
+      for (int i = 0; i < length; ++i) text += kAlphabet[next() % kAlphabet.size()];
+      text += '\n';
+    }
+    const PieceFileResult result = parse(text);
+    if (result.ok()) {
+      EXPECT_FALSE(result.piece.parts.empty()) << text;
+      for (const PiecePart& part : result.piece.parts) EXPECT_LT(part.channel, 16) << text;
+    } else {
+      EXPECT_TRUE(result.piece.parts.empty()) << text;
+      for (const std::string& error : result.errors) {
+        EXPECT_TRUE(error.starts_with("songs/band.piece:")) << error;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Mistakes, PieceFileMistake, ::testing::ValuesIn(kMistakes),
                          [](const auto& info) { return std::string(info.param.name); });
 
