@@ -12,3 +12,9 @@ for src in examples/*.NVS; do
   # nvs2mid names each file it writes on standard error.
   "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -- "$src"
 done
+# Pieces of several parts: one MIDI file with a track per part, and the bar
+# check of every part.
+for piece in examples/*.piece; do
+  name=$(basename "$piece" .piece)
+  "$build/nvs2mid" --force --check -o "$out/$name.mid" -- "$piece"
+done
