@@ -16,9 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "io/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
+#include "driver/roll_files.hpp"
+#include "io/byte_io.hpp"
 #include "io/file_identity.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     return kFileError;
   }
 
-  enum { kSource, kMidi, kSvg };
+  enum { kSource, kMidi };
   Files files;
   const std::string input = nuvor::input_name(args.source);
   const std::string midi_name =
@@ -190,13 +191,6 @@ int main(int argc, char** argv) {
     err.write("nvs2mid: can't open " + midi_name + " for output\n");
     return kFileError;
   }
-  if (!svg_name.empty()) {
-    files[kSvg] = ::open(svg_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (files[kSvg] < 0) {
-      err.write("nvs2mid: can't open " + svg_name + " for output\n");
-      return kFileError;
-    }
-  }
 
   // Second pass: write.
   bool midi_ok = true;
@@ -209,12 +203,12 @@ int main(int argc, char** argv) {
     midi_ok = midi_sink.write(head.data(), head.size());
     auto midi = std::make_unique<nuvor::MidiTrackWriter>(midi_sink, out, whole_ticks);
 
-    nuvor::FdSink svg_sink(files[kSvg]);
-    std::unique_ptr<nuvor::TextWriter> svg_text;
+    // The piano roll: song.svg, and for a long piece song-2.svg and on.
+    std::unique_ptr<nuvor::RollFiles> roll_files;
     std::unique_ptr<nuvor::PianoRollWriter> roll;
     if (!svg_name.empty()) {
-      svg_text = std::make_unique<nuvor::TextWriter>(svg_sink);
-      roll = std::make_unique<nuvor::PianoRollWriter>(*svg_text, whole_ticks, extent);
+      roll_files = std::make_unique<nuvor::RollFiles>(svg_name, source_info);
+      roll = std::make_unique<nuvor::PianoRollWriter>(*roll_files, whole_ticks, extent);
     }
     std::unique_ptr<nuvor::BarCheck> check;
     if (args.check) check = std::make_unique<nuvor::BarCheck>(out, whole_ticks);
@@ -227,20 +221,16 @@ int main(int argc, char** argv) {
       midi_ok = false;
     }
     if (roll) {
-      roll->finish();
+      svg_ok = roll->finish();
       if (roll->cut_short()) {
         out.write("piano roll: the piece is longer than the picture shows\n");
       }
-      svg_text->flush();
-      svg_ok = !svg_text->failed();
+      if (!svg_ok) err.write("nvs2mid: " + roll_files->problem() + "\n");
     }
   }
   out.flush();
   if (::close(files[kMidi]) != 0) midi_ok = false;
   files[kMidi] = -1;
-  if (files[kSvg] >= 0 && ::close(files[kSvg]) != 0) svg_ok = false;
-  files[kSvg] = -1;
   if (!midi_ok) err.write("nvs2mid: can't write " + midi_name + "\n");
-  if (!svg_ok) err.write("nvs2mid: can't write " + svg_name + "\n");
   return midi_ok && svg_ok ? kOk : kFileError;
 }
