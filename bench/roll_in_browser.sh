@@ -22,7 +22,7 @@ trap 'rm -rf "$scratch"' EXIT
 declare -A notes=([10min]=2100 [1hour]=12800 [5hours]=63500)
 for name in 10min 1hour 5hours; do
   "$gen_piece" "${notes[$name]}" "$seed" "$scratch/$name.NVS" >/dev/null
-  "$nvs2mid" "$scratch/$name.NVS" "$scratch/$name.mid" --svg "$scratch/$name.svg" >/dev/null
+  "$nvs2mid" "$scratch/$name.NVS" -q -o "$scratch/$name.mid" -o "$scratch/$name.svg" >/dev/null
   pictures=("$scratch/$name.svg")
   for ((i = 2; ; ++i)); do
     [ -f "$scratch/$name-$i.svg" ] || break

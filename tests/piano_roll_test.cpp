@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/compile.hpp"
-#include "driver/roll_files.hpp"
+#include "driver/roll_picture_names.hpp"
 #include "output/piano_roll_writer.hpp"
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"
@@ -478,8 +481,7 @@ struct NameCase {
   const char* third_link;
 };
 
-TEST(RollFileNames, NumberedAfterTheFileNameNotTheFolder) {
-  struct stat none {};
+TEST(RollPictureNames, NumberedAfterTheFileNameNotTheFolder) {
   const NameCase cases[] = {
       {"song.svg", "song-3.svg", "song-3.svg"},
       {"../play/my.waltz.svg", "../play/my.waltz-3.svg", "my.waltz-3.svg"},
@@ -487,24 +489,41 @@ TEST(RollFileNames, NumberedAfterTheFileNameNotTheFolder) {
       {"dir/.svg", "dir/.svg-3", ".svg-3"},
   };
   for (const NameCase& c : cases) {
-    const RollFiles files(c.first, none);
-    EXPECT_EQ(files.path(1), c.first);
-    EXPECT_EQ(files.path(3), c.third_path);
-    EXPECT_EQ(files.picture_name(3), c.third_link);
+    EXPECT_EQ(roll_picture_path(c.first, 1), c.first);
+    EXPECT_EQ(roll_picture_path(c.first, 3), c.third_path);
+    EXPECT_EQ(roll_picture_file_name(c.first, 3), c.third_link);
   }
 }
 
-TEST(RollFileNames, NeverReplacesTheSource) {
-  TempDir dir("nvs2mid-roll-names");
-  const auto source = dir.write("roll-2.svg", "C D E\n");
-  struct stat info {};
-  ASSERT_EQ(::stat(source.c_str(), &info), 0);
-  RollFiles files((dir.path() / "roll.svg").string(), info);
-  ASSERT_NE(files.open_picture(1), nullptr);
-  EXPECT_TRUE(files.close_picture(1));
-  EXPECT_EQ(files.open_picture(2), nullptr);
-  EXPECT_NE(files.problem().find("won't overwrite the source"), std::string::npos);
+#ifdef NVS2MID_BINARY
+// 40 lines of whole notes: nvs2mid writes long.svg and long-2.svg and names
+// both; a second picture that would be the source is refused.
+TEST(RollPictureFiles, NvsToMidWritesAndNamesEveryPictureAndNeverTheSource) {
+  TempDir dir("nvs2mid-roll-files");
+  std::string source = "L1 ";
+  for (int bar = 1; bar <= 640; ++bar) source += "C |";
+  source += "\n";
+  dir.write("long.NVS", source);
+  ProcessOptions options;
+  options.cwd = dir.path();
+  options.args = {"long", "-o", "long.svg"};
+  const ProcessResult run = run_process(NVS2MID_BINARY, options);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("wrote long.svg ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("wrote long-2.svg ("), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "long-2.svg"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "long-3.svg"));
+
+  dir.write("roll-2.svg", source);
+  options.args = {"roll-2.svg", "-o", "roll.svg"};
+  const ProcessResult refused = run_process(NVS2MID_BINARY, options);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("won't overwrite the source roll-2.svg"), std::string::npos)
+      << refused.err;
+  std::ifstream kept(dir.path() / "roll-2.svg");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), source);
 }
+#endif
 
 }  // namespace
 }  // namespace nuvor

@@ -14,8 +14,9 @@ void PieceExtent::note(std::int16_t note, std::int16_t step, std::int16_t gate,
   advance(step);
 }
 
-PianoRollLayout::PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& extent)
-    : whole_(whole_ticks > 0 ? whole_ticks : 192) {
+PianoRollLayout::PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& extent,
+                                 int lines_per_picture)
+    : whole_(whole_ticks > 0 ? whole_ticks : 192), per_picture_(std::max(1, lines_per_picture)) {
   const std::int64_t end = extent.end_ticks();
   const std::int64_t full_line = std::int64_t{whole_} * kWholesPerLine;
   // A piece shorter than a line: a line of its length, rounded up to whole notes.
@@ -35,7 +36,7 @@ PianoRollLayout::PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& ex
 }
 
 int PianoRollLayout::end_line(int picture) const {
-  return std::min(lines_, first_line(picture) + kLinesPerPicture);
+  return std::min(lines_, first_line(picture) + per_picture_);
 }
 
 int PianoRollLayout::height(int picture) const {

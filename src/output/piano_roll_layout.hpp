@@ -8,7 +8,8 @@
 //
 // A long roll is cut into pictures of at most kLinesPerPicture lines each
 // (about a quarter of an hour at a moderate tempo), so that a browser shows
-// every picture quickly however long the piece is. A picture of several has
+// every picture quickly however long the piece is (where only one picture
+// can be written, it holds every line). A picture of several has
 // a head that says which part of the piece it shows and a foot that links
 // to the next one. The roll stops after kMaxLines lines (several hours of
 // music); cut_short() then says the piece went on.
@@ -40,7 +41,8 @@ class PianoRollLayout {
   enum BandRow { kTempoRow, kKeyRow, kTimeRow, kBarRow };
 
   // `whole_ticks` must be positive (others are read as 192).
-  PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& extent);
+  PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& extent,
+                  int lines_per_picture = kLinesPerPicture);
 
   int whole_ticks() const { return whole_; }
   std::int64_t line_ticks() const { return span_; }
@@ -50,9 +52,10 @@ class PianoRollLayout {
   int highest() const { return highest_; }
   int rows() const { return highest_ - lowest_ + 1; }
 
-  int pictures() const { return (lines_ + kLinesPerPicture - 1) / kLinesPerPicture; }
-  int picture_of_line(int line) const { return line / kLinesPerPicture; }
-  int first_line(int picture) const { return picture * kLinesPerPicture; }
+  int lines_per_picture() const { return per_picture_; }
+  int pictures() const { return (lines_ + per_picture_ - 1) / per_picture_; }
+  int picture_of_line(int line) const { return line / per_picture_; }
+  int first_line(int picture) const { return picture * per_picture_; }
   // One past the last line of `picture`.
   int end_line(int picture) const;
   bool has_head() const { return pictures() > 1; }
@@ -84,6 +87,7 @@ class PianoRollLayout {
   int whole_;
   std::int64_t span_;  // ticks per line
   int lines_;
+  int per_picture_;
   bool cut_short_;
   int lowest_;
   int highest_;

@@ -72,7 +72,9 @@ void write_clock(TextWriter& out, std::int64_t ms) {
 
 PianoRollWriter::PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks,
                                  const PieceExtent& extent)
-    : layout_(whole_ticks, extent), pictures_(pictures) {
+    : layout_(whole_ticks, extent,
+              pictures.one_picture_only() ? Layout::kMaxLines : Layout::kLinesPerPicture),
+      pictures_(pictures) {
   open_picture(0);
 }
 
@@ -195,6 +197,8 @@ void PianoRollWriter::open_picture(int picture) {
   const int width = layout_.width();
   const int height = layout_.height(picture);
   out_->write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  out_->write(kPianoRollMark);
+  out_->put('\n');
   out_->write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
   out_->write_int(width);
   out_->write("\" height=\"");

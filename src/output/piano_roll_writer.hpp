@@ -29,6 +29,10 @@
 
 namespace nuvor {
 
+// The comment on each picture's second line: it tells nvs2mid that a file is
+// one of its piano rolls, which it may replace.
+inline constexpr std::string_view kPianoRollMark = "<!-- piano roll written by nvs2mid -->";
+
 class PianoRollWriter final : public EventSink {
  public:
   // Opens the first picture and draws its empty lines at once.

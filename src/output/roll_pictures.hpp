@@ -20,10 +20,12 @@ class RollPictures {
   // The name by which one picture links to picture `number`: a file name
   // relative to the pictures, as written in a link.
   virtual std::string picture_name(int number) const = 0;
+  // True when only one picture can be given (standard output): the whole
+  // roll then goes into it.
+  virtual bool one_picture_only() const { return false; }
 };
 
-// One picture, written to a writer the caller owns: for a roll known to
-// fit in one picture, and for tests.
+// The whole roll as one picture, written to a writer the caller owns.
 class SinglePicture final : public RollPictures {
  public:
   explicit SinglePicture(TextWriter& out) : out_(out) {}
@@ -33,6 +35,7 @@ class SinglePicture final : public RollPictures {
     return !out_.failed();
   }
   std::string picture_name(int) const override { return {}; }
+  bool one_picture_only() const override { return true; }
 
  private:
   TextWriter& out_;
