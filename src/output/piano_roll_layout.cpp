@@ -4,16 +4,6 @@
 
 namespace nuvor {
 
-void PieceExtent::note(std::int16_t note, std::int16_t step, std::int16_t gate,
-                       std::int16_t velocity, bool) {
-  if (note >= 0 && note <= 127 && gate > 0 && velocity > 0) {
-    lowest_ = std::min<int>(lowest_, note);
-    highest_ = std::max<int>(highest_, note);
-    end_ = std::max(end_, now_ + gate);
-  }
-  advance(step);
-}
-
 PianoRollLayout::PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& extent,
                                  int lines_per_picture)
     : whole_(whole_ticks > 0 ? whole_ticks : 192), per_picture_(std::max(1, lines_per_picture)) {

@@ -153,7 +153,7 @@ void PianoRollWriter::time_signature(std::int16_t numerator, std::int16_t denomi
 void PianoRollWriter::tempo(std::int16_t tempo) {
   // The MIDI file keeps the tempo before one below 4; so does the roll.
   if (tempo < 4) return;
-  ms_at_tempo_ = now_ms();
+  ms_at_tempo_ = ms_at(now_);
   tempo_from_ = now_;
   tempo_ = tempo;
   if (!begin_marker(Layout::kTempoRow)) return;
@@ -279,8 +279,7 @@ void PianoRollWriter::write_head() {
   out_->write(", from bar ");
   out_->write_int(bar_number_);
   out_->write(" at ");
-  write_clock(*out_, now_ms() - (now_ - layout_.line_start(first)) * 240000 /
-                                    (std::int64_t{layout_.whole_ticks()} * tempo_));
+  write_clock(*out_, ms_at(layout_.line_start(first)));
   if (picture_ > 0) {
     out_->write(". Before it: ");
     write_link(picture_ - 1);
@@ -445,10 +444,9 @@ bool PianoRollWriter::begin_marker(Layout::BandRow row) {
   return true;
 }
 
-std::int64_t PianoRollWriter::now_ms() const {
+std::int64_t PianoRollWriter::ms_at(std::int64_t t) const {
   // A whole note is four quarter notes: 240000 ms per whole at a tempo of 1.
-  return ms_at_tempo_ +
-         (now_ - tempo_from_) * 240000 / (std::int64_t{layout_.whole_ticks()} * tempo_);
+  return ms_at_tempo_ + (t - tempo_from_) * 240000 / (std::int64_t{layout_.whole_ticks()} * tempo_);
 }
 
 void PianoRollWriter::write_hundredths(std::int64_t value) {

@@ -85,8 +85,9 @@ class PianoRollWriter final : public EventSink {
   bool begin_marker(PianoRollLayout::BandRow row);
   void write_link(int picture);
   void write_hundredths(std::int64_t value);
-  // Milliseconds from the start of the piece to now, at the tempos marked.
-  std::int64_t now_ms() const;
+  // Milliseconds from the start of the piece to time `t` (not before the
+  // last tempo change), at the tempos marked.
+  std::int64_t ms_at(std::int64_t t) const;
 
   const PianoRollLayout layout_;
   RollPictures& pictures_;
