@@ -497,7 +497,8 @@ TEST(RollPictureNames, NumberedAfterTheFileNameNotTheFolder) {
 
 #ifdef NVS2MID_BINARY
 // 40 lines of whole notes: nvs2mid writes long.svg and long-2.svg and names
-// both; a second picture that would be the source is refused.
+// both, or one picture on standard output; a second picture that would be
+// the source is refused.
 TEST(RollPictureFiles, NvsToMidWritesAndNamesEveryPictureAndNeverTheSource) {
   TempDir dir("nvs2mid-roll-files");
   std::string source = "L1 ";
@@ -513,6 +514,17 @@ TEST(RollPictureFiles, NvsToMidWritesAndNamesEveryPictureAndNeverTheSource) {
   EXPECT_NE(run.err.find("wrote long-2.svg ("), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "long-2.svg"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "long-3.svg"));
+
+  // On standard output the whole roll is one picture.
+  options.args = {"long", "-q", "-o", "-", "--format", "svg"};
+  const ProcessResult piped = run_process(NVS2MID_BINARY, options);
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  std::size_t pictures = 0;
+  for (std::size_t at = piped.out.find("<svg "); at != std::string::npos;
+       at = piped.out.find("<svg ", at + 1))
+    ++pictures;
+  EXPECT_EQ(pictures, 1u);
+  EXPECT_EQ(piped.out.find("Part "), std::string::npos);
 
   dir.write("roll-2.svg", source);
   options.args = {"roll-2.svg", "-o", "roll.svg"};
