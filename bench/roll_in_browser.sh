@@ -22,11 +22,13 @@ trap 'rm -rf "$scratch"' EXIT
 declare -A notes=([10min]=2100 [1hour]=12800 [5hours]=63500)
 for name in 10min 1hour 5hours; do
   "$gen_piece" "${notes[$name]}" "$seed" "$scratch/$name.NVS" >/dev/null
-  "$nvs2mid" "$scratch/$name.NVS" -q -o "$scratch/$name.mid" -o "$scratch/$name.svg" >/dev/null
+  # "wrote x.mid (1.9 kB, 32 bars, 0:48)": the playing time is the last figure.
+  played=$("$nvs2mid" "$scratch/$name.NVS" -o "$scratch/$name.mid" -o "$scratch/$name.svg" 2>&1 |
+    tr -d '\r' | sed -n 's/^wrote .*\.mid (.*, \([0-9:]*\))$/\1/p')
   pictures=("$scratch/$name.svg")
   for ((i = 2; ; ++i)); do
     [ -f "$scratch/$name-$i.svg" ] || break
     pictures+=("$scratch/$name-$i.svg")
   done
-  node bench/roll_times.mjs "$name" "${pictures[@]}"
+  node bench/roll_times.mjs "$name $played" "${pictures[@]}"
 done

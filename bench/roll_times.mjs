@@ -39,6 +39,6 @@ for (const f of files) {
 const s = (ms) => (ms / 1000).toFixed(2) + ' s';
 const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 const largest = Math.max(...files.map((f) => statSync(f).size));
-console.log(`${label.padEnd(12)} ${String(files.length).padStart(3)} pictures, largest ` +
+console.log(`${label.padEnd(16)} ${String(files.length).padStart(3)} pictures, largest ` +
   `${(largest / 1e6).toFixed(2)} MB; warm slowest ${s(Math.max(...warm))} mean ${s(mean(warm))}; ` +
   `cold slowest ${s(Math.max(...cold))} mean ${s(mean(cold))}`);
