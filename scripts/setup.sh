@@ -17,6 +17,7 @@ test_packages=(
   clang libclang-rt-dev          # the fuzzer (libFuzzer)
   midicsv                        # reads our MIDI files back in the tests
   python3                        # test helpers
+  groff-base man-db              # checks and shows the manual pages
   chromium libpng-dev            # the browser tests: screenshots, read back by pixel
   nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)
 )
