@@ -77,10 +77,10 @@ TEST(Nvs2midPiece, EveryMistakeIsReportedWithItsLineAndStatusTwo) {
   const ProcessResult run = run_in(dir.path(), NVS2MID_BINARY, {"bad.piece"});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.err,
-            "bad.piece:2: channel must be 1 to 16, not \"17\"\r\n"
-            "bad.piece:3: can't find the source missing.NVS\r\n"
+            "bad.piece:2: channel must be 1 to 16, not \"17\"\n"
+            "bad.piece:3: can't find the source missing.NVS\n"
             "bad.piece:4: unknown instrument \"Kazoo\": give a General MIDI name or number (1 to "
-            "128)\r\n");
+            "128)\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.mid"));
 }
 
@@ -106,8 +106,8 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
       {{"faulty.piece"}, 3, "typo.NVS:1: error: the compile stopped here"},
       {{"uneven.piece", "--check"},
        4,
-       "part 2, short (short.NVS):\r\nshort.NVS: bar 1 holds 144 ticks, TIME 4/4 needs "
-       "192\r\nbar check: the parts hold different numbers of bars: a 1, short 2"},
+       "part 2, short (short.NVS):\nshort.NVS: bar 1 holds 144 ticks, TIME 4/4 needs "
+       "192\nbar check: the parts hold different numbers of bars: a 1, short 2"},
       {{"uneven.piece"}, 0, "wrote uneven.mid"},
   };
   for (const auto& c : cases) {
