@@ -25,9 +25,14 @@ struct Compilation {
         console(console_out, scanner.lineno(), settings.diagnostics),
         echo(console_out, settings.debug_echo),
         score(settings.whole_ticks),
-        actions{score, listing, console, echo},
+        actions{score, listing, console, echo, nullptr, 0, nullptr, {}, nullptr},
         engine(settings.engine),
-        trace(settings.parser_trace) {}
+        trace(settings.parser_trace) {
+    if (settings.event_place != nullptr) {
+      actions.event_place = settings.event_place;
+      console.follow(&actions.rule_place);
+    }
+  }
 
   TextReader reader;
   Scanner scanner;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "io/byte_io.hpp"
+#include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 #include "output/diagnostics.hpp"
 #include "output/event_sink.hpp"
@@ -29,6 +30,10 @@ struct CompileSettings {
   // Where warnings and syntax errors go instead of the console text in the
   // listing compiler's formats; nullptr for those formats. Not owned.
   Diagnostics* diagnostics = nullptr;
+  // Where the place of each event is left just before the event goes to the
+  // sinks, and where reports get their columns; nullptr keeps no places
+  // (and costs nothing). Not owned.
+  EventPlace* event_place = nullptr;
 };
 
 // Parses the whole source. Listing content goes to `listing`; warnings,

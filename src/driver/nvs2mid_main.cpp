@@ -312,7 +312,7 @@ int convert(Run& run, const std::string& argument) {
     return kFileError;
   }
   if (!accepted || diagnostics.syntax_errors() > 0) {
-    diagnostics.error(diagnostics.last_report_line(),
+    diagnostics.error(diagnostics.last_report_place(),
                       faulty_source_note(accepted, written_names, written_count));
     status = worse(status, kSourceFaulty);
   }

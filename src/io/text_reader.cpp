@@ -8,6 +8,7 @@ namespace nuvor {
 bool TextReader::refill() {
   char* const bytes = reinterpret_cast<char*>(buffer_);
   std::size_t len = 0;
+  delivered_before_ += static_cast<std::uint64_t>(end_ - buffer_);
   while (!ended_ && len == 0) {
     std::size_t n = source_.read(bytes, kBufferSize);
     if (n == 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "io/byte_io.hpp"
 
@@ -36,6 +37,12 @@ class TextReader {
   // the end of the input, with the buffer left empty.
   bool refill();
 
+  // How many bytes of the text (carriage returns taken out) come before
+  // `at`, a place in the buffer.
+  std::uint64_t offset_of(const unsigned char* at) const {
+    return delivered_before_ + static_cast<std::uint64_t>(at - buffer_);
+  }
+
  private:
   static constexpr unsigned char kSentinel = 0;
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -44,6 +51,7 @@ class TextReader {
   const unsigned char* next_ = buffer_;
   const unsigned char* end_ = buffer_;
   bool ended_ = false;
+  std::uint64_t delivered_before_ = 0;  // bytes of the buffers before this one
 };
 
 }  // namespace nuvor

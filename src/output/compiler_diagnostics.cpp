@@ -1,7 +1,9 @@
 #include "output/compiler_diagnostics.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 namespace nuvor {
 
@@ -122,43 +124,134 @@ std::string_view warning_in_words(std::string_view what) {
   return what;
 }
 
-void CompilerDiagnostics::begin(std::int64_t line, std::string_view kind) {
+namespace {
+
+// The colours of GCC and Clang: the place and the message bold, the kind of
+// report in its colour, the caret green.
+constexpr std::string_view kBold = "\x1b[1m";
+constexpr std::string_view kRed = "\x1b[1;31m";
+constexpr std::string_view kMagenta = "\x1b[1;35m";
+constexpr std::string_view kCyan = "\x1b[1;36m";
+constexpr std::string_view kGreen = "\x1b[1;32m";
+constexpr std::string_view kPlain = "\x1b[0m";
+
+constexpr std::size_t kWindowBefore = 60;  // characters kept before a far column
+constexpr std::size_t kWindowWidth = 140;  // characters shown of a long line
+
+bool starts_character(unsigned char byte) {
+  return (byte & 0xC0) != 0x80;
+}
+
+std::string_view bracket_in_words(char bracket) {
+  switch (bracket) {
+    case '(':
+      return "the chord ( opened here";
+    case '{':
+      return "the tuplet { opened here";
+    default:
+      return "the rhythm list [ opened here";
+  }
+}
+
+}  // namespace
+
+Excerpt excerpt_of(std::string_view line, std::uint32_t column) {
+  // Where each character starts, in bytes.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (starts_character(static_cast<unsigned char>(line[i]))) starts.push_back(i);
+  }
+  const std::size_t chars = starts.size();
+  const std::size_t at = column > 0 ? column - 1 : 0;  // the caret's character
+  std::size_t first = 0;
+  if (chars > kWindowWidth && at > kWindowBefore)
+    first = std::min(at - kWindowBefore, chars - kWindowWidth);
+  const std::size_t last = std::min(chars, first + kWindowWidth);
+  auto byte_of = [&](std::size_t ch) { return ch < chars ? starts[ch] : line.size(); };
+
+  Excerpt e;
+  if (first > 0) {
+    e.line = "...";
+    e.caret_indent = "   ";
+  }
+  e.line += line.substr(byte_of(first), byte_of(last) - byte_of(first));
+  if (last < chars) e.line += "...";
+  for (std::size_t ch = first; ch < at; ++ch) {
+    e.caret_indent += ch < chars && line[starts[ch]] == '\t' ? '\t' : ' ';
+  }
+  return e;
+}
+
+void CompilerDiagnostics::paint(std::string_view colour) {
+  if (color_) out_.write(colour);
+}
+
+void CompilerDiagnostics::report(Kind kind, SourcePlace at, std::string_view text, bool show) {
+  paint(kBold);
   out_.write(file_name_);
   out_.put(':');
-  if (line > 0) {
-    out_.write_int(line);
+  if (at.line > 0) {
+    out_.write_int(at.line);
     out_.put(':');
+    if (at.column > 0) {
+      out_.write_int(at.column);
+      out_.put(':');
+    }
   }
   out_.put(' ');
-  out_.write(kind);
-  out_.write(": ");
-}
-
-void CompilerDiagnostics::warning(std::string_view what, std::int64_t line) {
-  last_report_line_ = line;
-  begin(line, "warning");
-  out_.write(warning_in_words(what));
-  out_.put('\n');
-}
-
-void CompilerDiagnostics::syntax_error(std::int64_t line, std::string_view found,
-                                       std::span<const std::string_view> expected) {
-  ++syntax_errors_;
-  last_report_line_ = line;
-  begin(line, "error");
-  out_.write(found_in_words(found));
-  out_.write(" can't stand here");
-  if (!expected.empty()) {
-    out_.write("; it takes ");
-    out_.write(expected_in_words(expected));
+  switch (kind) {
+    case Kind::kError:
+      paint(kRed);
+      out_.write("error: ");
+      break;
+    case Kind::kWarning:
+      paint(kMagenta);
+      out_.write("warning: ");
+      break;
+    case Kind::kNote:
+      paint(kCyan);
+      out_.write("note: ");
+      break;
   }
+  paint(kPlain);
+  paint(kBold);
+  out_.write(text);
+  paint(kPlain);
+  out_.put('\n');
+  if (show) excerpt(at);
+}
+
+void CompilerDiagnostics::excerpt(SourcePlace at) {
+  if (lines_ == nullptr || at.line == 0 || at.column == 0) return;
+  if (!lines_->line(at.line, line_text_)) return;
+  const Excerpt e = excerpt_of(line_text_, at.column);
+  out_.write(e.line);
+  out_.put('\n');
+  out_.write(e.caret_indent);
+  paint(kGreen);
+  out_.put('^');
+  paint(kPlain);
   out_.put('\n');
 }
 
-void CompilerDiagnostics::error(std::int64_t line, std::string_view text) {
-  begin(line, "error");
-  out_.write(text);
-  out_.put('\n');
+void CompilerDiagnostics::warning(std::string_view what, SourcePlace at) {
+  last_report_place_ = at;
+  report(Kind::kWarning, at, warning_in_words(what), true);
+}
+
+void CompilerDiagnostics::syntax_error(SourcePlace at, std::string_view found,
+                                       std::span<const std::string_view> expected,
+                                       OpenBracket open) {
+  ++syntax_errors_;
+  last_report_place_ = at;
+  std::string text = found_in_words(found) + " can't stand here";
+  if (!expected.empty()) text += "; it takes " + expected_in_words(expected);
+  report(Kind::kError, at, text, true);
+  if (open.bracket != 0) report(Kind::kNote, open.at, bracket_in_words(open.bracket), true);
+}
+
+void CompilerDiagnostics::error(SourcePlace at, std::string_view text) {
+  report(Kind::kError, at, text, false);
 }
 
 }  // namespace nuvor

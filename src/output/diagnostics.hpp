@@ -7,18 +7,29 @@
 #include <span>
 #include <string_view>
 
+#include "io/source_place.hpp"
+
 namespace nuvor {
+
+// The innermost chord, tuplet or rhythm list still open where a syntax error
+// was found: its opening bracket and where that stands. `bracket` 0: none.
+struct OpenBracket {
+  char bracket = 0;
+  SourcePlace at;
+};
 
 class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
-  // A warning such as "Illegal Length" about source line `line`.
-  virtual void warning(std::string_view what, std::int64_t line) = 0;
-  // A syntax error on source line `line`: the printable name of the token
-  // found there and those of the tokens the parse could take instead, in
-  // the order of the tables ("TONE", "DIGIT", "EOF" or one character).
-  virtual void syntax_error(std::int64_t line, std::string_view found,
-                            std::span<const std::string_view> expected) = 0;
+  // A warning such as "Illegal Length" about the element at `at` (column 0
+  // when only the line is known).
+  virtual void warning(std::string_view what, SourcePlace at) = 0;
+  // A syntax error at `at`: the printable name of the token found there and
+  // those of the tokens the parse could take instead, in the order of the
+  // tables ("TONE", "DIGIT", "EOF" or one character), and the bracket still
+  // open there, if any.
+  virtual void syntax_error(SourcePlace at, std::string_view found,
+                            std::span<const std::string_view> expected, OpenBracket open) = 0;
 };
 
 }  // namespace nuvor

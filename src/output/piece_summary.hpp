@@ -32,6 +32,7 @@ class PieceSummary final : public EventSink {
     if (tempo >= kSlowestMidiTempo) tempo_ = tempo;
   }
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   std::int64_t bars() const { return bar_lines_ + (music_after_bar_line_ ? 1 : 0); }
   double seconds() const { return seconds_; }

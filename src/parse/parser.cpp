@@ -11,7 +11,11 @@ int yyparse(Engine engine, bool trace, Scanner& scanner, ActionContext& actions,
   if (trace || engine == Engine::kReference) {
     return reference_parse(scanner, actions, console, trace);
   }
-  FastEngine fast(scanner, actions, console);
+  if (actions.event_place != nullptr) {
+    FastEngine<true> fast(scanner, actions, console);
+    return fast.yyparse();
+  }
+  FastEngine<false> fast(scanner, actions, console);
   return fast.yyparse();
 }
 

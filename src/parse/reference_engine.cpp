@@ -20,7 +20,15 @@ constexpr int kStackDepth = 100;
 class ReferenceEngine {
  public:
   ReferenceEngine(Scanner& scanner, ActionContext& actions, Console& console, bool trace)
-      : scanner_(scanner), actions_(actions), console_(console), trace_(trace) {}
+      : scanner_(scanner),
+        actions_(actions),
+        console_(console),
+        trace_(trace),
+        keep_places_(actions.event_place != nullptr) {
+    // The slot below the first entry: what an empty rule at the start of the
+    // piece stands on.
+    places_[0] = {1, 1};
+  }
 
   int parse() {
     for (;;) {
@@ -57,6 +65,7 @@ class ReferenceEngine {
   // The next token: a result of 0 or less is the end of the input.
   std::int16_t yylex() {
     const Scanner::Found found = scanner_.find(scanner_.position());
+    yylloc_ = scanner_.place_of(found.at);
     if (found.token <= 0) {
       scanner_.set_position(found.at);
       return kEof;
@@ -72,8 +81,13 @@ class ReferenceEngine {
     // Preset to the value of the first right-hand symbol; for an empty rule
     // that is whatever the slot its result will occupy holds.
     std::int16_t yyval = values_[depth_ - n];
-    yyval = run_action(static_cast<Rule>(rule), actions_, values_.data() + depth_, yyval);
-    if (depth_ == kStackDepth) return nesting_too_deep();
+    SourcePlace* const places = places_.data() + 1;
+    yyval = run_action(static_cast<Rule>(rule), actions_, values_.data() + depth_, yyval,
+                       keep_places_ ? places + depth_ : nullptr);
+    if (depth_ == kStackDepth) return nesting_too_deep(places[depth_ - 1]);
+    // The left-hand symbol stands where its first symbol did; an empty one
+    // where the symbol below it does.
+    if (n == 0) places[depth_] = places[depth_ - 1];
     states_[depth_] = state_;
     depth_ += 1 - n;
     const std::int16_t uncovered = states_[depth_ - 1];
@@ -85,8 +99,9 @@ class ReferenceEngine {
   }
 
   bool push(std::int16_t value) {
-    if (depth_ == kStackDepth) return nesting_too_deep();
+    if (depth_ == kStackDepth) return nesting_too_deep(yylloc_);
     states_[depth_] = state_;
+    places_[depth_ + 1] = yylloc_;
     values_[depth_++] = value;
     return true;
   }
@@ -94,7 +109,12 @@ class ReferenceEngine {
   // The error action: report, let the error token stand in for the
   // lookahead, drop states until one shifts it, or give up.
   bool recover() {
-    if (yyerrflag_ == 0) report_syntax_error(console_, state_, yychar_);
+    if (yyerrflag_ == 0) {
+      actions_.rule_place = yylloc_;
+      report_syntax_error(
+          console_, state_, yychar_,
+          innermost_open_bracket(states_.data(), depth_, state_, places_.data() + 1));
+    }
     if (yyerrflag_ < 3) {
       held_back_ = yychar_;
     } else {
@@ -110,7 +130,10 @@ class ReferenceEngine {
     return true;
   }
 
-  bool nesting_too_deep() {
+  // The stacks are full: reported at the token being shifted, or at the top
+  // entry when a reduction has no room.
+  bool nesting_too_deep(SourcePlace at) {
+    actions_.rule_place = at;
     console_.warn("Nesting Too Deep");
     return false;
   }
@@ -139,6 +162,7 @@ class ReferenceEngine {
   ActionContext& actions_;
   Console& console_;
   const bool trace_;
+  const bool keep_places_;
 
   std::int16_t state_ = 0;
   std::int16_t yychar_ = 0;  // the lookahead held, 0 for none
@@ -149,6 +173,10 @@ class ReferenceEngine {
   std::array<std::int16_t, kStackDepth> states_{};
   // One slot more: an empty rule's preset reads the slot above the top.
   std::array<std::int16_t, kStackDepth + 1> values_{};
+  // The place of each entry, one slot below the first (index 0) and one
+  // above the top: places_[k + 1] belongs to entry k.
+  std::array<SourcePlace, kStackDepth + 2> places_{};
+  SourcePlace yylloc_;  // the place of the token last read
 };
 
 }  // namespace

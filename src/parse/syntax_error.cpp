@@ -9,7 +9,31 @@
 
 namespace nuvor::parse {
 
-void report_syntax_error(Console& console, std::int16_t state, std::int16_t yychar) {
+namespace {
+
+// The bracket whose shift leads into `state`, or 0.
+char bracket_shifted_into(std::int16_t state) {
+  for (const ActionPair& pair : kActionPairs) {
+    const bool opens = pair.token == '(' || pair.token == '{' || pair.token == '[';
+    if (opens && pair.action == state) return static_cast<char>(pair.token);
+  }
+  return 0;
+}
+
+}  // namespace
+
+OpenBracket innermost_open_bracket(const std::int16_t* states, int depth, int state,
+                                   const SourcePlace* places) {
+  for (int entry = depth - 1; entry >= 0; --entry) {
+    const std::int16_t led_to =
+        entry + 1 < depth ? states[entry + 1] : static_cast<std::int16_t>(state);
+    if (const char bracket = bracket_shifted_into(led_to)) return {bracket, places[entry]};
+  }
+  return {};
+}
+
+void report_syntax_error(Console& console, std::int16_t state, std::int16_t yychar,
+                         OpenBracket open) {
   // No list is longer than the table.
   std::array<std::string_view, kActionPairCount> expected;
   std::size_t count = 0;
@@ -20,7 +44,7 @@ void report_syntax_error(Console& console, std::int16_t state, std::int16_t yych
     if (pair.action != kErrorAction && pair.token != kError)
       expected[count++] = yytokname(pair.token);
   }
-  console.syntax_error(yytokname(yychar), std::span(expected.data(), count));
+  console.syntax_error(yytokname(yychar), std::span(expected.data(), count), open);
 }
 
 }  // namespace nuvor::parse

@@ -12,8 +12,8 @@ Scanner::Found Scanner::find(const unsigned char* at) {
       case ByteMeaning::kDigit:
         return {at, m.token};
       case ByteMeaning::kNewline:
-        ++lineno_;
         ++at;
+        start_line(at);
         continue;
       case ByteMeaning::kBlank:
         ++at;
@@ -28,8 +28,9 @@ Scanner::Found Scanner::find(const unsigned char* at) {
       case ByteMeaning::kQuote: {
         // A quote right after quoted text is a token of its own.
         if (!quote_opens) return {at, m.token};
+        const SourcePlace opened = place_of(at);
         in_.set_cursor(at + 1);
-        const bool closed = copy_quoted_text();
+        const bool closed = copy_quoted_text(opened);
         at = in_.cursor();
         if (!closed) return {at, -1};
         quote_opens = false;
@@ -40,6 +41,7 @@ Scanner::Found Scanner::find(const unsigned char* at) {
 }
 
 Scanner::Read Scanner::take(const unsigned char* at, std::int16_t last_value) {
+  count_byte(*at);
   switch (kByteMeanings.of[*at].kind) {
     case ByteMeaning::kLetter:
       return {at + 1, letter_value(at)};
@@ -63,8 +65,7 @@ Scanner::Read Scanner::read_number_on(std::uint16_t value) {
   return {at, static_cast<std::int16_t>(value)};
 }
 
-bool Scanner::copy_quoted_text() {
-  const std::int64_t opened_on = lineno_;
+bool Scanner::copy_quoted_text(SourcePlace opened) {
   char piece[256];
   std::size_t len = 0;
   for (;;) {
@@ -74,12 +75,16 @@ bool Scanner::copy_quoted_text() {
       listing_.quoted_text_end();
       if (c == TextReader::kEnd) {
         // The text stays in the listing; the piece ends as at the end of the file.
-        console_.warn_at("Unclosed Quote", opened_on);
+        console_.warn_at("Unclosed Quote", opened);
         return false;
       }
       return true;
     }
-    if (c == '\n') ++lineno_;
+    if (c == '\n') {
+      start_line(in_.cursor());
+    } else {
+      count_byte(static_cast<unsigned char>(c));
+    }
     piece[len++] = static_cast<char>(c);
     if (len == sizeof piece) {
       listing_.quoted_text(std::string_view(piece, len));

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "io/source_place.hpp"
 #include "io/text_reader.hpp"
 #include "output/console.hpp"
 #include "output/event_sink.hpp"
@@ -137,10 +138,17 @@ class Scanner {
   // real line numbers in messages.
   const std::int64_t& lineno() const { return lineno_; }
 
+  // The line and column of the byte at `at`, on the line the scanner has
+  // reached (see io/source_place.hpp for how columns count).
+  SourcePlace place_of(const unsigned char* at) const {
+    const auto bytes = static_cast<std::uint32_t>(in_.offset_of(at) - line_start_);
+    return {static_cast<std::uint32_t>(lineno_), bytes - continuations_ + 1};
+  }
+
  private:
-  // Copies quoted text up to its closing quote; returns false at the end of
-  // the input inside it.
-  bool copy_quoted_text();
+  // Copies quoted text, which opened at `opened`, up to its closing quote;
+  // returns false at the end of the input inside it.
+  bool copy_quoted_text(SourcePlace opened);
   // Adds the digits from `at` on to `value`, up to the first byte that is
   // not a digit (the NUL after the buffer is none), and returns where that is.
   [[gnu::always_inline]] static const unsigned char* add_digits(const unsigned char* at,
@@ -155,9 +163,22 @@ class Scanner {
   // `value` so far.
   [[gnu::noinline]] Read read_number_on(std::uint16_t value);
 
+  // A line feed has been read: the next line starts at `next`.
+  void start_line(const unsigned char* next) {
+    ++lineno_;
+    line_start_ = in_.offset_of(next);
+    continuations_ = 0;
+  }
+  // A byte of the line read past: UTF-8 continuation bytes take no column.
+  void count_byte(unsigned char byte) {
+    if ((byte & 0xC0) == 0x80) ++continuations_;
+  }
+
   TextReader& in_;
   EventSink& listing_;
   std::int64_t lineno_ = 1;
+  std::uint64_t line_start_ = 0;     // offset of the first byte of the line
+  std::uint32_t continuations_ = 0;  // continuation bytes read on the line so far
   Console console_;
 };
 

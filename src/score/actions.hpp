@@ -3,7 +3,7 @@
 // symbols from the value stack and may set the value of the left-hand side.
 #pragma once
 
-
+#include "io/source_place.hpp"
 #include "output/console.hpp"
 #include "output/debug_echo.hpp"
 #include "output/event_sink.hpp"
@@ -21,6 +21,13 @@ struct ActionContext {
   const i16* values_end = nullptr;
   // The value the left-hand symbol gets, preset by the parser.
   i16 yyval = 0;
+  // Kept only when a sink asks for the places of events (event_place is
+  // then set): the places of the rule's symbols, ending where values_end
+  // does, and the place of the rule being reduced (its first symbol's).
+  const SourcePlace* places_end = nullptr;
+  SourcePlace rule_place;
+  // Where the place of each event is left just before it goes to `events`.
+  EventPlace* event_place = nullptr;
 
   i16 below_top(int entries) const { return values_end[-1 - entries]; }
 };
@@ -30,6 +37,9 @@ struct ActionContext {
 // instead of going through the context, so that both can stay in registers.
 struct Operands {
   const i16* end;  // just past the value of the last right-hand symbol
+  // Non-null when places are kept (the fast engine knows which when it is
+  // built, so a compile without places does none of their work).
+  const SourcePlace* places = nullptr;
   i16 below_top(int entries) const { return end[-1 - entries]; }
 };
 

@@ -10,10 +10,12 @@ void time_signature(ActionContext& c) {
   const i16 denominator = c.below_top(1);
   c.score.time_num = numerator;
   c.score.time_den = denominator;
+  mark_rule_event(c);
   c.events.time_signature(numerator, denominator);
 }
 
 void bar_line(ActionContext& c) {
+  mark_rule_event(c);
   emit_bar(c, c.score.bar_ticks);
   // Accidentals written in the bar that ended no longer apply.
   c.score.bar_acc = c.score.key_acc;
@@ -23,6 +25,7 @@ void volume(ActionContext& c) {
   const i16 n = c.below_top(0);
   c.score.velocity = n <= 15 ? mul16(n, 8) : i16{127};
   c.echo.value("@VOLUME ", c.score.velocity, "\n");
+  mark_rule_event(c);
   c.events.volume(c.score.velocity);
 }
 
@@ -30,6 +33,7 @@ void volume_exact(ActionContext& c) {
   const i16 n = c.below_top(0);
   c.score.velocity = n <= 127 ? n : i16{127};
   c.echo.value("@@VOLUME ", c.score.velocity, "\n");
+  mark_rule_event(c);
   c.events.volume(c.score.velocity);
 }
 
@@ -53,6 +57,7 @@ void gate(ActionContext& c) {
 void tempo(ActionContext& c) {
   const i16 n = c.below_top(0);
   c.score.tempo = n;
+  mark_rule_event(c);
   c.events.tempo(n);
 }
 

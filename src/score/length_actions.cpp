@@ -19,7 +19,7 @@ void leng_triple_dotted(ActionContext& c) {
 
 void length_tied(ActionContext& c) {
   const i16 ticks = low10(c.below_top(1));
-  append_length(c, ticks, kTieGate);
+  append_length(c, ticks, kTieGate, c.places_end != nullptr);
   c.yyval = ticks;
 }
 
@@ -33,7 +33,7 @@ void list_close(ActionContext& c) {
 }
 
 void list_bar_mark(ActionContext& c) {
-  append_length(c, BAR_MARK, 0);
+  append_length(c, BAR_MARK, 0, c.places_end != nullptr);
   c.score.bar_acc = c.score.key_acc;
 }
 
@@ -41,6 +41,8 @@ void list_note(ActionContext& c) {
   ScoreState& s = c.score;
   // The inner note gave its length only; its tone is taken off again.
   if (s.ntones > 0) --s.ntones;
+  // The entry's place is the inner note's: it set the rhythm.
+  if (c.places_end != nullptr && s.nlens > 0) s.len_place[s.nlens - 1] = c.rule_place;
   // An inner rest makes its entry a rest of that length.
   if (c.below_top(0) < 0 && s.nlens > 0) {
     i16& entry = s.len_buf[s.nlens - 1];

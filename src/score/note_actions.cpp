@@ -17,6 +17,7 @@ void expand_lengths(ActionContext& c, int i) {
   const i16 gate_eighths = s.gate_buf[i];
 
   if (s.ntones == 1) {
+    mark_pending_event(c, 0, i);
     emit_single(c, s.tone_buf[0], length, gate_eighths);
     return;
   }
@@ -29,11 +30,13 @@ void expand_lengths(ActionContext& c, int i) {
   }
   // One pause line stands for the whole chord.
   if (length < 0) {
+    mark_pending_event(c, 0, i);
     emit_event(c, 0, rest_ticks(length), 0);
     return;
   }
   // Every tone of the chord was a rest.
   if (s.ntones == 1 && s.tone_buf[0] == REST_TONE) {
+    mark_pending_event(c, 0, i);
     emit_event(c, 0, length, 0);
     return;
   }
@@ -41,6 +44,7 @@ void expand_lengths(ActionContext& c, int i) {
   const i16 gate_ticks = eighths_of(length, gate_eighths);
   for (int j = 0; j < s.ntones; ++j) {
     if (s.ntones > 1 && s.tone_buf[j] == REST_TONE) continue;
+    mark_pending_event(c, j, i);
     emit_event(c, s.tone_buf[j], j == s.ntones - 1 ? length : i16{0}, gate_ticks);
   }
 }
@@ -82,6 +86,7 @@ void note_element_in_full(ActionContext& c) {
     if (entry == BAR_MARK) {
       s.tail_ticks = remaining;
       s.head_ticks = sub16(s.bar_ticks, s.tail_ticks);
+      mark_event(c, s.len_place[i], s.len_place[i]);
       emit_bar(c, s.head_ticks);
       s.bar_ticks = s.tail_ticks;
     } else {
@@ -109,7 +114,10 @@ void sequence(ActionContext& c) {
     // through the lengths, a pause line for each rest entry.
     for (int k = 0; k < m; ++k) {
       const i16 entry = s.len_buf[k];
-      if (entry != BAR_MARK && entry < 0) emit_event(c, 0, rest_ticks(entry), 0);
+      if (entry != BAR_MARK && entry < 0) {
+        mark_event(c, s.len_place[k], s.len_place[k]);
+        emit_event(c, 0, rest_ticks(entry), 0);
+      }
     }
   } else {
     // Tones and lengths are paired in turn, pass after pass through the
@@ -124,12 +132,14 @@ void sequence(ActionContext& c) {
         continue;
       }
       if (entry < 0) {
+        mark_event(c, s.len_place[k], s.len_place[k]);
         emit_event(c, 0, rest_ticks(entry), 0);
         ++k;
         continue;
       }
       if (j >= n) j = 0;
       const i16 tone = s.tone_buf[j];
+      mark_pending_event(c, j, k);
       if (tone > 0) {
         // A sequence note sounds one tick longer than the same length in a chord.
         emit_event(c, tone, entry, add16(eighths_of(entry, s.gate_buf[k]), 1));

@@ -7,9 +7,11 @@
 
 namespace nuvor {
 
-[[gnu::always_inline]] inline void append_tone(ActionContext& c, i16 tone) {
+// With `keep_place` the rule's place goes with the entry.
+[[gnu::always_inline]] inline void append_tone(ActionContext& c, i16 tone, bool keep_place) {
   ScoreState& s = c.score;
   if (s.ntones < kPendingCapacity) {
+    if (keep_place) s.tone_place[s.ntones] = c.rule_place;
     s.tone_buf[s.ntones++] = tone;
   } else if (!s.tones_overflow_reported) {
     s.tones_overflow_reported = true;
@@ -17,9 +19,11 @@ namespace nuvor {
   }
 }
 
-[[gnu::always_inline]] inline void append_length(ActionContext& c, i16 length, i16 gate) {
+[[gnu::always_inline]] inline void append_length(ActionContext& c, i16 length, i16 gate,
+                                                 bool keep_place) {
   ScoreState& s = c.score;
   if (s.nlens < kPendingCapacity) {
+    if (keep_place) s.len_place[s.nlens] = c.rule_place;
     s.len_buf[s.nlens] = length;
     s.gate_buf[s.nlens] = gate;
     ++s.nlens;

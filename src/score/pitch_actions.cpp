@@ -1,6 +1,7 @@
 // Key signatures, letters with their accidentals, notes given by number,
 // groups of tones and the octave commands.
 #include "score/actions.hpp"
+#include "score/emit.hpp"
 #include "score/pending.hpp"
 #include "score/plain_note_actions.hpp"
 
@@ -19,6 +20,7 @@ void key_signature(ActionContext& c, i16 n, const std::array<i16, 7>& order, i16
     s.bar_acc[order[i]] = accidental;
   }
   const bool sharps = accidental > 0;
+  mark_rule_event(c);
   c.events.key_signature(n, sharps);
   s.use_sharp_names = sharps;
   s.key_active = true;
@@ -34,13 +36,13 @@ void flat_key(ActionContext& c) {
 }
 
 void letter_sharp(ActionContext& c) {
-  c.yyval = letter_tone(c, c.below_top(1), Mark::kSharp);
+  c.yyval = letter_tone(c, c.below_top(1), Mark::kSharp, c.places_end != nullptr);
 }
 void letter_flat(ActionContext& c) {
-  c.yyval = letter_tone(c, c.below_top(1), Mark::kFlat);
+  c.yyval = letter_tone(c, c.below_top(1), Mark::kFlat, c.places_end != nullptr);
 }
 void letter_natural(ActionContext& c) {
-  c.yyval = letter_tone(c, c.below_top(1), Mark::kNatural);
+  c.yyval = letter_tone(c, c.below_top(1), Mark::kNatural, c.places_end != nullptr);
 }
 
 void key_number(ActionContext& c) {
@@ -49,7 +51,7 @@ void key_number(ActionContext& c) {
     c.console.warn("Illegal KEY #");
     return;
   }
-  append_tone(c, n);
+  append_tone(c, n, c.places_end != nullptr);
   c.yyval = n;
   c.echo.value("\tKEY ", n, "\n");
 }

@@ -38,16 +38,18 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
   return add16(add16(add16(mul16(s.octave, 12), 12), kScaleOffset[step]), accidental);
 }
 
-// The same, added to the pending tones; gives the tone's value.
-[[gnu::always_inline]] inline i16 letter_tone(ActionContext& c, i16 step, Mark mark) {
+// The same, added to the pending tones (with the rule's place when
+// `keep_place`); gives the tone's value.
+[[gnu::always_inline]] inline i16 letter_tone(ActionContext& c, i16 step, Mark mark,
+                                              bool keep_place) {
   const i16 pitch = pitch_of_letter(c.score, step, mark);
-  append_tone(c, pitch);
+  append_tone(c, pitch, keep_place);
   return pitch;
 }
 
 // TONE
 [[gnu::always_inline]] inline i16 letter(ActionContext& c, Operands v) {
-  return letter_tone(c, v.below_top(0), Mark::kNone);
+  return letter_tone(c, v.below_top(0), Mark::kNone, v.places != nullptr);
 }
 
 // (whole × numerator) / (d × multiplier): the product first, then one
@@ -94,7 +96,7 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
 // length : leng
 [[gnu::always_inline]] inline i16 length_plain(ActionContext& c, Operands v) {
   const i16 ticks = ticks_of_leng(v);
-  append_length(c, ticks, c.score.gate);
+  append_length(c, ticks, c.score.gate, v.places != nullptr);
   return ticks;
 }
 
@@ -125,9 +127,10 @@ void note_element_in_full(ActionContext& c);
 // element : note. A single tone or rest with a single length and no bar
 // mark, the echo off, is one line; everything else takes the long way.
 // The element keeps the note's value.
-[[gnu::always_inline]] inline void note_element(ActionContext& c, Operands) {
+[[gnu::always_inline]] inline void note_element(ActionContext& c, Operands v) {
   ScoreState& s = c.score;
   if (s.ntones == 1 && s.nlens == 1 && s.len_buf[0] != BAR_MARK && !c.echo.enabled()) {
+    if (v.places != nullptr) mark_pending_event(c, 0, 0);
     emit_single(c, s.tone_buf[0], s.len_buf[0], s.gate_buf[0]);
     s.clear_lengths();
     s.clear_tones();

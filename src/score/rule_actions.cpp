@@ -7,7 +7,7 @@ namespace nuvor {
 
 namespace {
 
-using Entry = i16 (*)(ActionContext&, const i16*, i16);
+using Entry = i16 (*)(ActionContext&, const i16*, i16, const SourcePlace*);
 
 template <std::size_t... R>
 constexpr std::array<Entry, sizeof...(R)> make_entries(std::index_sequence<R...>) {
@@ -19,8 +19,9 @@ constexpr std::array<Entry, parse::kRuleCount> kEntries =
 
 }  // namespace
 
-i16 run_action(Rule rule, ActionContext& c, const i16* values_end, i16 preset) {
-  return kEntries[parse::number_of(rule)](c, values_end, preset);
+i16 run_action(Rule rule, ActionContext& c, const i16* values_end, i16 preset,
+               const SourcePlace* places_end) {
+  return kEntries[parse::number_of(rule)](c, values_end, preset, places_end);
 }
 
 }  // namespace nuvor

@@ -126,19 +126,28 @@ constexpr bool sets_value(Rule rule) {
 
 // The one entry through which both engines run a rule's action: the rule's
 // values end just before `values_end`, `preset` is the left-hand value
-// before the action, and the left-hand value after it is returned.
+// before the action, and the left-hand value after it is returned. When
+// places are kept, `places_end` is where the rule's places end, and the rule
+// stands where its first symbol does (an empty rule where the symbol before
+// it does).
 template <Rule R>
-[[gnu::always_inline]] inline i16 run_action(ActionContext& c, const i16* values_end, i16 preset) {
+[[gnu::always_inline]] inline i16 run_action(ActionContext& c, const i16* values_end, i16 preset,
+                                             const SourcePlace* places_end) {
   constexpr rule_actions::RuleAction action = rule_actions::action_of(R);
+  constexpr int length = parse::kRules[parse::number_of(R)].length;
+  if constexpr (action.kind != ActionKind::kNone) {
+    if (places_end != nullptr) c.rule_place = places_end[length == 0 ? -1 : -length];
+  }
   if constexpr (action.kind == ActionKind::kContext) {
     c.yyval = preset;
     c.values_end = values_end;
+    c.places_end = places_end;
     action.context(c);
     return c.yyval;
   } else if constexpr (action.kind == ActionKind::kValue) {
-    return action.value(c, Operands{values_end});
+    return action.value(c, Operands{values_end, places_end});
   } else if constexpr (action.kind == ActionKind::kPlain) {
-    action.plain(c, Operands{values_end});
+    action.plain(c, Operands{values_end, places_end});
     return preset;
   } else {
     return preset;
@@ -146,6 +155,7 @@ template <Rule R>
 }
 
 // The same for a rule known only at run time.
-i16 run_action(Rule rule, ActionContext& c, const i16* values_end, i16 preset);
+i16 run_action(Rule rule, ActionContext& c, const i16* values_end, i16 preset,
+               const SourcePlace* places_end);
 
 }  // namespace nuvor

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "io/source_place.hpp"
 #include "scan/tone_value.hpp"
 #include "score/arith16.hpp"
 
@@ -53,6 +54,9 @@ struct ScoreState {
   std::array<i16, kPendingCapacity> len_buf{};
   std::array<i16, kPendingCapacity> gate_buf{};
   int nlens = 0;
+  // Where each pending tone and length was written, when places are kept.
+  std::array<SourcePlace, kPendingCapacity> tone_place{};
+  std::array<SourcePlace, kPendingCapacity> len_place{};
   // Whether a dropped append has been reported since each buffer was last
   // emptied, so that an overlong chord or list warns once.
   bool tones_overflow_reported = false;

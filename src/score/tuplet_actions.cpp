@@ -50,6 +50,7 @@ void write_tuplet(ActionContext& c, const TupletForm& form) {
   for (int i = 0; i < n; ++i) {
     const i16 tone = s.tone_buf[i];
     const bool last = i == n - 1;
+    mark_event(c, s.tone_place[i], c.rule_place);
     emit_event(c, tone >= 0 ? tone : i16{0}, last ? add16(step, remainder) : step,
                last && form.tied ? tie_gate : gate);
   }

@@ -11,11 +11,15 @@
 
 namespace nuvor::parse {
 
-int FastEngine::yyparse() {
+template <bool kPlaces>
+int FastEngine<kPlaces>::yyparse() {
+  place_stack_[0] = {1, 1};
   return run();
 }
 
-void FastEngine::nesting_too_deep() {
+template <bool kPlaces>
+void FastEngine<kPlaces>::nesting_too_deep(SourcePlace at) {
+  actions_.rule_place = at;
   console_.warn("Nesting Too Deep");
 }
 
@@ -27,18 +31,21 @@ void FastEngine::nesting_too_deep() {
 // an empty rule finds whatever the slot it will occupy holds. Either way that
 // is the slot the left-hand side's value goes to, so a rule whose action
 // sets no value leaves the value stack as it is and only moves the parse on.
+template <bool kPlaces>
 template <int R, int kUncovered, bool kRoomKnown>
-[[gnu::always_inline]] inline bool FastEngine::reduce(int& state, int& depth) {
+[[gnu::always_inline]] inline bool FastEngine<kPlaces>::reduce(int& state, int& depth) {
   constexpr int length = kRules[R].length;
   std::int16_t* const values = value_stack_.data();
+  const SourcePlace* const places = kPlaces ? place_stack_.data() + 1 + depth : nullptr;
   const std::int16_t value =
-      run_action<static_cast<Rule>(R)>(actions_, values + depth, values[depth - length]);
+      run_action<static_cast<Rule>(R)>(actions_, values + depth, values[depth - length], places);
   return reduce_stacks<R, kUncovered, kRoomKnown>(state, depth, value);
 }
 
+template <bool kPlaces>
 template <int R, int kUncovered, bool kRoomKnown>
-[[gnu::always_inline]] inline bool FastEngine::reduce_stacks(int& state, int& depth,
-                                                             std::int16_t value) {
+[[gnu::always_inline]] inline bool FastEngine<kPlaces>::reduce_stacks(int& state, int& depth,
+                                                                      std::int16_t value) {
   constexpr int length = kRules[R].length;
   constexpr Symbol lhs = kRules[R].lhs;
   constexpr bool sets_value = nuvor::sets_value(static_cast<Rule>(R));
@@ -46,13 +53,15 @@ template <int R, int kUncovered, bool kRoomKnown>
   std::int16_t* const values = value_stack_.data();
   if constexpr (!kRoomKnown) {
     if (depth == kStackDepth) {
-      nesting_too_deep();
+      nesting_too_deep(kPlaces ? place_stack_[depth] : SourcePlace{});
       return false;
     }
   }
   if constexpr (length == 0) {
-    // The state stays on the stack, under the new symbol.
+    // The state stays on the stack, under the new symbol, which stands
+    // where the symbol below it does.
     states[depth] = static_cast<std::int16_t>(state);
+    if constexpr (kPlaces) place_stack_[depth + 1] = place_stack_[depth];
     if constexpr (sets_value) values[depth] = value;
     ++depth;
   } else {
@@ -71,17 +80,19 @@ template <int R, int kUncovered, bool kRoomKnown>
   return true;
 }
 
+template <bool kPlaces>
 template <PathReduction kStep>
-[[gnu::always_inline]] inline bool FastEngine::reduce_on_path(int& state, int& depth,
-                                                              int token_class) {
+[[gnu::always_inline]] inline bool FastEngine<kPlaces>::reduce_on_path(int& state, int& depth,
+                                                                       int token_class) {
   if (!((kStep.classes >> token_class) & 1)) return false;
   reduce<kStep.rule, kStep.uncovered, true>(state, depth);
   return true;
 }
 
+template <bool kPlaces>
 template <const DefaultChain& kChain, std::size_t... I>
-[[gnu::always_inline]] inline void FastEngine::reduce_defaults(int& state, int& depth,
-                                                               std::index_sequence<I...>) {
+[[gnu::always_inline]] inline void FastEngine<kPlaces>::reduce_defaults(int& state, int& depth,
+                                                                        std::index_sequence<I...>) {
   (reduce<kChain.steps[I].rule, kChain.steps[I].uncovered, true>(state, depth), ...);
 }
 
@@ -162,7 +173,8 @@ static_assert(paths_in_code_order(), "the straight paths are listed out of step-
 // its new state when the program is built, so after an ordinary token it
 // goes straight on to that state's read or default reduction, and a state
 // that reads does so at a place of its own.
-int FastEngine::run() {
+template <bool kPlaces>
+int FastEngine<kPlaces>::run() {
   // clang-format off
 #define NUVOR_SHIFT_PLACE(K) &&shift_##K,
 #define NUVOR_SHIFT_DECADE(d, MACRO) \
@@ -186,6 +198,7 @@ int FastEngine::run() {
 #undef NUVOR_SHIFT_PLACE
   std::int16_t* const states = state_stack_.data();
   std::int16_t* const values = value_stack_.data();
+  SourcePlace* const places = place_stack_.data() + 1;
   int state = 0;
   int depth = 0;
   int yychar = 0;  // the lookahead held, 0 for none
@@ -202,6 +215,13 @@ int FastEngine::run() {
   // The value of the last letter or number read. A character token is
   // shifted with it too, as it has none of its own.
   std::int16_t yylval = 0;
+  // With kPlaces: where the settled lookahead (or the one that caused the
+  // error the error token stands for) was found.
+  SourcePlace lookahead_place;
+
+  // With kPlaces, the entry about to be pushed stands at AT.
+#define NUVOR_KEEP_PLACE(AT) \
+  if constexpr (kPlaces) places[depth] = scanner_.place_of(AT)
 
 #define NUVOR_NEXT_STEP()               \
   code = kStepRows[state][token_class]; \
@@ -260,6 +280,9 @@ scan : {
 }
 
 error : {
+  if constexpr (kPlaces) {
+    if (!settled && yychar != kError) lookahead_place = scanner_.place_of(cursor);
+  }
   if (!settled && yychar != 0 && yychar != kEof && yychar != kError) {
     const Scanner::Read read = scanner_.take(cursor, yylval);
     cursor = read.at;
@@ -272,7 +295,7 @@ error : {
   at.yychar = static_cast<std::int16_t>(yychar);
   at.held_back = static_cast<std::int16_t>(held_back);
   at.yyerrflag = yyerrflag;
-  if (!recover(at)) goto gave_up;
+  if (!recover(at, lookahead_place)) goto gave_up;
   state = at.state;
   depth = at.depth;
   yychar = at.yychar;
@@ -301,6 +324,7 @@ error : {
 // The shift of a number from FROM into TO: its value is read as it goes.
 #define NUVOR_NUMBER_SHIFT(FROM, TO)                           \
   states[depth] = static_cast<std::int16_t>(FROM);             \
+  NUVOR_KEEP_PLACE(cursor);                                    \
   {                                                            \
     const Scanner::Read number = scanner_.take_number(cursor); \
     cursor = number.at;                                        \
@@ -312,6 +336,7 @@ error : {
 // its own and is pushed with the last one read.
 #define NUVOR_CHARACTER_SHIFT(FROM, TO)            \
   states[depth] = static_cast<std::int16_t>(FROM); \
+  NUVOR_KEEP_PLACE(cursor);                        \
   ++cursor;                                        \
   values[depth++] = yylval;                        \
   state = TO
@@ -330,6 +355,7 @@ error : {
   NUVOR_ALONG(TopNotePath::kPiece)
 #define NUVOR_LETTER_SHIFT(START, PATH)             \
   states[depth] = static_cast<std::int16_t>(START); \
+  NUVOR_KEEP_PLACE(cursor);                         \
   yylval = Scanner::letter_value(cursor++);         \
   values[depth++] = yylval;                         \
   state = PATH::kLetter;                            \
@@ -537,50 +563,56 @@ tuplet_end : {
 // held back only while the error token is the lookahead), and what the new
 // state does next is known when the program is built. After the error token
 // the token that caused the error is held again and decides.
-#define NUVOR_SHIFT(K)                                                     \
-  shift_##K : {                                                            \
-    if constexpr (K >= kShiftTargetCount) {                                \
-      goto gave_up; /* no step has this code */                            \
-    } else {                                                               \
-      /* (the guard only keeps the index in range where K has no state) */ \
-      constexpr int target = kShiftTargets[K < kShiftTargetCount ? K : 0]; \
-      constexpr ShiftedToken kind = shifted_into(target);                  \
-      if (depth == kStackDepth) {                                          \
-        nesting_too_deep();                                                \
-        goto gave_up;                                                      \
-      }                                                                    \
-      states[depth] = static_cast<std::int16_t>(state);                    \
-      state = target;                                                      \
-      if constexpr (kind == ShiftedToken::kErrorToken) {                   \
-        values[depth++] = yylval;                                          \
-        yychar = held_back;                                                \
-        held_back = 0;                                                     \
-        token_class = class_of(yychar);                                    \
-        if (yychar != 0) {                                                 \
-          NUVOR_NEXT_STEP();                                               \
-        }                                                                  \
-      } else {                                                             \
-        if (settled) [[unlikely]] {                                        \
-          settled = false;                                                 \
-        } else if constexpr (kind == ShiftedToken::kLetter) {              \
-          yylval = Scanner::letter_value(cursor++);                        \
-        } else if constexpr (kind == ShiftedToken::kNumber) {              \
-          const Scanner::Read number = scanner_.take_number(cursor);       \
-          cursor = number.at;                                              \
-          yylval = number.value;                                           \
-        } else {                                                           \
-          ++cursor; /* a character token, one byte */                      \
-        }                                                                  \
-        values[depth++] = yylval;                                          \
-        yychar = 0;                                                        \
-        token_class = kNoLookahead;                                        \
-      }                                                                    \
-      if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {        \
-        NUVOR_READ()                                                       \
-      } else {                                                             \
-        goto* kStepPlaces[kStepRows[target][kNoLookahead]];                \
-      }                                                                    \
-    }                                                                      \
+#define NUVOR_SHIFT(K)                                                             \
+  shift_##K : {                                                                    \
+    if constexpr (K >= kShiftTargetCount) {                                        \
+      goto gave_up; /* no step has this code */                                    \
+    } else {                                                                       \
+      /* (the guard only keeps the index in range where K has no state) */         \
+      constexpr int target = kShiftTargets[K < kShiftTargetCount ? K : 0];         \
+      constexpr ShiftedToken kind = shifted_into(target);                          \
+      if (depth == kStackDepth) {                                                  \
+        nesting_too_deep(kPlaces && (settled || kind == ShiftedToken::kErrorToken) \
+                             ? lookahead_place                                     \
+                             : scanner_.place_of(cursor));                         \
+        goto gave_up;                                                              \
+      }                                                                            \
+      states[depth] = static_cast<std::int16_t>(state);                            \
+      state = target;                                                              \
+      if constexpr (kind == ShiftedToken::kErrorToken) {                           \
+        if constexpr (kPlaces) places[depth] = lookahead_place;                    \
+        values[depth++] = yylval;                                                  \
+        yychar = held_back;                                                        \
+        held_back = 0;                                                             \
+        token_class = class_of(yychar);                                            \
+        if (yychar != 0) {                                                         \
+          NUVOR_NEXT_STEP();                                                       \
+        }                                                                          \
+      } else {                                                                     \
+        if constexpr (kPlaces) {                                                   \
+          places[depth] = settled ? lookahead_place : scanner_.place_of(cursor);   \
+        }                                                                          \
+        if (settled) [[unlikely]] {                                                \
+          settled = false;                                                         \
+        } else if constexpr (kind == ShiftedToken::kLetter) {                      \
+          yylval = Scanner::letter_value(cursor++);                                \
+        } else if constexpr (kind == ShiftedToken::kNumber) {                      \
+          const Scanner::Read number = scanner_.take_number(cursor);               \
+          cursor = number.at;                                                      \
+          yylval = number.value;                                                   \
+        } else {                                                                   \
+          ++cursor; /* a character token, one byte */                              \
+        }                                                                          \
+        values[depth++] = yylval;                                                  \
+        yychar = 0;                                                                \
+        token_class = kNoLookahead;                                                \
+      }                                                                            \
+      if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {                \
+        NUVOR_READ()                                                               \
+      } else {                                                                     \
+        goto* kStepPlaces[kStepRows[target][kNoLookahead]];                        \
+      }                                                                            \
+    }                                                                              \
   }
   NUVOR_ALL_SHIFTS(NUVOR_SHIFT)
 #undef NUVOR_SHIFT
@@ -590,12 +622,20 @@ tuplet_end : {
 #undef NUVOR_LOOK
 #undef NUVOR_PATH_LOOK
 #undef NUVOR_NEXT_STEP
+#undef NUVOR_KEEP_PLACE
 }
 #undef NUVOR_EACH_PATH
 #undef NUVOR_EACH_REDUCTION
 
-bool FastEngine::recover(Position& at) {
-  if (at.yyerrflag == 0) report_syntax_error(console_, at.state, at.yychar);
+template <bool kPlaces>
+bool FastEngine<kPlaces>::recover(Position& at, SourcePlace lookahead) {
+  if (at.yyerrflag == 0) {
+    actions_.rule_place = lookahead;
+    report_syntax_error(console_, at.state, at.yychar,
+                        kPlaces ? innermost_open_bracket(state_stack_.data(), at.depth, at.state,
+                                                         place_stack_.data() + 1)
+                                : OpenBracket{});
+  }
   if (at.yyerrflag < 3) {
     at.held_back = at.yychar;
     at.yychar = kError;
@@ -610,5 +650,8 @@ bool FastEngine::recover(Position& at) {
   at.yyerrflag = 3;
   return true;
 }
+
+template class FastEngine<false>;
+template class FastEngine<true>;
 
 }  // namespace nuvor::parse

@@ -15,6 +15,10 @@
 
 namespace nuvor::parse {
 
+// With kPlaces the engine keeps the place of every entry beside its value
+// and hands the rule's places to the actions; without, it does none of that
+// work (the compiles that nobody asks places of, nuvor's among them).
+template <bool kPlaces>
 class FastEngine {
  public:
   FastEngine(Scanner& scanner, ActionContext& actions, Console& console)
@@ -57,10 +61,11 @@ class FastEngine {
   // The reductions of a chain that needs no look at a token, in order.
   template <const DefaultChain& kChain, std::size_t... I>
   void reduce_defaults(int& state, int& depth, std::index_sequence<I...>);
-  [[gnu::cold, gnu::noinline]] void nesting_too_deep();
+  [[gnu::cold, gnu::noinline]] void nesting_too_deep(SourcePlace at);
 
-  // Handles the error action; false when the parse gives up.
-  bool recover(Position& at);
+  // Handles the error action; false when the parse gives up. The
+  // lookahead stands at `lookahead`.
+  bool recover(Position& at, SourcePlace lookahead);
 
   Scanner& scanner_;
   ActionContext& actions_;
@@ -70,6 +75,9 @@ class FastEngine {
   // One slot more than the depth: an empty rule's value is preset from the
   // slot just above the top, which is readable even on a full stack.
   std::array<std::int16_t, kStackDepth + 1> value_stack_{};
+  // With kPlaces, the place of each entry: place_stack_[k + 1] belongs to
+  // entry k, and slot 0 is what an empty rule at the start stands on.
+  std::array<SourcePlace, kStackDepth + 2> place_stack_{};
 };
 
 }  // namespace nuvor::parse
