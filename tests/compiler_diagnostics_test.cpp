@@ -54,14 +54,14 @@ TEST(CompilerDiagnostics, LinesInTheFormEditorsRead) {
   {
     TextWriter out(sink);
     CompilerDiagnostics diagnostics(out, "songs/waltz.NVS");
-    diagnostics.warning("Illegal Length", 3);
-    diagnostics.warning("Something New", 4);
+    diagnostics.warning("Illegal Length", {3, 0});
+    diagnostics.warning("Something New", {4, 0});
     const std::string_view expected[] = {"|"};
-    diagnostics.syntax_error(12, "DIGIT", expected);
-    EXPECT_EQ(diagnostics.last_report_line(), 12);
-    diagnostics.warning("Nesting Too Deep", 13);
-    EXPECT_EQ(diagnostics.last_report_line(), 13);
-    diagnostics.error(0, "no line");
+    diagnostics.syntax_error({12, 0}, "DIGIT", expected, {});
+    EXPECT_EQ(diagnostics.last_report_place().line, 12u);
+    diagnostics.warning("Nesting Too Deep", {13, 0});
+    EXPECT_EQ(diagnostics.last_report_place().line, 13u);
+    diagnostics.error({}, "no line");
     EXPECT_EQ(diagnostics.syntax_errors(), 1);
   }
   EXPECT_EQ(text,

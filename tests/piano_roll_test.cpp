@@ -51,7 +51,7 @@ for name in sys.argv[1:]:
     print(' '.join(e.text for e in shapes('text', 'axis')))
     print('|'.join(''.join(e.itertext()) for e in shapes('text', 'part')))
     for note in notes:
-        print(note.get('width'), note.find(ns + 'title').text)
+        print(note.get('width'), note.find(ns + 'title').text.split(' at ')[0])
     print('.')
 )";
 

@@ -156,7 +156,7 @@ struct PartOutcome {
 
 // Where the compile of a part with a syntax error ended, and what its track holds.
 void note_faulty_part(CompilerDiagnostics& diagnostics, bool accepted) {
-  diagnostics.error(diagnostics.last_report_line(),
+  diagnostics.error(diagnostics.last_report_place(),
                     accepted ? "the compile went on after a syntax error; the part's track "
                                "leaves out what it skipped"
                              : "the compile stopped here; the part's track holds only the "

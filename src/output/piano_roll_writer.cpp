@@ -71,10 +71,11 @@ void write_clock(TextWriter& out, std::int64_t ms) {
 }  // namespace
 
 PianoRollWriter::PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks,
-                                 const PieceExtent& extent)
+                                 const PieceExtent& extent, const EventPlace* places)
     : layout_(whole_ticks, extent,
               pictures.one_picture_only() ? Layout::kMaxLines : Layout::kLinesPerPicture),
-      pictures_(pictures) {
+      pictures_(pictures),
+      places_(places) {
   open_picture(0);
 }
 
@@ -92,7 +93,9 @@ void PianoRollWriter::note(std::int16_t note, std::int16_t step, std::int16_t ga
       }
     }
     slot = Sounding{now_,        now_ + gate, std::min<std::int16_t>(velocity, 127),
-                    sharp_names, false,       true};
+                    sharp_names, false,       true,
+                    ms_at(now_), {}};
+    if (places_ != nullptr) slot.place = *places_;
   }
   advance(step);
 }
@@ -156,7 +159,16 @@ void PianoRollWriter::tempo(std::int16_t tempo) {
   ms_at_tempo_ = ms_at(now_);
   tempo_from_ = now_;
   tempo_ = tempo;
-  if (!begin_marker(Layout::kTempoRow)) return;
+  if (!reach_line(layout_.line_of(now_))) return;
+  // The roll's clock, for a page that follows the music over it.
+  out_->write("<g class=\"tempo\" data-tick=\"");
+  out_->write_int(now_);
+  out_->write("\" data-ms=\"");
+  out_->write_int(ms_at_tempo_);
+  out_->write("\" data-tempo=\"");
+  out_->write_int(tempo);
+  out_->write("\"/>\n");
+  begin_marker(Layout::kTempoRow);
   // A quarter note sign, then the quarter notes per minute.
   out_->write("&#9833;=");
   out_->write_int(tempo);
@@ -207,7 +219,11 @@ void PianoRollWriter::open_picture(int picture) {
   out_->write_int(width);
   out_->put(' ');
   out_->write_int(height);
-  out_->write("\" font-family=\"sans-serif\" font-size=\"11px\">\n");
+  out_->write("\" font-family=\"sans-serif\" font-size=\"11px\" data-whole-ticks=\"");
+  out_->write_int(layout_.whole_ticks());
+  out_->write("\" data-line-ticks=\"");
+  out_->write_int(layout_.line_ticks());
+  out_->write("\">\n");
   out_->write(
       "<style>\n"
       ".roll{fill:#fbfbfb;stroke:#888;stroke-width:0.5}\n"
@@ -420,15 +436,64 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note, std::int64_t un
     out_->write_int(Layout::kRowHeight - 1);
     out_->write("\" fill-opacity=\"");
     write_hundredths(opacity);
-    out_->write("\"><title>");
-    out_->write(
-        (note.sharp_names ? kSharpNames : kFlatNames)[static_cast<std::size_t>(pitch % 12)]);
-    out_->write_int(pitch / 12 - 1);
-    out_->write(" velocity ");
-    out_->write_int(note.velocity);
+    out_->put('"');
+    write_note_data(note);
+    out_->write("><title>");
+    write_note_title(pitch, note);
     out_->write("</title></rect>\n");
     first = false;
     from = to;
+  }
+}
+
+// "F#4 velocity 84 at 0:01.154, line 7 column 4 (length: line 6 column 12)":
+// the length's place only where it differs from the element's.
+void PianoRollWriter::write_note_title(int pitch, const Sounding& note) {
+  out_->write((note.sharp_names ? kSharpNames : kFlatNames)[static_cast<std::size_t>(pitch % 12)]);
+  out_->write_int(pitch / 12 - 1);
+  out_->write(" velocity ");
+  out_->write_int(note.velocity);
+  out_->write(" at ");
+  write_clock(*out_, note.start_ms);
+  out_->put('.');
+  const auto thousandths = static_cast<int>(note.start_ms % 1000);
+  out_->put(static_cast<char>('0' + thousandths / 100));
+  out_->put(static_cast<char>('0' + thousandths / 10 % 10));
+  out_->put(static_cast<char>('0' + thousandths % 10));
+  const EventPlace& at = note.place;
+  if (!at.element.known()) return;
+  out_->write(", line ");
+  out_->write_int(at.element.line);
+  out_->write(" column ");
+  out_->write_int(at.element.column);
+  if (at.length.known() && at.length != at.element) {
+    out_->write(" (length: line ");
+    out_->write_int(at.length.line);
+    out_->write(" column ");
+    out_->write_int(at.length.column);
+    out_->put(')');
+  }
+}
+
+void PianoRollWriter::write_note_data(const Sounding& note) {
+  out_->write(" data-tick=\"");
+  out_->write_int(note.start);
+  out_->write("\" data-end=\"");
+  out_->write_int(note.end);
+  out_->put('"');
+  const EventPlace& at = note.place;
+  if (!at.element.known()) return;
+  out_->write(" data-line=\"");
+  out_->write_int(at.element.line);
+  out_->write("\" data-column=\"");
+  out_->write_int(at.element.column);
+  out_->put('"');
+  if (at.length.known() && at.length != at.element) {
+    out_->write(" data-length-line=\"");
+    out_->write_int(at.length.line);
+    out_->write("\" data-length-column=\"");
+    out_->write_int(at.length.column);
+    out_->put('"');
   }
 }
 

@@ -15,12 +15,22 @@
 // Each line's pitch axis is spelled by the key in force where the line
 // starts (a key change at that very instant counts): a line is named once
 // the time of the piece has gone past its start.
+//
+// Each note's shape points back to the text: its title says the note's
+// name, velocity, time and (when the compile keeps places) the line and
+// column of the element that played it, and it carries them as data-line
+// and data-column (with data-length-line and data-length-column for a
+// rhythm-list entry that gave the step), beside data-tick and data-end, the
+// ticks where it starts and ends. Every tempo the roll keeps is also left as
+// an empty <g class="tempo"> with data-tick, data-ms and data-tempo, so that
+// a page can tell the time of every point of the roll.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 #include "output/piano_roll_layout.hpp"
@@ -35,8 +45,11 @@ inline constexpr std::string_view kPianoRollMark = "<!-- piano roll written by n
 
 class PianoRollWriter final : public EventSink {
  public:
-  // Opens the first picture and draws its empty lines at once.
-  PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks, const PieceExtent& extent);
+  // Opens the first picture and draws its empty lines at once. With
+  // `places` (the place the compile leaves for each event), the notes point
+  // back to the text.
+  PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks, const PieceExtent& extent,
+                  const EventPlace* places = nullptr);
   PianoRollWriter(const PianoRollWriter&) = delete;
   PianoRollWriter& operator=(const PianoRollWriter&) = delete;
 
@@ -67,6 +80,8 @@ class PianoRollWriter final : public EventSink {
     bool sharp_names = false;
     bool continued = false;  // its first piece is in an earlier picture
     bool active = false;
+    std::int64_t start_ms = 0;
+    EventPlace place;
   };
 
   void advance(std::int16_t step);
@@ -86,12 +101,15 @@ class PianoRollWriter final : public EventSink {
   bool begin_marker(PianoRollLayout::BandRow row);
   void write_link(int picture);
   void write_hundredths(std::int64_t value);
+  void write_note_title(int pitch, const Sounding& note);
+  void write_note_data(const Sounding& note);
   // Milliseconds from the start of the piece to time `t` (not before the
   // last tempo change), at the tempos marked.
   std::int64_t ms_at(std::int64_t t) const;
 
   const PianoRollLayout layout_;
   RollPictures& pictures_;
+  const EventPlace* places_;
   TextWriter* out_ = nullptr;
   int picture_ = -1;
   int named_ = 0;  // the first line whose rows are not yet named

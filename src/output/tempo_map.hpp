@@ -28,6 +28,7 @@ class ListingClock : public EventSink {
   void time_signature(std::int16_t, std::int16_t) override {}
   void volume(std::int16_t) override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
  protected:
   std::int64_t now() const { return now_; }
