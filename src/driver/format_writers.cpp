@@ -4,6 +4,7 @@
 #include "driver/output_file.hpp"
 #include "driver/roll_picture_names.hpp"
 #include "output/midi_writer.hpp"
+#include "output/page_writer.hpp"
 #include "output/roll_pictures.hpp"
 
 namespace nuvor {
@@ -38,9 +39,9 @@ class MidiFileWriter final : public FormatWriter {
 class PianoRollFileWriter final : public FormatWriter, public RollPictures {
  public:
   PianoRollFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings,
-                      const OutputPlace& place)
+                      const OutputPlace& place, const EventPlace* places)
       : first_file_(file), warnings_(warnings), place_(place) {
-    roll_ = std::make_unique<PianoRollWriter>(*this, measure.whole_ticks, measure.extent);
+    roll_ = std::make_unique<PianoRollWriter>(*this, measure.whole_ticks, measure.extent, places);
   }
   EventSink& events() override { return *roll_; }
   std::string finish() override {
@@ -98,16 +99,47 @@ class PianoRollFileWriter final : public FormatWriter, public RollPictures {
   std::string problem_;
 };
 
+// The page's roll goes out as the compile goes; its text is read from the
+// source once more at the end.
+class PageFileWriter final : public FormatWriter {
+ public:
+  PageFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings,
+                 const PieceSource& source)
+      : text_(file),
+        warnings_(warnings),
+        source_(source),
+        page_(text_, source.file != nullptr ? source.file->display_name() : std::string(),
+              measure.whole_ticks, measure.extent, source.places) {}
+  EventSink& events() override { return page_; }
+  std::string finish() override {
+    if (source_.file == nullptr || !source_.file->rewind()) return "can't read the source for";
+    FdSource bytes(source_.file->fd());
+    const bool written = page_.finish(bytes);
+    if (page_.cut_short()) warnings_.write("page: the piece is longer than the piano roll shows\n");
+    if (bytes.failed()) return "can't read the source for";
+    return written ? std::string() : "can't write";
+  }
+
+ private:
+  TextWriter text_;
+  TextWriter& warnings_;
+  PieceSource source_;
+  PageWriter page_;
+};
+
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
                                                  const PieceMeasure& measure, TextWriter& warnings,
-                                                 const OutputPlace& place) {
+                                                 const OutputPlace& place,
+                                                 const PieceSource& source) {
   switch (format) {
     case OutputFormat::kMidi:
       return std::make_unique<MidiFileWriter>(file, measure, warnings);
     case OutputFormat::kPianoRoll:
-      return std::make_unique<PianoRollFileWriter>(file, measure, warnings, place);
+      return std::make_unique<PianoRollFileWriter>(file, measure, warnings, place, source.places);
+    case OutputFormat::kPage:
+      return std::make_unique<PageFileWriter>(file, measure, warnings, source);
   }
   return nullptr;
 }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "driver/output_formats.hpp"
+#include "driver/source_file.hpp"
 #include "io/byte_io.hpp"
+#include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 #include "output/piano_roll_writer.hpp"
@@ -35,6 +37,14 @@ struct OutputPlace {
   std::span<const struct stat> sources;  // never written
 };
 
+// The source being compiled, for formats that point back to it: the place
+// the compile leaves for each event, and the file itself, which a page
+// reads once more after the compile to show its text.
+struct PieceSource {
+  SourceFile* file = nullptr;
+  const EventPlace* places = nullptr;
+};
+
 struct WrittenFile {
   std::string name;
   std::uint64_t bytes = 0;
@@ -51,10 +61,12 @@ class FormatWriter {
   virtual std::vector<WrittenFile> further_files() const { return {}; }
 };
 
-// A writer for `format` into `file`, the output opened at `place`; what the
-// format cannot hold goes to `warnings` as one line each.
+// A writer for `format` into `file`, the output opened at `place`, of the
+// piece compiled from `source`; what the format cannot hold goes to
+// `warnings` as one line each.
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
                                                  const PieceMeasure& measure, TextWriter& warnings,
-                                                 const OutputPlace& place);
+                                                 const OutputPlace& place,
+                                                 const PieceSource& source);
 
 }  // namespace nuvor

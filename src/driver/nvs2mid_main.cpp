@@ -252,7 +252,10 @@ int convert(Run& run, const std::string& argument) {
     return kFileError;
   }
 
-  // Second pass: write.
+  // Second pass: write, with the place of every event, which the piano
+  // roll and the page point back to.
+  nuvor::EventPlace event_place;
+  settings.event_place = &event_place;
   nuvor::FanoutSink all{};
   for (auto& each : outputs) {
     Output& output = *each;
@@ -260,9 +263,9 @@ int convert(Run& run, const std::string& argument) {
       say(run.err, "can't open " + output.request.name + " for output");
       return kFileError;
     }
-    output.writer =
-        nuvor::make_format_writer(output.request.format, output.file, *measured, run.err,
-                                  {output.request.name, run.options.force, run.sources});
+    output.writer = nuvor::make_format_writer(
+        output.request.format, output.file, *measured, run.err,
+        {output.request.name, run.options.force, run.sources}, {&source, &event_place});
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;

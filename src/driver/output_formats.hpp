@@ -12,7 +12,7 @@
 
 namespace nuvor {
 
-enum class OutputFormat { kMidi, kPianoRoll };
+enum class OutputFormat { kMidi, kPianoRoll, kPage };
 
 struct OutputFormatInfo {
   OutputFormat format;
@@ -32,9 +32,9 @@ const OutputFormatInfo* format_for_file(std::string_view file_name);
 // The format called `name` (as --format takes it), or nullptr.
 const OutputFormatInfo* format_named(std::string_view name);
 const OutputFormatInfo& format_info(OutputFormat format);
-// ".mid, .midi, .svg": for messages about an unknown extension.
+// ".mid, .midi, .svg, .html, .htm": for messages about an unknown extension.
 std::string known_extensions();
-// "midi, svg": for messages about an unknown --format.
+// "midi, svg, html": for messages about an unknown --format.
 std::string known_format_names();
 
 }  // namespace nuvor

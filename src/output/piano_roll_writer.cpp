@@ -437,7 +437,7 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note, std::int64_t un
     out_->write("\" fill-opacity=\"");
     write_hundredths(opacity);
     out_->put('"');
-    write_note_data(note);
+    write_note_data(pitch, note);
     out_->write("><title>");
     write_note_title(pitch, note);
     out_->write("</title></rect>\n");
@@ -475,8 +475,12 @@ void PianoRollWriter::write_note_title(int pitch, const Sounding& note) {
   }
 }
 
-void PianoRollWriter::write_note_data(const Sounding& note) {
-  out_->write(" data-tick=\"");
+void PianoRollWriter::write_note_data(int pitch, const Sounding& note) {
+  out_->write(" data-note=\"");
+  out_->write_int(pitch);
+  out_->write("\" data-velocity=\"");
+  out_->write_int(note.velocity);
+  out_->write("\" data-tick=\"");
   out_->write_int(note.start);
   out_->write("\" data-end=\"");
   out_->write_int(note.end);

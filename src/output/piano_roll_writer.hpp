@@ -20,8 +20,8 @@
 // name, velocity, time and (when the compile keeps places) the line and
 // column of the element that played it, and it carries them as data-line
 // and data-column (with data-length-line and data-length-column for a
-// rhythm-list entry that gave the step), beside data-tick and data-end, the
-// ticks where it starts and ends. Every tempo the roll keeps is also left as
+// rhythm-list entry that gave the step), beside data-note, data-velocity,
+// and data-tick and data-end, the ticks where it starts and ends. Every tempo the roll keeps is also left as
 // an empty <g class="tempo"> with data-tick, data-ms and data-tempo, so that
 // a page can tell the time of every point of the roll.
 #pragma once
@@ -102,7 +102,7 @@ class PianoRollWriter final : public EventSink {
   void write_link(int picture);
   void write_hundredths(std::int64_t value);
   void write_note_title(int pitch, const Sounding& note);
-  void write_note_data(const Sounding& note);
+  void write_note_data(int pitch, const Sounding& note);
   // Milliseconds from the start of the piece to time `t` (not before the
   // last tempo change), at the tempos marked.
   std::int64_t ms_at(std::int64_t t) const;
