@@ -174,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"unclosed_rhythm_list", "C[D E", {"error 1:6 EOF open [ 1:2"}},
         // The innermost bracket still open is named.
         ReportCase{"unclosed_chord_in_tuplet", "{C (D | E)}4", {"error 1:7 | open ( 1:4"}},
-        ReportCase{"tuplet_in_chord", "({C})", {"error 1:2 { open ( 1:1"}},
+        // After the first error the tuplet is read on its own; once its
+        // brace has closed, nothing is open any more.
+        ReportCase{"tuplet_in_chord", "({C})", {"error 1:2 { open ( 1:1", "error 1:5 )"}},
         ReportCase{"tab_before_error", "\t\tH", {"error 1:3 H"}},
         ReportCase{"utf8_before_error", "\"\xC3\xA9\" H", {"error 1:5 H"}},
         ReportCase{"non_ascii_token", "C \xC3\xA9 D", {"error 1:3 \xC3"}},
