@@ -30,6 +30,7 @@ struct Compilation {
         trace(settings.parser_trace) {
     if (settings.event_place != nullptr) {
       actions.event_place = settings.event_place;
+      scanner.keep_places(settings.event_place);
       console.follow(&actions.rule_place);
     }
   }

@@ -11,11 +11,13 @@ namespace nuvor::parse {
 
 namespace {
 
-// The bracket whose shift leads into `state`, or 0.
+// The bracket (opening or closing) whose shift leads into `state`, or 0.
 char bracket_shifted_into(std::int16_t state) {
+  constexpr std::string_view kBrackets = "({[)}]";
   for (const ActionPair& pair : kActionPairs) {
-    const bool opens = pair.token == '(' || pair.token == '{' || pair.token == '[';
-    if (opens && pair.action == state) return static_cast<char>(pair.token);
+    const bool bracket = pair.token > 0 && pair.token < 128 &&
+                         kBrackets.find(static_cast<char>(pair.token)) != std::string_view::npos;
+    if (bracket && pair.action == state) return static_cast<char>(pair.token);
   }
   return 0;
 }
@@ -24,10 +26,19 @@ char bracket_shifted_into(std::int16_t state) {
 
 OpenBracket innermost_open_bracket(const std::int16_t* states, int depth, int state,
                                    const SourcePlace* places) {
+  // A closing bracket above an opening one closes it (the rule that takes
+  // both has not been reduced yet).
+  int closed = 0;
   for (int entry = depth - 1; entry >= 0; --entry) {
     const std::int16_t led_to =
         entry + 1 < depth ? states[entry + 1] : static_cast<std::int16_t>(state);
-    if (const char bracket = bracket_shifted_into(led_to)) return {bracket, places[entry]};
+    const char bracket = bracket_shifted_into(led_to);
+    if (bracket == ')' || bracket == '}' || bracket == ']') {
+      ++closed;
+    } else if (bracket != 0) {
+      if (closed == 0) return {bracket, places[entry]};
+      --closed;
+    }
   }
   return {};
 }

@@ -29,6 +29,7 @@ Scanner::Found Scanner::find(const unsigned char* at) {
         // A quote right after quoted text is a token of its own.
         if (!quote_opens) return {at, m.token};
         const SourcePlace opened = place_of(at);
+        if (event_place_ != nullptr) *event_place_ = {opened, opened};
         in_.set_cursor(at + 1);
         const bool closed = copy_quoted_text(opened);
         at = in_.cursor();

@@ -138,6 +138,10 @@ class Scanner {
   // real line numbers in messages.
   const std::int64_t& lineno() const { return lineno_; }
 
+  // Where the place of quoted text is left before its pieces go to the
+  // listing, when places are kept.
+  void keep_places(EventPlace* event_place) { event_place_ = event_place; }
+
   // The line and column of the byte at `at`, on the line the scanner has
   // reached (see io/source_place.hpp for how columns count).
   SourcePlace place_of(const unsigned char* at) const {
@@ -179,6 +183,7 @@ class Scanner {
   std::int64_t lineno_ = 1;
   std::uint64_t line_start_ = 0;     // offset of the first byte of the line
   std::uint32_t continuations_ = 0;  // continuation bytes read on the line so far
+  EventPlace* event_place_ = nullptr;
   Console console_;
 };
 

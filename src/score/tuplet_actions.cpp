@@ -47,10 +47,13 @@ void write_tuplet(ActionContext& c, const TupletForm& form) {
   c.echo.value("} in ", span, "\n");
   if (zero_divisor) c.console.warn("Illegal Length");
 
+  // Every tone's step comes from the number after the braces.
+  const SourcePlace span_place =
+      c.places_end != nullptr ? c.places_end[-1 - form.digit_below_top] : SourcePlace{};
   for (int i = 0; i < n; ++i) {
     const i16 tone = s.tone_buf[i];
     const bool last = i == n - 1;
-    mark_event(c, s.tone_place[i], c.rule_place);
+    mark_event(c, s.tone_place[i], span_place);
     emit_event(c, tone >= 0 ? tone : i16{0}, last ? add16(step, remainder) : step,
                last && form.tied ? tie_gate : gate);
   }
