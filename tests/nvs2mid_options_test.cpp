@@ -50,6 +50,8 @@ TEST(Nvs2midNaming, FormatsByExtension) {
       {"x/y.Mid", format_named("midi")},
       {"a.svg", format_named("svg")},
       {"a.SVG", format_named("svg")},
+      {"a.html", format_named("html")},
+      {"a.HTM", format_named("html")},
       {"a.wav2", nullptr},
       {"mid", nullptr},
       {".mid", nullptr},
@@ -63,7 +65,7 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   ASSERT_NE(format_named("midi"), nullptr);
   EXPECT_EQ(format_named("midi")->format, OutputFormat::kMidi);
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
-  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg");
+  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .html, .htm");
 }
 
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
@@ -81,6 +83,13 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
       "-->\r\n<svg"));
   EXPECT_FALSE(roll.looks_like_ours("<?xml version=\"1.0\"?>\n<svg xmlns=\"...\">\n"));
   EXPECT_FALSE(roll.looks_like_ours("<!-- piano roll written by nvs2mid -->\n"));
+  const OutputFormatInfo& page = format_info(OutputFormat::kPage);
+  EXPECT_TRUE(page.looks_like_ours("<!DOCTYPE html>\n<!-- page written by nvs2mid -->\n<html"));
+  EXPECT_TRUE(page.looks_like_ours("<!DOCTYPE html>\r\n<!-- page written by nvs2mid -->\r\n"));
+  // Someone's own page, or a page that only mentions the mark further down.
+  EXPECT_FALSE(page.looks_like_ours("<!DOCTYPE html>\n<html><head>\n"));
+  EXPECT_FALSE(page.looks_like_ours("<!DOCTYPE html>\n<p>\n<!-- page written by nvs2mid -->\n"));
+  EXPECT_FALSE(page.looks_like_ours("<!-- page written by nvs2mid -->\n"));
 }
 
 struct OptionCase {
@@ -114,13 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "next to it"},
         OptionCase{"unknown_extension",
                    {"a", "-o", "x.mp3"},
-                   "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg)"},
+                   "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg, "
+                   ".html, .htm)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
-        OptionCase{"format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg)"},
+        OptionCase{"format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg, html)"},
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg)"},
+                   "unknown format wav9 (midi, svg, html)"},
         OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
         OptionCase{"stdout_twice",
                    {"a", "-o", "-", "-o", "-", "--format", "midi"},
