@@ -99,6 +99,13 @@ class PianoRollFileWriter final : public FormatWriter, public RollPictures {
   std::string problem_;
 };
 
+// A page is titled with its source's file name, without the folders.
+std::string title_of(const PieceSource& source) {
+  if (source.file == nullptr) return {};
+  const std::string& name = source.file->display_name();
+  return name.substr(name.rfind('/') + 1);
+}
+
 // The page's roll goes out as the compile goes; its text is read from the
 // source once more at the end.
 class PageFileWriter final : public FormatWriter {
@@ -108,8 +115,7 @@ class PageFileWriter final : public FormatWriter {
       : text_(file),
         warnings_(warnings),
         source_(source),
-        page_(text_, source.file != nullptr ? source.file->display_name() : std::string(),
-              measure.whole_ticks, measure.extent, source.places) {}
+        page_(text_, title_of(source), measure.whole_ticks, measure.extent, source.places) {}
   EventSink& events() override { return page_; }
   std::string finish() override {
     if (source_.file == nullptr || !source_.file->rewind()) return "can't read the source for";
