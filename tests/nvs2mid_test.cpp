@@ -178,7 +178,8 @@ TEST(Nvs2mid, EveryExampleReadsBackAndPlaysItsListing) {
 }
 
 // Warnings and syntax errors come in the form editors read, in plain words,
-// and a syntax error that stops the compile says so on the last line.
+// each with its line and column and then the source line with a caret under
+// the column; a syntax error that stops the compile says so on the last line.
 TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   TempDir dir("nvs2mid");
   dir.write("warn.NVS", "K200 C\nO11 D\nC H E\n");
@@ -186,13 +187,16 @@ TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_EQ(run.out, "");
   const std::string expected = crlf_lines(
-      {"warn.NVS:1: warning: a key number after K must be 13 to 127; that tone is left out",
-       "warn.NVS:2: warning: the octave is above the highest one; it stays where it was",
-       "warn.NVS:3: error: the letter H can't stand here; it takes the end of the piece, a key "
+      {"warn.NVS:1:1: warning: a key number after K must be 13 to 127; that tone is left out",
+       "K200 C", "^",
+       "warn.NVS:2:1: warning: the octave is above the highest one; it stays where it was", "O11 D",
+       "^",
+       "warn.NVS:3:3: error: the letter H can't stand here; it takes the end of the piece, a key "
        "or time signature : :, a bar line |, a directive (V L Q T @ and the others), a tuplet { "
        "}, an octave mark (O > <), a note or rest letter (A to G, P or R), a key number K or a "
        "chord ( )",
-       "warn.NVS:3: error: the compile stopped here; warn.mid holds only the music before it"});
+       "C H E", "  ^",
+       "warn.NVS:3:3: error: the compile stopped here; warn.mid holds only the music before it"});
   EXPECT_EQ(run.err, expected);
   // The notes before the error are in the file: C (K200 gives no tone), D
   // (the octave stays) and the C before H.
@@ -368,7 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg)"},
+                   "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg, "
+                   ".json, .html, .htm)"},
         StatusCase{"o_with_two_sources",
                    {"song", "typo", "-o", "a.mid"},
                    nullptr,
@@ -382,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "unknown format mp3 (midi, svg)"},
+                   "unknown format mp3 (midi, svg, json, html)"},
         StatusCase{"format_without_stdout",
                    {"song", "--format", "midi"},
                    nullptr,
@@ -440,7 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
             nullptr,
             3,
             "",
-            "typo.NVS:1: error: the compile stopped here; typo.mid holds only the music before it"},
+            "typo.NVS:1:5: error: the compile stopped here; typo.mid holds only the music before "
+            "it"},
         StatusCase{"file_error_outweighs_syntax_error",
                    {"typo", "nothing"},
                    nullptr,

@@ -1,6 +1,8 @@
 #include "driver/format_writers.hpp"
 
+#include "output/json_events_writer.hpp"
 #include "output/midi_writer.hpp"
+#include "output/page_writer.hpp"
 
 namespace nuvor {
 
@@ -30,8 +32,11 @@ class MidiFileWriter final : public FormatWriter {
 
 class PianoRollFileWriter final : public FormatWriter {
  public:
-  PianoRollFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings)
-      : text_(file), roll_(text_, measure.whole_ticks, measure.extent), warnings_(warnings) {}
+  PianoRollFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings,
+                      const WriterContext& context)
+      : text_(file), roll_(text_, measure.whole_ticks, measure.extent), warnings_(warnings) {
+    roll_.follow_places(context.place);
+  }
   EventSink& events() override { return roll_; }
   std::string finish() override {
     roll_.finish();
@@ -47,16 +52,55 @@ class PianoRollFileWriter final : public FormatWriter {
   TextWriter& warnings_;
 };
 
+// The events with their places, one JSON object a line.
+class EventsFileWriter final : public FormatWriter {
+ public:
+  EventsFileWriter(ByteSink& file, const PieceMeasure& measure, const EventPlace& place)
+      : text_(file), events_(text_, measure.whole_ticks, place) {}
+  EventSink& events() override { return events_; }
+  std::string finish() override {
+    text_.flush();
+    return text_.failed() ? "can't write" : std::string();
+  }
+
+ private:
+  TextWriter text_;
+  JsonEventsWriter events_;
+};
+
+class PageFileWriter final : public FormatWriter {
+ public:
+  PageFileWriter(ByteSink& file, const PieceMeasure& measure, const WriterContext& context)
+      : text_(file),
+        page_(text_, measure.whole_ticks, *context.place, context.title, {}),
+        source_(*context.source) {}
+  EventSink& events() override { return page_; }
+  std::string finish() override {
+    page_.finish(source_);
+    text_.flush();
+    return text_.failed() ? "can't write" : std::string();
+  }
+
+ private:
+  TextWriter text_;
+  PageWriter page_;
+  SourceLines& source_;
+};
+
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
-                                                 const PieceMeasure& measure,
-                                                 TextWriter& warnings) {
+                                                 const PieceMeasure& measure, TextWriter& warnings,
+                                                 const WriterContext& context) {
   switch (format) {
     case OutputFormat::kMidi:
       return std::make_unique<MidiFileWriter>(file, measure, warnings);
     case OutputFormat::kPianoRoll:
-      return std::make_unique<PianoRollFileWriter>(file, measure, warnings);
+      return std::make_unique<PianoRollFileWriter>(file, measure, warnings, context);
+    case OutputFormat::kEvents:
+      return std::make_unique<EventsFileWriter>(file, measure, *context.place);
+    case OutputFormat::kPage:
+      return std::make_unique<PageFileWriter>(file, measure, context);
   }
   return nullptr;
 }

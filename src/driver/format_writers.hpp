@@ -9,7 +9,9 @@
 
 #include "driver/output_formats.hpp"
 #include "io/byte_io.hpp"
+#include "io/source_place.hpp"
 #include "io/text_writer.hpp"
+#include "output/compiler_diagnostics.hpp"
 #include "output/event_sink.hpp"
 #include "output/piano_roll_writer.hpp"
 
@@ -20,6 +22,13 @@ struct PieceMeasure {
   std::int16_t whole_ticks = 192;
   std::uint64_t midi_track_bytes = 0;  // the MIDI track body's length
   PieceExtent extent;                  // the piano roll's pitch range and length
+};
+
+// What the writers of the text formats need besides the events.
+struct WriterContext {
+  const EventPlace* place = nullptr;  // the compile's event_place
+  SourceLines* source = nullptr;      // the source's lines, read again
+  std::string title;                  // the source's name, for the page
 };
 
 class FormatWriter {
@@ -34,6 +43,7 @@ class FormatWriter {
 // A writer for `format` into `file`; what the format cannot hold goes to
 // `warnings` as one line each.
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
-                                                 const PieceMeasure& measure, TextWriter& warnings);
+                                                 const PieceMeasure& measure, TextWriter& warnings,
+                                                 const WriterContext& context);
 
 }  // namespace nuvor

@@ -21,6 +21,7 @@
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
 #include "driver/source_file.hpp"
+#include "driver/source_lines.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
@@ -66,9 +67,13 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll); may be given several\n"
-    "                 times, with a single SOURCE; \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg)\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .json: the events\n"
+    "                 with their times and source places; .html, .htm: a page that\n"
+    "                 plays the piece and follows it in its text); may be given\n"
+    "                 several times, with a single SOURCE; \"-o -\" writes standard output\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, json, html)\n"
+    "  --color WHEN   colour the messages: auto (on a terminal, unless NO_COLOR is\n"
+    "                 set), always or never\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
@@ -88,6 +93,7 @@ constexpr std::string_view kVersionText = "nvs2mid (NUVOR) 0.9\n";
 struct Run {
   const nuvor::Nvs2midOptions& options;
   std::int16_t whole_ticks;
+  bool color;                        // messages in colour
   std::vector<struct stat> sources;  // every source that exists, never to be replaced
   std::vector<std::string> written;  // outputs of the sources before, not to be replaced
   nuvor::TextWriter& err;
@@ -190,6 +196,9 @@ int convert(Run& run, const std::string& argument) {
   }
 
   // Second pass: write.
+  nuvor::EventPlace place;
+  nuvor::FileLines page_lines(source.fd());
+  nuvor::WriterContext context{&place, &page_lines, source.display_name()};
   nuvor::FanoutSink all{};
   for (auto& each : outputs) {
     Output& output = *each;
@@ -198,7 +207,7 @@ int convert(Run& run, const std::string& argument) {
       return kFileError;
     }
     output.writer =
-        nuvor::make_format_writer(output.request.format, output.file, *measured, run.err);
+        nuvor::make_format_writer(output.request.format, output.file, *measured, run.err, context);
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
@@ -207,8 +216,10 @@ int convert(Run& run, const std::string& argument) {
         std::make_unique<nuvor::BarCheck>(run.err, run.whole_ticks, source.display_name() + ": ");
     all.add(check.get());
   }
-  nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name());
+  nuvor::FileLines message_lines(source.fd());
+  nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name(), &message_lines, run.color);
   settings.diagnostics = &diagnostics;
+  settings.event_place = &place;
   nuvor::FdSource bytes(source.fd());
   const bool accepted = nuvor::compile(bytes, all, run.err, settings);
 
@@ -251,6 +262,24 @@ int convert(Run& run, const std::string& argument) {
 
 }  // namespace
 
+// As compilers do: auto colours only a terminal that can show colour, and
+// NO_COLOR (set and not empty) turns it off; always and never decide alone.
+bool colour_messages(nuvor::ColorMode mode) {
+  switch (mode) {
+    case nuvor::ColorMode::kAlways:
+      return true;
+    case nuvor::ColorMode::kNever:
+      return false;
+    case nuvor::ColorMode::kAuto:
+      break;
+  }
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || std::string_view(term) == "dumb") return false;
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
 int main(int argc, char** argv) {
   nuvor::FdSink stdout_sink(STDOUT_FILENO);
   nuvor::FdSink stderr_sink(STDERR_FILENO);
@@ -280,7 +309,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
-  Run run{options, whole_ticks, {}, {}, err};
+  Run run{options, whole_ticks, colour_messages(options.color), {}, {}, err};
   for (const std::string& argument : options.sources) {
     struct stat info;
     const std::string name = nuvor::nvs2mid_source_name(argument);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "output/json_events_writer.hpp"
+#include "output/page_writer.hpp"
 #include "output/piano_roll_writer.hpp"
 
 namespace nuvor {
@@ -25,9 +27,25 @@ bool looks_like_our_piano_roll(std::string_view head) {
   return second_line == kPianoRollMark;
 }
 
+bool looks_like_our_events(std::string_view head) {
+  return head.starts_with(kJsonEventsMark);
+}
+
+bool looks_like_our_page(std::string_view head) {
+  const std::size_t first_line_end = head.find('\n');
+  if (first_line_end == std::string_view::npos || !head.starts_with("<!DOCTYPE html>"))
+    return false;
+  std::string_view second_line = head.substr(first_line_end + 1);
+  second_line = second_line.substr(0, second_line.find('\n'));
+  if (second_line.ends_with('\r')) second_line.remove_suffix(1);
+  return second_line == kPageMark;
+}
+
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
+    {OutputFormat::kEvents, "json", "event list", {".json", ""}, &looks_like_our_events},
+    {OutputFormat::kPage, "html", "page", {".html", ".htm"}, &looks_like_our_page},
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

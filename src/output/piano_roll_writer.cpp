@@ -54,7 +54,7 @@ void PieceExtent::note(std::int16_t note, std::int16_t step, std::int16_t gate,
 
 PianoRollWriter::PianoRollWriter(TextWriter& out, std::int16_t whole_ticks,
                                  const PieceExtent& extent)
-    : out_(out), whole_(whole_ticks > 0 ? whole_ticks : 192) {
+    : out_(out), whole_(whole_ticks > 0 ? whole_ticks : 192), clock_(whole_ticks) {
   span_ = std::int64_t{whole_} * kWholesPerLine;
   const std::int64_t end = extent.end_ticks();
   const std::int64_t lines = std::max<std::int64_t>(1, (end + span_ - 1) / span_);
@@ -121,6 +121,8 @@ void PianoRollWriter::note(std::int16_t note, std::int16_t step, std::int16_t ga
     slot.velocity = std::min<std::int16_t>(velocity, 127);
     slot.sharp_names = sharp_names;
     slot.active = true;
+    slot.seconds = clock_.seconds();
+    if (place_ != nullptr) slot.at = place_->element;
   }
   advance(step);
 }
@@ -167,6 +169,7 @@ void PianoRollWriter::time_signature(std::int16_t numerator, std::int16_t denomi
 }
 
 void PianoRollWriter::tempo(std::int16_t tempo) {
+  clock_.set_tempo(tempo);
   if (!begin_marker(kTempoRow)) return;
   // A quarter note sign, then the quarter notes per minute.
   out_.write("&#9833;=");
@@ -275,11 +278,33 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note) {
     out_.write_int(kRowHeight - 1);
     out_.write("\" fill-opacity=\"");
     write_hundredths(opacity);
+    if (place_ != nullptr) {
+      out_.write("\" data-line=\"");
+      out_.write_int(note.at.line);
+      out_.write("\" data-column=\"");
+      out_.write_int(note.at.column);
+    }
     out_.write("\"><title>");
     out_.write((note.sharp_names ? kSharpNames : kFlatNames)[static_cast<std::size_t>(pitch % 12)]);
     out_.write_int(pitch / 12 - 1);
     out_.write(" velocity ");
     out_.write_int(note.velocity);
+    if (place_ != nullptr) {
+      // "at 1.250 s (tick 240), line 3 column 5"
+      out_.write(", at ");
+      const auto millis = static_cast<std::int64_t>(note.seconds * 1000.0 + 0.5);
+      out_.write_int(millis / 1000);
+      out_.put('.');
+      out_.put(static_cast<char>('0' + millis / 100 % 10));
+      out_.put(static_cast<char>('0' + millis / 10 % 10));
+      out_.put(static_cast<char>('0' + millis % 10));
+      out_.write(" s (tick ");
+      out_.write_int(note.start);
+      out_.write("), line ");
+      out_.write_int(note.at.line);
+      out_.write(" column ");
+      out_.write_int(note.at.column);
+    }
     out_.write("</title></rect>\n");
     first = false;
     from = to;

@@ -23,8 +23,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
+#include "output/playing_clock.hpp"
 
 namespace nuvor {
 
@@ -84,6 +86,11 @@ class PianoRollWriter final : public EventSink {
   void quoted_text(std::string_view) override {}
   void quoted_text_end() override {}
 
+  // With `place` (the compile's event_place), each note's title also tells
+  // when it starts and where it was written, and its shape carries the line
+  // and column as data-line and data-column.
+  void follow_places(const EventPlace* place) { place_ = place; }
+
   // Draws the notes still open and closes the picture. Call once.
   void finish();
 
@@ -97,10 +104,13 @@ class PianoRollWriter final : public EventSink {
     std::int16_t velocity = 0;
     bool sharp_names = false;
     bool active = false;
+    double seconds = 0;  // when it starts
+    SourcePlace at;
   };
 
   void advance(std::int16_t step) {
     if (step > 0) now_ += step;
+    clock_.advance(step);
   }
   void draw_frame(int system);
   void draw_note(int pitch, const Sounding& note);
@@ -122,6 +132,8 @@ class PianoRollWriter final : public EventSink {
   std::int64_t now_ = 0;
   bool cut_short_ = false;
   std::array<Sounding, 128> sounding_{};
+  const EventPlace* place_ = nullptr;
+  PlayingClock clock_;
 };
 
 }  // namespace nuvor
