@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "driver/compile.hpp"
-#include "support/both_engines.hpp"
 #include "output/piano_roll_writer.hpp"
+#include "support/both_engines.hpp"
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"
 

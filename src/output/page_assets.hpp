@@ -35,19 +35,27 @@ inline constexpr std::string_view kPageScript = R"JS(
 (function () {
   'use strict';
   // EVENTS: [kind, tick, seconds, line, column, ...]; kind 'n' note (note,
-  // name, velocity, seconds sounding), 'p' pause, 'b' bar (number), 's' a
-  // setting (label), 't' quoted text. PIECE: seconds, audio file or null.
+  // name, velocity, seconds sounding, line and column of the length that gave
+  // its step), 'p' pause (seconds), 'b' bar (number), 's' a setting (label),
+  // 't' quoted text. PIECE: seconds, audio file or null.
   const SOUNDING = EVENTS.filter((e) => e[0] === 'n' || e[0] === 'p');
   const NOTES = EVENTS.filter((e) => e[0] === 'n');
   const key = (e) => e[3] + ':' + e[4];
+  // A note of a rhythm list is lit at its letter and at the entry of the
+  // list that gave its step.
+  const lengthKey = (e) => (e[0] === 'n' && e[9] > 0 ? e[9] + ':' + e[10] : null);
   const end = NOTES.reduce((t, e) => Math.max(t, e[2] + e[8]), PIECE.seconds);
   const duration = Math.max(end, 0.001);
 
   // The text, each line numbered; every place an event names is a span.
   const placesOnLine = new Map();
+  const mark = (line, column) => {
+    if (!placesOnLine.has(line)) placesOnLine.set(line, new Set());
+    placesOnLine.get(line).add(column);
+  };
   for (const e of EVENTS) {
-    if (!placesOnLine.has(e[3])) placesOnLine.set(e[3], new Set());
-    placesOnLine.get(e[3]).add(e[4]);
+    mark(e[3], e[4]);
+    if (lengthKey(e)) mark(e[9], e[10]);
   }
   const spans = new Map();
   const firstEventAt = new Map();
@@ -79,7 +87,7 @@ inline constexpr std::string_view kPageScript = R"JS(
       span.textContent = word;
       const e = firstEventAt.get(line + ':' + span.dataset.column);
       span.title = 'line ' + line + ', column ' + span.dataset.column;
-      span.addEventListener('click', () => { seek(e[2]); play(); });
+      if (e) span.addEventListener('click', () => { seek(e[2]); play(); });
       spans.set(line + ':' + span.dataset.column, span);
       row.appendChild(span);
     }
@@ -89,11 +97,14 @@ inline constexpr std::string_view kPageScript = R"JS(
 
   // The roll: time to the right, pitch upwards.
   const SVG = 'http://www.w3.org/2000/svg';
-  const pxPerSecond = 80, rowHeight = 6, left = 4;
   let low = 127, high = 0;
   for (const e of NOTES) { low = Math.min(low, e[5]); high = Math.max(high, e[5]); }
   if (low > high) { low = 60; high = 72; }
   low -= 2; high += 2;
+  const rollBox = document.getElementById('roll');
+  // Rows as tall as the roll's box allows, within reason.
+  const rowHeight = Math.max(4, Math.min(14, Math.floor((rollBox.clientHeight - 30) / (high - low + 1))));
+  const pxPerSecond = 80, left = 4;
   const height = (high - low + 1) * rowHeight + 14;
   const width = left + duration * pxPerSecond + 40;
   const roll = document.createElementNS(SVG, 'svg');
@@ -128,7 +139,6 @@ inline constexpr std::string_view kPageScript = R"JS(
     rects.get(key(e)).push(r);
   });
   const playhead = add('line', { id: 'playhead', x1: x(0), x2: x(0), y1: 0, y2: height });
-  const rollBox = document.getElementById('roll');
   rollBox.appendChild(roll);
 
   // The clock: the audio file's when there is one, else the page's own,
@@ -191,7 +201,11 @@ inline constexpr std::string_view kPageScript = R"JS(
     const keys = [];
     if (lo > 0) {
       const at = starts[lo - 1];
-      for (let i = lo - 1; i >= 0 && starts[i] === at; --i) keys.push(key(SOUNDING[i]));
+      for (let i = lo - 1; i >= 0 && starts[i] === at; --i) {
+        keys.push(key(SOUNDING[i]));
+        const length = lengthKey(SOUNDING[i]);
+        if (length && !keys.includes(length)) keys.push(length);
+      }
     }
     const next = keys.join(' ');
     if (next === lit.join(' ')) return;

@@ -86,6 +86,10 @@ void PageWriter::note(std::int16_t note, std::int16_t step, std::int16_t gate,
     out_.write_int(velocity > 127 ? 127 : velocity);
     out_.put(',');
     seconds(clock_.seconds_for(gate));
+    out_.put(',');
+    out_.write_int(place_.length.line);
+    out_.put(',');
+    out_.write_int(place_.length.column);
     end();
   }
   clock_.advance(step);
