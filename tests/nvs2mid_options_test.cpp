@@ -65,7 +65,7 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   ASSERT_NE(format_named("midi"), nullptr);
   EXPECT_EQ(format_named("midi")->format, OutputFormat::kMidi);
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
-  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .html, .htm");
+  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .json, .html, .htm");
 }
 
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
@@ -124,13 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"unknown_extension",
                    {"a", "-o", "x.mp3"},
                    "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg, "
-                   ".html, .htm)"},
+                   ".json, .html, .htm)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
-        OptionCase{"format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg, html)"},
+        OptionCase{
+            "format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg, json, html)"},
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg, html)"},
+                   "unknown format wav9 (midi, svg, json, html)"},
         OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
         OptionCase{"stdout_twice",
                    {"a", "-o", "-", "-o", "-", "--format", "midi"},

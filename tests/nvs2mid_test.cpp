@@ -178,7 +178,8 @@ TEST(Nvs2mid, EveryExampleReadsBackAndPlaysItsListing) {
 }
 
 // Warnings and syntax errors come in the form editors read, in plain words,
-// and a syntax error that stops the compile says so on the last line.
+// each with its line and column and then the source line with a caret under
+// the column; a syntax error that stops the compile says so on the last line.
 TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   TempDir dir("nvs2mid");
   dir.write("warn.NVS", "K200 C\nO11 D\nC H E\n");
@@ -187,11 +188,14 @@ TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   EXPECT_EQ(run.out, "");
   const std::string expected = lines_of(
       {"warn.NVS:1:1: warning: a key number after K must be 13 to 127; that tone is left out",
-       "warn.NVS:2:1: warning: the octave is above the highest one; it stays where it was",
+       "K200 C", "^",
+       "warn.NVS:2:1: warning: the octave is above the highest one; it stays where it was", "O11 D",
+       "^",
        "warn.NVS:3:3: error: the letter H can't stand here; it takes the end of the piece, a key "
        "or time signature : :, a bar line |, a directive (V L Q T @ and the others), a tuplet { "
        "}, an octave mark (O > <), a note or rest letter (A to G, P or R), a key number K or a "
        "chord ( )",
+       "C H E", "  ^",
        "warn.NVS:3:3: error: the compile stopped here; warn.mid holds only the music before it"});
   EXPECT_EQ(run.err, expected);
   // The notes before the error are in the file: C (K200 gives no tone), D
@@ -423,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg, "
-                   ".html, .htm)"},
+                   ".json, .html, .htm)"},
         StatusCase{"o_with_two_sources",
                    {"song", "typo", "-o", "a.mid"},
                    nullptr,
@@ -437,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "unknown format mp3 (midi, svg, html)"},
+                   "unknown format mp3 (midi, svg, json, html)"},
         StatusCase{"format_without_stdout",
                    {"song", "--format", "midi"},
                    nullptr,

@@ -79,16 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A note without a length takes its step from its letter's place.
         PlaceCase{"notes", "C D4 E8.", {"note 1:1/1:1", "note 1:3/1:4", "note 1:6/1:7"}},
         PlaceCase{"rest", "C R4", {"note 1:1/1:1", "pause 1:3/1:4"}},
-        PlaceCase{"accidental_and_octave",
-                  "C+ > D-4",
-                  {"note 1:1/1:1", "note 1:6/1:8"}},
+        PlaceCase{"accidental_and_octave", "C+ > D-4", {"note 1:1/1:1", "note 1:6/1:8"}},
         // A chord's notes stand at their letters; the length after it gives the step.
         PlaceCase{"chord", "(CEG)2", {"note 1:2/1:6", "note 1:3/1:6", "note 1:4/1:6"}},
         PlaceCase{"chord_with_key_number", "(C K72)4", {"note 1:2/1:8", "note 1:4/1:8"}},
         // A rhythm list: the tone plays, each inner note gives a step.
-        PlaceCase{"rhythm_list",
-                  "A[C4 D8 R8]",
-                  {"note 1:1/1:3", "note 1:1/1:6", "pause 1:1/1:9"}},
+        PlaceCase{"rhythm_list", "A[C4 D8 R8]", {"note 1:1/1:3", "note 1:1/1:6", "pause 1:1/1:9"}},
         PlaceCase{"rhythm_list_bar", "C[D | E]", {"note 1:1/1:3", "bar 1:5", "note 1:1/1:7"}},
         // A sequence pairs its tones with the inner notes of its list in turn.
         PlaceCase{"sequence", "(CE)*[C4D8]", {"note 1:2/1:7", "note 1:3/1:9"}},
@@ -100,8 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"tempo 1:1", "volume 1:6", "time 1:10", "key 1:16", "volume 1:21", "bar 1:26"}},
         PlaceCase{"quoted_text", "C \"la\" D", {"text 1:3", "note 1:1/1:1", "note 1:8/1:8"}},
         // Lines count from 1, blank lines too; a tab is one column.
-        PlaceCase{"lines", "C\nD\n\n  E |\n", {"note 1:1/1:1", "note 2:1/2:1", "note 4:3/4:3",
-                                               "bar 4:5"}},
+        PlaceCase{"lines",
+                  "C\nD\n\n  E |\n",
+                  {"note 1:1/1:1", "note 2:1/2:1", "note 4:3/4:3", "bar 4:5"}},
         PlaceCase{"tab", "\tC\t\tD4", {"note 1:2/1:2", "note 1:5/1:6"}},
         // A UTF-8 sequence is one column; a carriage return none.
         PlaceCase{"utf8_in_text", "\"h\xC3\xA9llo\" C", {"text 1:1", "note 1:9/1:9"}},

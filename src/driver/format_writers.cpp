@@ -3,6 +3,7 @@
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
 #include "driver/roll_picture_names.hpp"
+#include "output/json_events_writer.hpp"
 #include "output/midi_writer.hpp"
 #include "output/page_writer.hpp"
 #include "output/roll_pictures.hpp"
@@ -133,6 +134,22 @@ class PageFileWriter final : public FormatWriter {
   PageWriter page_;
 };
 
+// The events with their places, one JSON object a line.
+class EventsFileWriter final : public FormatWriter {
+ public:
+  EventsFileWriter(ByteSink& file, const PieceMeasure& measure, const EventPlace& place)
+      : text_(file), events_(text_, measure.whole_ticks, place) {}
+  EventSink& events() override { return events_; }
+  std::string finish() override {
+    text_.flush();
+    return text_.failed() ? "can't write" : std::string();
+  }
+
+ private:
+  TextWriter text_;
+  JsonEventsWriter events_;
+};
+
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
@@ -146,6 +163,8 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& 
       return std::make_unique<PianoRollFileWriter>(file, measure, warnings, place, source.places);
     case OutputFormat::kPage:
       return std::make_unique<PageFileWriter>(file, measure, warnings, source);
+    case OutputFormat::kEvents:
+      return std::make_unique<EventsFileWriter>(file, measure, *source.places);
   }
   return nullptr;
 }

@@ -16,6 +16,7 @@
 #include "io/byte_io.hpp"
 #include "io/source_place.hpp"
 #include "io/text_writer.hpp"
+#include "output/compiler_diagnostics.hpp"
 #include "output/event_sink.hpp"
 #include "output/piano_roll_writer.hpp"
 

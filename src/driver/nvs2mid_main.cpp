@@ -23,6 +23,7 @@
 #include "driver/output_file.hpp"
 #include "driver/piece_command.hpp"
 #include "driver/source_file.hpp"
+#include "driver/source_lines.hpp"
 #include "io/byte_io.hpp"
 #include "io/line_feed_sink.hpp"
 #include "io/text_writer.hpp"
@@ -69,10 +70,13 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll; .html, .htm: a page\n"
-    "                 that plays the piece over its roll and text); may be given several\n"
-    "                 times, with a single SOURCE; \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg, html)\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .json: the events\n"
+    "                 with their times and source places; .html, .htm: a page that\n"
+    "                 plays the piece and follows it in its text); may be given\n"
+    "                 several times, with a single SOURCE; \"-o -\" writes standard output\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, json, html)\n"
+    "  --color WHEN   colour the messages: auto (on a terminal, unless NO_COLOR is\n"
+    "                 set), always or never\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
@@ -94,6 +98,7 @@ constexpr std::string_view kVersionText = "nvs2mid (NUVOR) 0.9\n";
 struct Run {
   const nuvor::Nvs2midOptions& options;
   std::int16_t whole_ticks;
+  bool color;                        // messages in colour
   std::vector<struct stat> sources;  // every source that exists, never to be replaced
   std::vector<std::string> written;  // outputs of the sources before, not to be replaced
   nuvor::TextWriter& err;
@@ -275,7 +280,8 @@ int convert(Run& run, const std::string& argument) {
         std::make_unique<nuvor::BarCheck>(run.err, run.whole_ticks, source.display_name() + ": ");
     all.add(check.get());
   }
-  nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name());
+  nuvor::FileLines message_lines(source.fd());
+  nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name(), &message_lines, run.color);
   settings.diagnostics = &diagnostics;
   nuvor::FdSource bytes(source.fd());
   const bool accepted = nuvor::compile(bytes, all, run.err, settings);
@@ -327,6 +333,24 @@ int convert(Run& run, const std::string& argument) {
 
 }  // namespace
 
+// As compilers do: auto colours only a terminal that can show colour, and
+// NO_COLOR (set and not empty) turns it off; always and never decide alone.
+bool colour_messages(nuvor::ColorMode mode) {
+  switch (mode) {
+    case nuvor::ColorMode::kAlways:
+      return true;
+    case nuvor::ColorMode::kNever:
+      return false;
+    case nuvor::ColorMode::kAuto:
+      break;
+  }
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || std::string_view(term) == "dumb") return false;
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
 int main(int argc, char** argv) {
   // nvs2mid's own text ends its lines with a line feed alone, as the tools
   // that read compiler messages expect.
@@ -360,7 +384,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
-  Run run{options, whole_ticks, {}, {}, err};
+  Run run{options, whole_ticks, colour_messages(options.color), {}, {}, err};
   for (const std::string& argument : options.sources) {
     struct stat info;
     const std::string name = nuvor::nvs2mid_source_name(argument);

@@ -38,11 +38,28 @@ bool is_option(std::string_view arg, std::string_view short_name, std::string_vi
           arg[long_name.size()] == '=');
 }
 
+// A bar number: 1 or more, in decimal digits.
+bool bar_number(std::string_view text, std::int64_t& number) {
+  if (text.empty() || text.size() > 9) return false;
+  std::int64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1) return false;
+  number = n;
+  return true;
+}
+
 // Checks what the options say together, once all are read.
 std::string check_together(const Nvs2midOptions& options, std::string_view format_name,
                            const OutputFormatInfo* standard_output_format) {
   if (options.help || options.version) return {};
   if (options.sources.empty()) return "no source named";
+  if (options.from_bar > 0 && options.to_bar > 0 && options.to_bar < options.from_bar) {
+    return "--to-bar " + std::to_string(options.to_bar) + " comes before --from-bar " +
+           std::to_string(options.from_bar);
+  }
   if (!options.outputs.empty() && options.sources.size() > 1) {
     return "-o goes with a single source; without -o each source gets its MIDI file next to it";
   }
@@ -117,6 +134,25 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
       standard_output_format = format_named(value);
       if (standard_output_format == nullptr) {
         return "unknown format " + std::string(value) + " (" + known_format_names() + ")";
+      }
+    } else if (is_option(arg, "", "--color")) {
+      if (!option_value(argc, argv, i, "", "--color", value))
+        return "--color needs auto, always or never";
+      if (value == "auto") {
+        options.color = ColorMode::kAuto;
+      } else if (value == "always") {
+        options.color = ColorMode::kAlways;
+      } else if (value == "never") {
+        options.color = ColorMode::kNever;
+      } else {
+        return "--color takes auto, always or never, not " + std::string(value);
+      }
+    } else if (is_option(arg, "", "--from-bar") || is_option(arg, "", "--to-bar")) {
+      const bool from = arg.starts_with("--from-bar");
+      const std::string_view name = from ? "--from-bar" : "--to-bar";
+      if (!option_value(argc, argv, i, "", name, value) ||
+          !bar_number(value, from ? options.from_bar : options.to_bar)) {
+        return std::string(name) + " needs a bar number (1 or more)";
       }
     } else {
       return "unknown option " + std::string(arg);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,21 @@ struct OutputRequest {
   OutputFormat format = OutputFormat::kMidi;
 };
 
+// When messages are coloured, as compilers choose: only on a terminal, always
+// or never.
+enum class ColorMode { kAuto, kAlways, kNever };
+
 struct Nvs2midOptions {
   std::vector<std::string> sources;    // as given; "-" is standard input
   std::vector<OutputRequest> outputs;  // from -o; empty: a MIDI file next to each source
   bool force = false;                  // replace existing files that nvs2mid did not write
   bool quiet = false;                  // no "wrote ..." lines
   bool check = false;                  // the bar check
+  ColorMode color = ColorMode::kAuto;  // --color
+  // --from-bar and --to-bar: the bars every output holds, counted as the
+  // bar lines count them (bar 1 starts the piece); 0: from the start, to the end.
+  std::int64_t from_bar = 0;
+  std::int64_t to_bar = 0;
   bool help = false;
   bool version = false;
 };

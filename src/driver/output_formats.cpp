@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "output/json_events_writer.hpp"
 #include "output/page_writer.hpp"
 #include "output/piano_roll_writer.hpp"
 
@@ -30,6 +31,10 @@ bool looks_like_our_piano_roll(std::string_view head) {
   return second_line == kPianoRollMark;
 }
 
+bool looks_like_our_events(std::string_view head) {
+  return head.starts_with(kJsonEventsMark);
+}
+
 bool looks_like_our_page(std::string_view head) {
   const std::size_t first_line_end = head.find('\n');
   if (first_line_end == std::string_view::npos || !head.starts_with("<!DOCTYPE html>"))
@@ -43,6 +48,7 @@ bool looks_like_our_page(std::string_view head) {
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
+    {OutputFormat::kEvents, "json", "event list", {".json", ""}, &looks_like_our_events},
     {OutputFormat::kPage, "html", "page", {".html", ".htm"}, &looks_like_our_page},
 };
 

@@ -29,8 +29,8 @@ void JsonEventsWriter::begin(std::string_view kind) {
   field("tick", clock_.ticks());
   // Microseconds are finer than any player needs and keep the text short.
   char digits[32];
-  const auto done = std::to_chars(digits, digits + sizeof digits, clock_.seconds(),
-                                  std::chars_format::fixed, 6);
+  const auto done =
+      std::to_chars(digits, digits + sizeof digits, clock_.seconds(), std::chars_format::fixed, 6);
   out_.write(",\"seconds\":");
   out_.write(std::string_view(digits, static_cast<std::size_t>(done.ptr - digits)));
   field("line", place_.element.line);

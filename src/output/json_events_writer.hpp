@@ -10,35 +10,12 @@
 #include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
+#include "output/playing_clock.hpp"
 
 namespace nuvor {
 
 // The start of the first line, by which an existing file is known as one of these.
 inline constexpr std::string_view kJsonEventsMark = "{\"format\":\"nuvor-events\"";
-
-// Seconds at the tempo in force, as the MIDI file plays them: 120 quarter
-// notes a minute until the first tempo, and a tempo below 4 (which MIDI
-// leaves out) keeps the one before. Steps of 0 or less take no time.
-class PlayingClock {
- public:
-  explicit PlayingClock(std::int16_t whole_ticks) : whole_ticks_(whole_ticks > 0 ? whole_ticks : 192) {}
-  void advance(std::int16_t step) {
-    if (step <= 0) return;
-    ticks_ += step;
-    seconds_ += static_cast<double>(step) * 240.0 / (static_cast<double>(whole_ticks_) * tempo_);
-  }
-  void set_tempo(std::int16_t tempo) {
-    if (tempo >= 4) tempo_ = tempo;
-  }
-  std::int64_t ticks() const { return ticks_; }
-  double seconds() const { return seconds_; }
-
- private:
-  std::int16_t whole_ticks_;
-  std::int16_t tempo_ = 120;
-  std::int64_t ticks_ = 0;
-  double seconds_ = 0;
-};
 
 class JsonEventsWriter final : public EventSink {
  public:

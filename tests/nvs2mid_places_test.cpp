@@ -1,0 +1,331 @@
+// nvs2mid's outputs that point back into the source: the events as JSON
+// lines against the listing, the messages as compilers lay them out, the
+// piano roll's notes, and the page played in headless chromium.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/text_writer.hpp"
+#include "output/compiler_diagnostics.hpp"
+#include "support/listing_lines.hpp"
+#include "support/run_process.hpp"
+
+namespace nuvor::testing {
+namespace {
+
+// One flat JSON object: each field's value as text (strings unescaped).
+using Fields = std::map<std::string, std::string>;
+
+std::string json_string(std::string_view text, std::size_t& at) {
+  std::string value;
+  for (++at; text[at] != '"'; ++at) {
+    if (text[at] != '\\') {
+      value += text[at];
+      continue;
+    }
+    const char escaped = text[++at];
+    if (escaped == 'u') {
+      value += static_cast<char>(std::stoi(std::string(text.substr(at + 1, 4)), nullptr, 16));
+      at += 4;
+    } else {
+      value += escaped;  // \" and \\ are all the writer makes besides \u
+    }
+  }
+  ++at;
+  return value;
+}
+
+Fields json_fields(std::string_view line) {
+  Fields fields;
+  std::size_t at = 1;  // after '{'
+  while (at < line.size() && line[at] != '}') {
+    const std::string name = json_string(line, at);
+    ++at;  // ':'
+    std::string value;
+    if (line[at] == '"') {
+      value = json_string(line, at);
+    } else {
+      while (line[at] != ',' && line[at] != '}') value += line[at++];
+    }
+    fields[name] = value;
+    if (line[at] == ',') ++at;
+  }
+  return fields;
+}
+
+std::vector<Fields> json_lines(std::string_view text) {
+  std::vector<Fields> lines;
+  std::istringstream in{std::string(text)};
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(json_fields(line));
+  }
+  return lines;
+}
+
+int number(const Fields& f, const std::string& name) {
+  return std::stoi(f.at(name));
+}
+
+ProcessResult nvs2mid(const TempDir& dir, std::vector<std::string> args,
+                      std::map<std::string, std::optional<std::string>> env = {}) {
+  ProcessOptions options;
+  options.args = std::move(args);
+  options.cwd = dir.path();
+  options.env = std::move(env);
+  options.env.try_emplace("DEV", std::nullopt);
+  options.env.try_emplace("DBG", std::nullopt);
+  return run_process(NVS2MID_BINARY, options);
+}
+
+std::string example(const std::string& name) {
+  return *read_file(std::filesystem::path(NUVOR_SOURCE_DIR) / "examples" / name);
+}
+
+// A piece with every kind of event, quoted text among them.
+const std::string kEverything =
+    "\"A piece\n\tin two lines\" T90 :3/4: :#1: V12 L8 C D4. (EG)4 |\n"
+    "R4 F[C C8 | C8] {CDE}4 @V100 (C E)*[C C] :-2: B- K60 |";
+
+// Every JSON event read back as the listing line it stands for: the same
+// events in the same order with the same numbers. Each event's tick is the
+// sum of the steps before it, and its seconds follow from those steps at
+// the tempo in force.
+void expect_events_match_listing(const std::string& source) {
+  TempDir dir("places");
+  dir.write("piece.NVS", source);
+  const ProcessResult run = nvs2mid(dir, {"-q", "piece", "-o", "piece.json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<Fields> events = json_lines(*read_file(dir / "piece.json"));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().at("format"), "nuvor-events");
+  EXPECT_EQ(number(events.front(), "whole_ticks"), 192);
+
+  std::vector<std::string> lines;
+  std::int64_t tick = 0;
+  double seconds = 0;
+  int tempo = 120;
+  for (std::size_t i = 1; i < events.size(); ++i) {
+    const Fields& e = events[i];
+    const std::string& kind = e.at("event");
+    EXPECT_EQ(std::stoll(e.at("tick")), tick) << "event " << i;
+    EXPECT_NEAR(std::stod(e.at("seconds")), seconds, 1e-5) << "event " << i;
+    EXPECT_GE(number(e, "line"), 1) << "event " << i;
+    EXPECT_GE(number(e, "column"), 1) << "event " << i;
+    int step = 0;
+    if (kind == "note") {
+      step = number(e, "step");
+      lines.push_back(named_note_line(
+          number(e, "note"), step, number(e, "gate"), number(e, "velocity"),
+          e.at("name").substr(0, e.at("name").find_first_of("-0123456789")),
+          std::stoi(e.at("name").substr(e.at("name").find_first_of("-0123456789")))));
+    } else if (kind == "pause") {
+      step = number(e, "step");
+      lines.push_back(pause_line(step, number(e, "gate")));
+    } else if (kind == "bar") {
+      lines.push_back(bar_line(number(e, "bar"), number(e, "ticks")));
+    } else if (kind == "key") {
+      lines.push_back(e.at("sharps") == "true" ? sharps_line(number(e, "count"))
+                                               : flats_line(number(e, "count")));
+    } else if (kind == "time") {
+      lines.push_back(time_line(number(e, "numerator"), number(e, "denominator")));
+    } else if (kind == "volume") {
+      lines.push_back(volume_line(number(e, "velocity")));
+    } else if (kind == "tempo") {
+      lines.push_back(tempo_line(number(e, "tempo")));
+      if (number(e, "tempo") >= 4) tempo = number(e, "tempo");
+    } else if (kind == "text") {
+      lines.push_back(e.at("text"));
+    } else {
+      ADD_FAILURE() << "unknown event " << kind;
+    }
+    if (step > 0) {
+      tick += step;
+      seconds += step * 240.0 / (192.0 * tempo);
+    }
+  }
+  EXPECT_EQ(listing(lines), compile_both(source).listing);
+}
+
+TEST(EventsJson, EveryEventInOrderWithTheListingsNumbers) {
+  expect_events_match_listing(kEverything);
+  for (const char* name : {"morning_walk.NVS", "rain_waltz.NVS", "scales.NVS"}) {
+    SCOPED_TRACE(name);
+    expect_events_match_listing(example(name));
+  }
+}
+
+TEST(EventsJson, PlacesPointAtTheElements) {
+  TempDir dir("places");
+  dir.write("p.NVS", "T90 C4\n  (EG)8 |");
+  ASSERT_EQ(nvs2mid(dir, {"-q", "p", "-o", "p.json"}).exit_code, 0);
+  const std::vector<Fields> events = json_lines(*read_file(dir / "p.json"));
+  std::vector<std::string> places;
+  for (std::size_t i = 1; i < events.size(); ++i) {
+    std::string place =
+        events[i].at("event") + " " + events[i].at("line") + ":" + events[i].at("column");
+    if (events[i].count("length_line") != 0) {
+      place += "/" + events[i].at("length_line") + ":" + events[i].at("length_column");
+    }
+    places.push_back(place);
+  }
+  EXPECT_EQ(places, (std::vector<std::string>{"tempo 1:1", "note 1:5/1:6", "note 2:4/2:7",
+                                              "note 2:5/2:7", "bar 2:9"}));
+}
+
+// A source line as reports show it: a source whose lines are given.
+class GivenLines final : public SourceLines {
+ public:
+  explicit GivenLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  bool line(std::uint32_t line, std::string& text) override {
+    if (line == 0 || line > lines_.size()) return false;
+    text = lines_[line - 1];
+    return true;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+std::string reported(bool color, const std::function<void(CompilerDiagnostics&)>& report) {
+  std::string text;
+  StringSink sink(text);
+  {
+    TextWriter out(sink);
+    GivenLines lines({"C D4", "\tV H", "(CE"});
+    CompilerDiagnostics diagnostics(out, "s.NVS", &lines, color);
+    report(diagnostics);
+  }
+  return text;
+}
+
+TEST(CompilerLayout, PlaceThenLineThenCaretUnderTheColumn) {
+  const std::string_view expected[] = {"DIGIT"};
+  EXPECT_EQ(reported(false,
+                     [&](CompilerDiagnostics& d) {
+                       d.syntax_error({2, 4}, "H", expected, {});
+                       d.warning("Illegal Length", {1, 4});
+                     }),
+            crlf("s.NVS:2:4: error: the letter H can't stand here; it takes a number\n"
+                 "\tV H\n"
+                 "\t  ^\n"
+                 "s.NVS:1:4: warning: a length number of 0, or one that gives no ticks; the "
+                 "length was taken as 1\n"
+                 "C D4\n"
+                 "   ^\n"));
+  // An unclosed chord: the error at the end, then a note where it opened.
+  const std::string_view closing[] = {")"};
+  EXPECT_EQ(reported(false,
+                     [&](CompilerDiagnostics& d) {
+                       d.syntax_error({3, 4}, "EOF", closing, {'(', {3, 1}});
+                     }),
+            crlf("s.NVS:3:4: error: the end of the piece can't stand here; it takes the ) "
+                 "that closes the chord\n"
+                 "(CE\n"
+                 "   ^\n"
+                 "s.NVS:3:1: note: the chord ( opened here\n"
+                 "(CE\n"
+                 "^\n"));
+}
+
+TEST(CompilerLayout, ColoursAsCompilersDo) {
+  const std::string text = reported(true, [](CompilerDiagnostics& d) {
+    d.warning("Illegal KEY #", {1, 3});
+  });
+  // Bold place, magenta kind, bold message, green caret, each ended by a reset.
+  EXPECT_EQ(text, crlf("\x1b[1ms.NVS:1:3: \x1b[1;35mwarning: \x1b[0m\x1b[1ma key number after K "
+                       "must be 13 to 127; that tone is left out\x1b[0m\n"
+                       "C D4\n"
+                       "  \x1b[1;32m^\x1b[0m\n"));
+  const std::string error = reported(true, [](CompilerDiagnostics& d) { d.error({2, 1}, "x"); });
+  EXPECT_NE(error.find("\x1b[1;31merror: "), std::string::npos);
+}
+
+TEST(CompilerLayout, LongLinesShowAWindowAroundTheColumn) {
+  std::string line(300, 'C');
+  line[150] = 'H';
+  const Excerpt e = excerpt_of(line, 151);
+  EXPECT_TRUE(e.line.starts_with("...") && e.line.ends_with("..."));
+  EXPECT_EQ(e.line[e.caret_indent.size()], 'H');
+  EXPECT_EQ(e.line.size(), 3 + 140 + 3u);
+  // A short line is shown whole; a UTF-8 sequence takes one blank.
+  const Excerpt utf8 = excerpt_of("\"\xC3\xA9\" H", 5);
+  EXPECT_EQ(utf8.line, "\"\xC3\xA9\" H");
+  EXPECT_EQ(utf8.caret_indent, "    ");
+}
+
+TEST(Nvs2midColor, AutoAlwaysNever) {
+  TempDir dir("places");
+  dir.write("w.NVS", "K200 C\n");
+  const ProcessResult plain = nvs2mid(dir, {"-q", "w"});
+  EXPECT_EQ(plain.exit_code, 0);
+  // Standard error is a pipe here, so auto writes no colour.
+  EXPECT_EQ(plain.err.find('\x1b'), std::string::npos) << plain.err;
+  EXPECT_EQ(plain.err,
+            "w.NVS:1:1: warning: a key number after K must be 13 to 127; that "
+            "tone is left out\nK200 C\n^\n");
+  const ProcessResult always = nvs2mid(dir, {"-q", "--color=always", "w"});
+  EXPECT_NE(always.err.find("\x1b[1;35mwarning: "), std::string::npos) << always.err;
+  const ProcessResult always_no_color =
+      nvs2mid(dir, {"-q", "--color", "always", "w"}, {{"NO_COLOR", "1"}});
+  EXPECT_EQ(always_no_color.err, always.err);
+  const ProcessResult never = nvs2mid(dir, {"-q", "--color=never", "w"});
+  EXPECT_EQ(never.err, plain.err);
+  const ProcessResult wrong = nvs2mid(dir, {"--color=sometimes", "w"});
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_NE(wrong.err.find("--color takes auto, always or never"), std::string::npos);
+}
+
+TEST(PianoRollPlaces, EachNoteCarriesItsLineAndColumn) {
+  TempDir dir("places");
+  dir.write("r.NVS", "T60 C4\n (EG)8");
+  ASSERT_EQ(nvs2mid(dir, {"-q", "r", "-o", "r.svg"}).exit_code, 0);
+  const std::string svg = *read_file(dir / "r.svg");
+  // At T60 a quarter lasts a second: C at 0 s, the chord at 1 s. The
+  // length after each stands in a column of its own.
+  for (const char* shape :
+       {"data-line=\"1\" data-column=\"5\" data-length-line=\"1\" "
+        "data-length-column=\"6\"><title>C4 velocity 64 at 0:00.000, line 1 column 5 (length: "
+        "line 1 column 6)</title>",
+        "data-line=\"2\" data-column=\"3\" data-length-line=\"2\" "
+        "data-length-column=\"6\"><title>E4 "
+        "velocity 64 at 0:01.000, line 2 column 3 (length: line 2 column 6)</title>",
+        "data-line=\"2\" data-column=\"4\" data-length-line=\"2\" "
+        "data-length-column=\"6\"><title>G4 "
+        "velocity 64 at 0:01.000, line 2 column 4 (length: line 2 column 6)</title>"}) {
+    EXPECT_NE(svg.find(shape), std::string::npos) << shape;
+  }
+}
+
+TEST(Page, SelfContainedWithTheTextAndTheEvents) {
+  TempDir dir("places");
+  dir.write("s.NVS", "\"</script><b>\" C4 |\r\nD\n");
+  ASSERT_EQ(nvs2mid(dir, {"-q", "s", "-o", "s.html"}).exit_code, 0);
+  const std::string page = *read_file(dir / "s.html");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\r\n<!-- page written by nvs2mid -->\r\n"));
+  // The text cannot close the script early; it is kept line by line, without
+  // its carriage returns.
+  EXPECT_EQ(page.find("</script><b>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"t\">\"&lt;/script&gt;&lt;b&gt;\" C4 |</span></div>\r\n"
+                      "<div class=\"l\" data-line=\"2\"><span class=\"n\">2</span><span "
+                      "class=\"t\">D</span>"),
+            std::string::npos);
+  // No file or address is named for the page to fetch (the browser test
+  // also watches what it asks for).
+  for (const char* fetches : {"src=", "href=", "url(", "fetch(", "XMLHttpRequest", "import "}) {
+    EXPECT_EQ(page.find(fetches), std::string::npos) << fetches;
+  }
+  // An existing page of ours may be replaced; another HTML file may not.
+  ASSERT_EQ(nvs2mid(dir, {"-q", "s", "-o", "s.html"}).exit_code, 0);
+  dir.write("other.html", "<!DOCTYPE html>\n<p>mine</p>\n");
+  EXPECT_EQ(nvs2mid(dir, {"-q", "s", "-o", "other.html"}).exit_code, 1);
+}
+
+}  // namespace
+}  // namespace nuvor::testing
