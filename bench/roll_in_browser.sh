@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The piano roll of long pieces in chromium: writes the rolls of generated
 # pieces of about ten minutes, an hour and five hours and times how long
-# chromium takes to show each picture (bench/roll_times.mjs). A figure to
+# chromium takes to show each picture (bench/roll_times.mjs), and the page
+# that plays each piece. A figure to
 # read, never a pass or fail.
 #
 #   bench/roll_in_browser.sh NVS2MID GEN_PIECE [SEED]
@@ -31,4 +32,8 @@ for name in 10min 1hour 5hours; do
     pictures+=("$scratch/$name-$i.svg")
   done
   node bench/roll_times.mjs "$name $played" "${pictures[@]}"
+  # The page that plays the piece holds the whole roll in one picture and
+  # marks its text when it opens.
+  "$nvs2mid" -q "$scratch/$name.NVS" -o "$scratch/$name.html"
+  node bench/roll_times.mjs "$name page" "$scratch/$name.html"
 done
