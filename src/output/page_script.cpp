@@ -208,6 +208,15 @@ const std::string_view kPageScript = R"JS('use strict';
   };
   const seek = (ms) => { if (playing) play(ms); else { offset = ms; show(ms); } };
 
+  // The view follows the music, except for a while after the listener
+  // scrolled it by hand.
+  let scrolledByHand = -Infinity;
+  const following = () => performance.now() - scrolledByHand > 3000;
+  for (const pane of [document.getElementById('source'), document.getElementById('roll')]) {
+    for (const kind of ['wheel', 'touchmove', 'pointerdown']) {
+      pane.addEventListener(kind, () => { scrolledByHand = performance.now(); }, { passive: true });
+    }
+  }
   let marked = [];
   let shownLine = -1;
   const clockOf = (ms) => {
@@ -226,7 +235,10 @@ const std::string_view kPageScript = R"JS('use strict';
       playhead.setAttribute('x2', x.toFixed(2));
       playhead.setAttribute('y1', String(f.y));
       playhead.setAttribute('y2', String(f.y + f.height));
-      if (line !== shownLine) { shownLine = line; playhead.scrollIntoView({ block: 'nearest', inline: 'nearest' }); }
+      if (line !== shownLine && following()) {
+        shownLine = line;
+        playhead.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      }
     }
     // What sounds now, in the roll and in the text.
     const now = [];
@@ -241,7 +253,9 @@ const std::string_view kPageScript = R"JS('use strict';
     for (const e of marked) if (!next.has(e)) e.classList.remove('playing', 'now');
     for (const e of next) e.classList.add(e.tagName === 'span' || e.tagName === 'SPAN' ? 'now' : 'playing');
     const first = [...next].find((e) => e.tagName === 'SPAN');
-    if (first && !marked.includes(first)) first.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    if (first && !marked.includes(first) && following()) {
+      first.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }
     marked = [...next];
     if (!dragging) slider.value = String(Math.round(ms));
     clockText.textContent = clockOf(ms);

@@ -13,7 +13,8 @@
 //   marks A|B|...            the distinct sets of marked elements seen
 //   note_click EXPECTED GOT  the clicked note's time (from its title) and
 //                            the position just after the click
-//   text_click EXPECTED GOT  the same for an element of the text
+//   text_click EXPECTED GOT  the same for an element of the text, clicked
+//                            after pausing
 // Exits 77 when chromium is not installed.
 import {basename, join, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
@@ -81,6 +82,7 @@ try {
     const middle = Math.floor(shapes.length / 2);
     await shapes[middle].click();
     out('note_click', notes[middle].ms, await position(tab));
+    await tab.click('#pause');
     const place = notes[Math.floor(notes.length / 3)].place;
     const first = Math.min(...notes.filter((n) => n.place === place).map((n) => n.ms));
     await tab.click(`#source .el[data-place="${place}"]`);
