@@ -203,35 +203,25 @@ int FastEngine::run() {
   // shifted with it too, as it has none of its own.
   std::int16_t yylval = 0;
 
-#define NUVOR_NEXT_STEP()               \
-  code = kStepRows[state][token_class]; \
-  goto* kStepPlaces[code]
+  // The look at the token after a shift on a straight path: the byte under
+  // the cursor names it (a byte that starts no token sends the step to the
+  // scanner, which finds the token). A path runs only while no error is
+  // being recovered from, so there is no count of reads to keep.
+  const auto path_look = [&]() __attribute__((always_inline)) {
+    cursor = Scanner::past_one_blank(cursor);
+    const FirstByte& first = kFirstBytes.of[*cursor];
+    yychar = first.token;
+    token_class = first.token_class;
+  };
 
-  // A token is looked at only when none is held and the state looks at one.
-  // The byte under the cursor names it; a byte that starts no token sends
-  // the step to the scanner, which finds the token.
-#define NUVOR_LOOK()                                  \
-  {                                                   \
-    cursor = Scanner::past_one_blank(cursor);         \
-    const FirstByte& first = kFirstBytes.of[*cursor]; \
-    yychar = first.token;                             \
-    if (yyerrflag > 0) --yyerrflag;                   \
-    token_class = first.token_class;                  \
-  }
-#define NUVOR_READ() \
-  NUVOR_LOOK()       \
-  NUVOR_NEXT_STEP();
-  // The same on a straight path, which runs only while no error is being
-  // recovered from, so that there is no count of reads to keep.
-#define NUVOR_PATH_LOOK()                             \
-  {                                                   \
-    cursor = Scanner::past_one_blank(cursor);         \
-    const FirstByte& first = kFirstBytes.of[*cursor]; \
-    yychar = first.token;                             \
-    token_class = first.token_class;                  \
-  }
-
-  NUVOR_NEXT_STEP();
+  // Every step ends with the jump to the place of the next one, chosen by
+  // the state and the class of the token held. As written they all go
+  // through this one jump; the compiler copies it into each place that goes
+  // here (the duplication of computed gotos, see CMakeLists.txt), so that
+  // each place predicts its own next step.
+dispatch:
+  code = kStepRows[state][token_class];
+  goto* kStepPlaces[code];
 
 accept:
   scanner_.set_position(cursor);
@@ -243,12 +233,17 @@ gave_up:
 
 #define NUVOR_REDUCE(R)                                                     \
   reduce_##R : if (!reduce<number_of(Rule::R)>(state, depth)) goto gave_up; \
-  NUVOR_NEXT_STEP();
+  goto dispatch;
   NUVOR_EACH_REDUCTION(NUVOR_REDUCE)
 #undef NUVOR_REDUCE
 
+// A token is looked at only when none is held and the state looks at one.
 read:
-  NUVOR_READ()
+  cursor = Scanner::past_one_blank(cursor);
+  yychar = kFirstBytes.of[*cursor].token;
+  token_class = kFirstBytes.of[*cursor].token_class;
+  if (yyerrflag > 0) --yyerrflag;
+  goto dispatch;
 
 scan : {
   const Scanner::Found found = scanner_.find(cursor);
@@ -256,7 +251,7 @@ scan : {
   const int token = found.token;
   yychar = static_cast<std::int16_t>(token <= 0 ? kEof : token);
   token_class = class_of(yychar);
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 
 error : {
@@ -281,7 +276,7 @@ error : {
   // The settled token is still held unless recovery dropped it.
   settled = held_back != 0;
   token_class = class_of(yychar);
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 
 // The straight paths of plain notes and of the tones of chords and tuplets
@@ -295,7 +290,7 @@ error : {
 // while recovery's count of reads is still running.)
 #define NUVOR_ALONG(STEP)                                              \
   if (!reduce_on_path<STEP>(state, depth, token_class)) [[unlikely]] { \
-    NUVOR_NEXT_STEP();                                                 \
+    goto dispatch;                                                     \
   }
 #define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
 // The shift of a number from FROM into TO: its value is read as it goes.
@@ -324,7 +319,7 @@ error : {
 // A note that stands at the top becomes an element of the piece.
 #define NUVOR_ELEMENT_AT_TOP()                \
   if (state != TopNotePath::kElement.state) { \
-    NUVOR_NEXT_STEP();                        \
+    goto dispatch;                            \
   }                                           \
   NUVOR_ALONG(TopNotePath::kElement)          \
   NUVOR_ALONG(TopNotePath::kPiece)
@@ -333,13 +328,13 @@ error : {
   yylval = Scanner::letter_value(cursor++);         \
   values[depth++] = yylval;                         \
   state = PATH::kLetter;                            \
-  NUVOR_PATH_LOOK()
+  path_look();
 // The tone of the letter, plain or with its mark.
 #define NUVOR_MARKED_TONE(START, PATH, MARK)                                 \
   else if (token_class == kTokenClasses.of_token[PATH::Marks::MARK.token]) { \
     NUVOR_CHARACTER_SHIFT(PATH::kLetter, PATH::Marks::MARK.shifted);         \
     reduce<PATH::Marks::MARK.rule, START, true>(state, depth);               \
-    NUVOR_PATH_LOOK()                                                        \
+    path_look();                                                             \
   }
 #define NUVOR_TONE_OF_LETTER(START, PATH)                        \
   if ((PATH::kToneOfLetter.classes >> token_class) & 1) {        \
@@ -350,7 +345,7 @@ error : {
   NUVOR_MARKED_TONE(START, PATH, kFlat)                          \
   NUVOR_MARKED_TONE(START, PATH, kNatural)                       \
   else {                                                         \
-    NUVOR_NEXT_STEP();                                           \
+    goto dispatch;                                               \
   }
 #define NUVOR_LETTER_ON_PATH(START, PATH) \
   NUVOR_PATH_ENTRY(PATH)                  \
@@ -365,11 +360,11 @@ error : {
 #define NUVOR_NUMBER(NOTE)                                                             \
   NUVOR_NUMBER_SHIFT(NOTE::kAfterTone, NOTE::kNumber);                                 \
   reduce<NOTE::kWrittenDigit.rule, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
-  NUVOR_PATH_LOOK()
+  path_look();
 // A dot, and the token after it looked at.
 #define NUVOR_DOT(NOTE)                                 \
   NUVOR_CHARACTER_SHIFT(NOTE::kAfterDigit, NOTE::kDot); \
-  NUVOR_PATH_LOOK()
+  path_look();
 // From the tone on, with the token after it held.
 #define NUVOR_NOTE_LENGTH(NOTE)                                    \
   if (NUVOR_TAKES(NOTE::kAfterTone, kShiftCodes[NOTE::kNumber])) { \
@@ -406,7 +401,7 @@ top_note : {
   NUVOR_NOTE_LENGTH(N)
   NUVOR_ALONG(P::kElement)
   NUVOR_ALONG(P::kPiece)
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 
 // A note in a rhythm list, then the entry it makes.
@@ -416,7 +411,7 @@ top_note : {
     NUVOR_NOTE_PATH(START, P::Note)       \
     NUVOR_ALONG(P::kEntry)                \
     NUVOR_ALONG(P::kEntries)              \
-    NUVOR_NEXT_STEP();                    \
+    goto dispatch;                        \
   }
 first_list_note:
   NUVOR_LIST_NOTE_PATH(kListStartState, FirstListNotePath)
@@ -428,14 +423,14 @@ chord_tone : {
   using P = GroupTonePath<kChordState>;
   NUVOR_LETTER_ON_PATH(kChordState, P)
   NUVOR_ALONG(P::kJoin)
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 
 tuplet_tone : {
   using P = GroupTonePath<kTupletState>;
   NUVOR_LETTER_ON_PATH(kTupletState, P)
   NUVOR_ALONG(P::kJoin)
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 // A mark that makes an element or joins a chord's tones on its own, then
 // the reductions that follow without a look at the next token.
@@ -445,8 +440,8 @@ tuplet_tone : {
     NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(P::kStart, P::kToken))                        \
     NUVOR_CHARACTER_SHIFT(P::kStart, P::kShifted);                                         \
     reduce_defaults<P::kChain>(state, depth, std::make_index_sequence<P::kChain.count>{}); \
-    NUVOR_PATH_LOOK()                                                                      \
-    NUVOR_NEXT_STEP();                                                                     \
+    path_look();                                                                           \
+    goto dispatch;                                                                         \
   }
 
 top_bar:
@@ -474,13 +469,13 @@ chord_end : {
   token_class = kNoLookahead;
   // A chord at the top of the piece goes on as a note there.
   if (states[depth - 1] != kTopState || depth - 1 > kStackDepth - 1 - P::Note::kRoom) {
-    NUVOR_NEXT_STEP();
+    goto dispatch;
   }
-  NUVOR_PATH_LOOK()
+  path_look();
   NUVOR_NOTE_LENGTH(P::Note)
   NUVOR_ALONG(TopNotePath::kElement)
   NUVOR_ALONG(TopNotePath::kPiece)
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 list_end : {
   using P = ListEndPath;
@@ -492,27 +487,27 @@ list_end : {
   // A list that is a note's length: the note is reduced at once, and at the
   // top it becomes an element of the piece.
   if (state != P::Note::kNote.state) {
-    NUVOR_NEXT_STEP();
+    goto dispatch;
   }
   reduce<P::Note::kNote.rule, -1, true>(state, depth);
   NUVOR_ELEMENT_AT_TOP()
-  NUVOR_PATH_LOOK()
-  NUVOR_NEXT_STEP();
+  path_look();
+  goto dispatch;
 }
 
 tuplet_end : {
   using P = TupletEndPath;
   NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kTupletState, '}'))
   NUVOR_CHARACTER_SHIFT(kTupletState, P::kClosed);
-  NUVOR_PATH_LOOK()
+  path_look();
   if (!NUVOR_TAKES(P::kClosed, kShiftCodes[P::kNumber])) {
-    NUVOR_NEXT_STEP();
+    goto dispatch;
   }
   NUVOR_NUMBER_SHIFT(P::kClosed, P::kNumber);
-  NUVOR_PATH_LOOK()
+  path_look();
   NUVOR_ALONG(P::kTuplet)
   NUVOR_ELEMENT_AT_TOP()
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 #undef NUVOR_MARK_PATH
 #undef NUVOR_NOTE_LENGTH
@@ -557,7 +552,7 @@ tuplet_end : {
         held_back = 0;                                                     \
         token_class = class_of(yychar);                                    \
         if (yychar != 0) {                                                 \
-          NUVOR_NEXT_STEP();                                               \
+          goto dispatch;                                                   \
         }                                                                  \
       } else {                                                             \
         if (settled) [[unlikely]] {                                        \
@@ -576,7 +571,7 @@ tuplet_end : {
         token_class = kNoLookahead;                                        \
       }                                                                    \
       if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {        \
-        NUVOR_READ()                                                       \
+        goto read;                                                         \
       } else {                                                             \
         goto* kStepPlaces[kStepRows[target][kNoLookahead]];                \
       }                                                                    \
@@ -586,10 +581,6 @@ tuplet_end : {
 #undef NUVOR_SHIFT
 #undef NUVOR_ALL_SHIFTS
 #undef NUVOR_SHIFT_DECADE
-#undef NUVOR_READ
-#undef NUVOR_LOOK
-#undef NUVOR_PATH_LOOK
-#undef NUVOR_NEXT_STEP
 }
 #undef NUVOR_EACH_PATH
 #undef NUVOR_EACH_REDUCTION
