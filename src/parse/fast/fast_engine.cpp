@@ -85,6 +85,14 @@ template <const DefaultChain& kChain, std::size_t... I>
   (reduce<kChain.steps[I].rule, kChain.steps[I].uncovered, true>(state, depth), ...);
 }
 
+// Whether `kState`, on a straight path, takes the step `kCode` on the token
+// class held.
+template <int kState, int kCode>
+[[gnu::always_inline]] inline bool takes(int token_class) {
+  constexpr std::uint64_t kClasses = classes_taking(kState, kCode);
+  return ((kClasses >> token_class) & 1) != 0;
+}
+
 // The places of the driver loop and the table of jumps to them. A computed
 // goto can only jump to a label of the function it is in, so every place is
 // a label of run() and the table holds their addresses by step code. Each
@@ -214,6 +222,32 @@ int FastEngine::run() {
     token_class = first.token_class;
   };
 
+  // The shifts on a straight path, into states known here: a number, whose
+  // value is read as it goes; a one-character token, which has no value of
+  // its own and is pushed with the last one read; a letter, after which the
+  // next token is looked at.
+  const auto number_shift = [&](int from, int to) __attribute__((always_inline)) {
+    states[depth] = static_cast<std::int16_t>(from);
+    const Scanner::Read number = scanner_.take_number(cursor);
+    cursor = number.at;
+    yylval = number.value;
+    values[depth++] = yylval;
+    state = to;
+  };
+  const auto character_shift = [&](int from, int to) __attribute__((always_inline)) {
+    states[depth] = static_cast<std::int16_t>(from);
+    ++cursor;
+    values[depth++] = yylval;
+    state = to;
+  };
+  const auto letter_shift = [&](int from, int to) __attribute__((always_inline)) {
+    states[depth] = static_cast<std::int16_t>(from);
+    yylval = Scanner::letter_value(cursor++);
+    values[depth++] = yylval;
+    state = to;
+    path_look();
+  };
+
   // Every step ends with the jump to the place of the next one, chosen by
   // the state and the class of the token held. As written they all go
   // through this one jump; the compiler copies it into each place that goes
@@ -292,24 +326,6 @@ error : {
   if (!reduce_on_path<STEP>(state, depth, token_class)) [[unlikely]] { \
     goto dispatch;                                                     \
   }
-#define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
-// The shift of a number from FROM into TO: its value is read as it goes.
-#define NUVOR_NUMBER_SHIFT(FROM, TO)                           \
-  states[depth] = static_cast<std::int16_t>(FROM);             \
-  {                                                            \
-    const Scanner::Read number = scanner_.take_number(cursor); \
-    cursor = number.at;                                        \
-    yylval = number.value;                                     \
-  }                                                            \
-  values[depth++] = yylval;                                    \
-  state = TO
-// The shift of a one-character token from FROM into TO: it has no value of
-// its own and is pushed with the last one read.
-#define NUVOR_CHARACTER_SHIFT(FROM, TO)            \
-  states[depth] = static_cast<std::int16_t>(FROM); \
-  ++cursor;                                        \
-  values[depth++] = yylval;                        \
-  state = TO
 // Where the path cannot go, the token takes the table's step CODE.
 #define NUVOR_PATH_ENTRY_OR(ROOM, CODE)                     \
   if (yyerrflag != 0 || depth > kStackDepth - 1 - (ROOM)) { \
@@ -323,16 +339,10 @@ error : {
   }                                           \
   NUVOR_ALONG(TopNotePath::kElement)          \
   NUVOR_ALONG(TopNotePath::kPiece)
-#define NUVOR_LETTER_SHIFT(START, PATH)             \
-  states[depth] = static_cast<std::int16_t>(START); \
-  yylval = Scanner::letter_value(cursor++);         \
-  values[depth++] = yylval;                         \
-  state = PATH::kLetter;                            \
-  path_look();
 // The tone of the letter, plain or with its mark.
 #define NUVOR_MARKED_TONE(START, PATH, MARK)                                 \
   else if (token_class == kTokenClasses.of_token[PATH::Marks::MARK.token]) { \
-    NUVOR_CHARACTER_SHIFT(PATH::kLetter, PATH::Marks::MARK.shifted);         \
+    character_shift(PATH::kLetter, PATH::Marks::MARK.shifted);               \
     reduce<PATH::Marks::MARK.rule, START, true>(state, depth);               \
     path_look();                                                             \
   }
@@ -349,7 +359,7 @@ error : {
   }
 #define NUVOR_LETTER_ON_PATH(START, PATH) \
   NUVOR_PATH_ENTRY(PATH)                  \
-  NUVOR_LETTER_SHIFT(START, PATH)         \
+  letter_shift(START, PATH::kLetter);     \
   NUVOR_TONE_OF_LETTER(START, PATH)
 // The note's letter, its length number or none, and a dot or none.
 #define NUVOR_NOTE_PATH(START, NOTE) \
@@ -358,45 +368,45 @@ error : {
 // A written length number, shifted and reduced at once; then the token
 // after it is looked at.
 #define NUVOR_NUMBER(NOTE)                                                             \
-  NUVOR_NUMBER_SHIFT(NOTE::kAfterTone, NOTE::kNumber);                                 \
+  number_shift(NOTE::kAfterTone, NOTE::kNumber);                                       \
   reduce<NOTE::kWrittenDigit.rule, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
   path_look();
 // A dot, and the token after it looked at.
-#define NUVOR_DOT(NOTE)                                 \
-  NUVOR_CHARACTER_SHIFT(NOTE::kAfterDigit, NOTE::kDot); \
+#define NUVOR_DOT(NOTE)                           \
+  character_shift(NOTE::kAfterDigit, NOTE::kDot); \
   path_look();
 // From the tone on, with the token after it held.
-#define NUVOR_NOTE_LENGTH(NOTE)                                    \
-  if (NUVOR_TAKES(NOTE::kAfterTone, kShiftCodes[NOTE::kNumber])) { \
-    NUVOR_NUMBER(NOTE)                                             \
-  } else {                                                         \
-    NUVOR_ALONG(NOTE::kNoDigit)                                    \
-  }                                                                \
-  if (NUVOR_TAKES(NOTE::kAfterDigit, kShiftCodes[NOTE::kDot])) {   \
-    NUVOR_DOT(NOTE)                                                \
-    NUVOR_ALONG(NOTE::kDotted)                                     \
-  } else {                                                         \
-    NUVOR_ALONG(NOTE::kUndotted)                                   \
-  }                                                                \
-  if (NUVOR_TAKES(NOTE::kAfterLeng, kShiftCodes[NOTE::kTie])) {    \
-    NUVOR_TIE(NOTE)                                                \
-  } else {                                                         \
-    NUVOR_ALONG(NOTE::kLength)                                     \
-  }                                                                \
+#define NUVOR_NOTE_LENGTH(NOTE)                                           \
+  if (takes<NOTE::kAfterTone, kShiftCodes[NOTE::kNumber]>(token_class)) { \
+    NUVOR_NUMBER(NOTE)                                                    \
+  } else {                                                                \
+    NUVOR_ALONG(NOTE::kNoDigit)                                           \
+  }                                                                       \
+  if (takes<NOTE::kAfterDigit, kShiftCodes[NOTE::kDot]>(token_class)) {   \
+    NUVOR_DOT(NOTE)                                                       \
+    NUVOR_ALONG(NOTE::kDotted)                                            \
+  } else {                                                                \
+    NUVOR_ALONG(NOTE::kUndotted)                                          \
+  }                                                                       \
+  if (takes<NOTE::kAfterLeng, kShiftCodes[NOTE::kTie]>(token_class)) {    \
+    NUVOR_TIE(NOTE)                                                       \
+  } else {                                                                \
+    NUVOR_ALONG(NOTE::kLength)                                            \
+  }                                                                       \
   NUVOR_ALONG(NOTE::kNote)
 // A tie: the length it makes is reduced at once, and the note with it, as
 // no token is held after it.
-#define NUVOR_TIE(NOTE)                                \
-  NUVOR_CHARACTER_SHIFT(NOTE::kAfterLeng, NOTE::kTie); \
-  yychar = 0;                                          \
-  token_class = kNoLookahead;                          \
+#define NUVOR_TIE(NOTE)                          \
+  character_shift(NOTE::kAfterLeng, NOTE::kTie); \
+  yychar = 0;                                    \
+  token_class = kNoLookahead;                    \
   reduce<NOTE::kTiedRule, NOTE::kAfterTone, true>(state, depth);
 
 top_note : {
   using P = TopNotePath;
   using N = P::Note;
   NUVOR_PATH_ENTRY(N)
-  NUVOR_LETTER_SHIFT(kTopState, N)
+  letter_shift(kTopState, N::kLetter);
   NUVOR_TONE_OF_LETTER(kTopState, N)
   NUVOR_NOTE_LENGTH(N)
   NUVOR_ALONG(P::kElement)
@@ -438,7 +448,7 @@ tuplet_tone : {
   {                                                                                        \
     using P = __VA_ARGS__;                                                                 \
     NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(P::kStart, P::kToken))                        \
-    NUVOR_CHARACTER_SHIFT(P::kStart, P::kShifted);                                         \
+    character_shift(P::kStart, P::kShifted);                                               \
     reduce_defaults<P::kChain>(state, depth, std::make_index_sequence<P::kChain.count>{}); \
     path_look();                                                                           \
     goto dispatch;                                                                         \
@@ -463,7 +473,7 @@ chord_end : {
   using P = ChordEndPath;
   NUVOR_PATH_ENTRY_OR(P::kRoom, P::kCloseRule)
   reduce<P::kCloseRule, kChordState, true>(state, depth);
-  NUVOR_CHARACTER_SHIFT(P::kClosed, P::kShifted);
+  character_shift(P::kClosed, P::kShifted);
   reduce<P::kChordRule, -1, true>(state, depth);
   yychar = 0;
   token_class = kNoLookahead;
@@ -480,7 +490,7 @@ chord_end : {
 list_end : {
   using P = ListEndPath;
   NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kListState, ']'))
-  NUVOR_CHARACTER_SHIFT(kListState, P::kClosed);
+  character_shift(kListState, P::kClosed);
   yychar = 0;
   token_class = kNoLookahead;
   reduce<P::kListRule, -1, true>(state, depth);
@@ -498,12 +508,12 @@ list_end : {
 tuplet_end : {
   using P = TupletEndPath;
   NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kTupletState, '}'))
-  NUVOR_CHARACTER_SHIFT(kTupletState, P::kClosed);
+  character_shift(kTupletState, P::kClosed);
   path_look();
-  if (!NUVOR_TAKES(P::kClosed, kShiftCodes[P::kNumber])) {
+  if (!takes<P::kClosed, kShiftCodes[P::kNumber]>(token_class)) {
     goto dispatch;
   }
-  NUVOR_NUMBER_SHIFT(P::kClosed, P::kNumber);
+  number_shift(P::kClosed, P::kNumber);
   path_look();
   NUVOR_ALONG(P::kTuplet)
   NUVOR_ELEMENT_AT_TOP()
@@ -518,13 +528,9 @@ tuplet_end : {
 #undef NUVOR_LETTER_ON_PATH
 #undef NUVOR_TONE_OF_LETTER
 #undef NUVOR_MARKED_TONE
-#undef NUVOR_LETTER_SHIFT
 #undef NUVOR_PATH_ENTRY
 #undef NUVOR_PATH_ENTRY_OR
 #undef NUVOR_ELEMENT_AT_TOP
-#undef NUVOR_TAKES
-#undef NUVOR_CHARACTER_SHIFT
-#undef NUVOR_NUMBER_SHIFT
 #undef NUVOR_ALONG
 
 // The shift into the K-th state that is shifted into. An ordinary token is
