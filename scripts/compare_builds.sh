@@ -38,8 +38,14 @@ run_one() {
     echo "$status" >nuvor.status
     if [ "$with_midi" = 1 ]; then
       status=0
-      "$work/bin/nvs2mid" "$name" "$name.mid" --svg "$name.svg" --check >nvs2mid.out \
-        2>nvs2mid.err || status=$?
+      # Both forms of its command line: outputs named with -o, or after the source.
+      if "$work/bin/nvs2mid" --help 2>&1 | grep -q -- '-o FILE'; then
+        "$work/bin/nvs2mid" -o "$name.mid" -o "$name.svg" --check "$name" >nvs2mid.out \
+          2>nvs2mid.err || status=$?
+      else
+        "$work/bin/nvs2mid" "$name" "$name.mid" --svg "$name.svg" --check >nvs2mid.out \
+          2>nvs2mid.err || status=$?
+      fi
       echo "$status" >nvs2mid.status
     fi
   )

@@ -17,7 +17,8 @@ test_packages=(
   clang libclang-rt-dev          # the fuzzer (libFuzzer)
   midicsv                        # reads our MIDI files back in the tests
   python3                        # test helpers
-  chromium                       # the browser tests: pages played in headless chromium
+  groff-base man-db              # checks and shows the manual pages
+  chromium libpng-dev            # the browser tests: screenshots, read back by pixel, pages played
   nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)
 )
 

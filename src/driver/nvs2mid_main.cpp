@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,15 +21,18 @@
 #include "driver/format_writers.hpp"
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
+#include "driver/piece_command.hpp"
 #include "driver/source_file.hpp"
 #include "driver/source_lines.hpp"
 #include "io/byte_io.hpp"
+#include "io/line_feed_sink.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
 #include "output/compiler_diagnostics.hpp"
 #include "output/fanout_sink.hpp"
 #include "output/midi_writer.hpp"
 #include "output/piece_summary.hpp"
+#include "output/section_sink.hpp"
 
 namespace {
 
@@ -74,9 +78,14 @@ constexpr std::string_view kUsageText =
     "  --format NAME  the format of \"-o -\" (midi, svg, json, html)\n"
     "  --color WHEN   colour the messages: auto (on a terminal, unless NO_COLOR is\n"
     "                 set), always or never\n"
+    "  --from-bar N   write bar N onwards only, starting with the tempo, key, time and\n"
+    "                 volume in force there (bar 1 starts the piece)\n"
+    "  --to-bar M     write up to the end of bar M only\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
+    "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
+    "file, a track each.\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "A file that exists is replaced only when it holds what nvs2mid writes in its\n"
@@ -138,14 +147,19 @@ bool outputs_allowed(Run& run, const std::vector<nuvor::OutputRequest>& requests
 }
 
 // First pass: what the writers must know before they start.
-bool measure(nuvor::SourceFile& source, const nuvor::CompileSettings& settings,
-             nuvor::PieceMeasure& measure, nuvor::PieceSummary& summary) {
+// Both passes see the events of the section asked for (all of them without
+// --from-bar and --to-bar). False in `reached` when its first bar is not in
+// the piece.
+bool measure(const Run& run, nuvor::SourceFile& source, const nuvor::CompileSettings& settings,
+             nuvor::PieceMeasure& measure, nuvor::PieceSummary& summary, bool& reached) {
   nuvor::NullSink null_sink;
   auto quiet = std::make_unique<nuvor::TextWriter>(null_sink);
   nuvor::FdSource bytes(source.fd());
   auto midi = std::make_unique<nuvor::MidiTrackWriter>(null_sink, *quiet, measure.whole_ticks);
   nuvor::FanoutSink all{midi.get(), &measure.extent, &summary};
-  nuvor::compile(bytes, all, *quiet, settings);
+  nuvor::SectionSink section(all, run.options.from_bar, run.options.to_bar, nullptr);
+  nuvor::compile(bytes, section, *quiet, settings);
+  reached = section.reached();
   midi->finish();
   measure.midi_track_bytes = midi->track_bytes();
   return !bytes.failed();
@@ -166,8 +180,72 @@ std::string faulty_source_note(bool accepted, const std::string& written, std::s
   return note;
 }
 
+// A piece file: its parts into one MIDI file (docs/pieces.md).
+int convert_piece(Run& run, const std::string& name) {
+  int status = kOk;
+  const std::optional<nuvor::Piece> piece = nuvor::load_piece(name, run.err, status);
+  if (!piece) return status;
+  for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
+  const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
+  if (run.options.from_bar > 0 || run.options.to_bar > 0) {
+    say(run.err,
+        "a piece of several parts is written whole; --from-bar and --to-bar go with "
+        "the source of one part");
+    return kUsageError;
+  }
+  for (const nuvor::OutputRequest& request : requests) {
+    if (request.format != nuvor::OutputFormat::kMidi) {
+      say(run.err,
+          "a piece of several parts is written as a MIDI file only, not as " + request.name);
+      return kUsageError;
+    }
+  }
+  if (!outputs_allowed(run, requests)) return kFileError;
+
+  nuvor::PieceMidiSettings settings;
+  settings.whole_ticks = run.whole_ticks;
+  settings.check_bars = run.options.check;
+  settings.compiler_reports = true;
+  nuvor::PieceSummary summary(run.whole_ticks);  // of the first part, which sets the tempos
+  settings.also_hears = [&summary](const nuvor::PiecePart&, std::size_t index) {
+    return index == 0 ? static_cast<nuvor::EventSink*>(&summary) : nullptr;
+  };
+  nuvor::AssembledPiece midi;
+  if (const std::string problem = midi.assemble(*piece, run.err, settings); !problem.empty()) {
+    say(run.err, problem);
+    return kFileError;
+  }
+  for (const nuvor::OutputRequest& request : requests) {
+    nuvor::OutputFile file;
+    if (!file.open(request.name)) {
+      say(run.err, "can't open " + request.name + " for output");
+      return kFileError;
+    }
+    const bool copied = midi.copy_to(file);
+    const std::string shown = file.is_standard_output() ? "standard output" : request.name;
+    if (!file.close() || !copied) {
+      say(run.err, "can't write " + shown);
+      status = kFileError;
+      continue;
+    }
+    if (!file.is_standard_output()) run.written.push_back(request.name);
+    if (!run.options.quiet) {
+      run.err.write("wrote " + shown + " (" + nuvor::file_size_text(file.bytes()) + ", " +
+                    std::to_string(piece->parts.size()) +
+                    (piece->parts.size() == 1 ? " part, " : " parts, ") +
+                    std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
+                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+    }
+  }
+  if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
+  if (midi.outcome().bar_reports > 0) status = worse(status, kBarsDoNotFit);
+  run.err.flush();
+  return status;
+}
+
 int convert(Run& run, const std::string& argument) {
   const std::string name = nuvor::nvs2mid_source_name(argument);
+  if (nuvor::is_piece_file(name)) return convert_piece(run, name);
   nuvor::SourceFile source;
   if (const std::string problem = source.open(name); !problem.empty()) {
     say(run.err, problem);
@@ -186,7 +264,8 @@ int convert(Run& run, const std::string& argument) {
   auto measured = std::make_unique<nuvor::PieceMeasure>();
   measured->whole_ticks = run.whole_ticks;
   nuvor::PieceSummary summary(run.whole_ticks);
-  if (!measure(source, settings, *measured, summary) || !source.rewind()) {
+  bool reached = true;
+  if (!measure(run, source, settings, *measured, summary, reached) || !source.rewind()) {
     say(run.err, "can't read " + source.display_name());
     return kFileError;
   }
@@ -207,21 +286,28 @@ int convert(Run& run, const std::string& argument) {
       return kFileError;
     }
     output.writer =
-        nuvor::make_format_writer(output.request.format, output.file, *measured, run.err, context);
+        nuvor::make_format_writer(output.request.format, output.file, *measured, run.err,
+                                  {output.request.name, run.options.force, run.sources}, context);
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
   if (run.options.check) {
+    // The bar check reads the whole piece, whatever section is written.
     check =
         std::make_unique<nuvor::BarCheck>(run.err, run.whole_ticks, source.display_name() + ": ");
-    all.add(check.get());
   }
   nuvor::FileLines message_lines(source.fd());
   nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name(), &message_lines, run.color);
   settings.diagnostics = &diagnostics;
   settings.event_place = &place;
+  nuvor::SectionSink section(all, run.options.from_bar, run.options.to_bar, &place);
+  nuvor::FanoutSink everything{&section, check.get()};
   nuvor::FdSource bytes(source.fd());
-  const bool accepted = nuvor::compile(bytes, all, run.err, settings);
+  const bool accepted = nuvor::compile(bytes, everything, run.err, settings);
+  if (!reached) {
+    say(run.err, source.display_name() + " has no bar " + std::to_string(run.options.from_bar) +
+                     "; the outputs hold none of the piece");
+  }
 
   int status = kOk;
   std::string written_names;
@@ -245,13 +331,21 @@ int convert(Run& run, const std::string& argument) {
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) + ")\n");
     }
+    // A long piano roll goes on in numbered pictures beside the first.
+    for (const nuvor::WrittenFile& further : output.writer->further_files()) {
+      run.written.push_back(further.name);
+      if (!run.options.quiet) {
+        run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
+                      ", the piano roll continued)\n");
+      }
+    }
   }
   if (bytes.failed()) {
     say(run.err, "can't read " + source.display_name());
     return kFileError;
   }
   if (!accepted || diagnostics.syntax_errors() > 0) {
-    diagnostics.error(diagnostics.last_error_place(),
+    diagnostics.error(diagnostics.last_report_place(),
                       faulty_source_note(accepted, written_names, written_count));
     status = worse(status, kSourceFaulty);
   }
@@ -281,8 +375,12 @@ bool colour_messages(nuvor::ColorMode mode) {
 }
 
 int main(int argc, char** argv) {
-  nuvor::FdSink stdout_sink(STDOUT_FILENO);
-  nuvor::FdSink stderr_sink(STDERR_FILENO);
+  // nvs2mid's own text ends its lines with a line feed alone, as the tools
+  // that read compiler messages expect.
+  nuvor::FdSink stdout_fd(STDOUT_FILENO);
+  nuvor::FdSink stderr_fd(STDERR_FILENO);
+  nuvor::LineFeedSink stdout_sink(stdout_fd);
+  nuvor::LineFeedSink stderr_sink(stderr_fd);
   nuvor::TextWriter out(stdout_sink);
   nuvor::TextWriter err(stderr_sink);
 

@@ -235,6 +235,7 @@ void CompilerDiagnostics::excerpt(SourcePlace at) {
 }
 
 void CompilerDiagnostics::warning(std::string_view what, SourcePlace at) {
+  last_report_place_ = at;
   report(Kind::kWarning, at, warning_in_words(what), true);
 }
 
@@ -242,7 +243,7 @@ void CompilerDiagnostics::syntax_error(SourcePlace at, std::string_view found,
                                        std::span<const std::string_view> expected,
                                        OpenBracket open) {
   ++syntax_errors_;
-  last_error_place_ = at;
+  last_report_place_ = at;
   std::string text = found_in_words(found) + " can't stand here";
   if (!expected.empty()) text += "; it takes " + expected_in_words(expected);
   report(Kind::kError, at, text, true);

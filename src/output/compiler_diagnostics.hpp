@@ -43,7 +43,9 @@ class CompilerDiagnostics final : public Diagnostics {
   void error(SourcePlace at, std::string_view text);
 
   long syntax_errors() const { return syntax_errors_; }
-  SourcePlace last_error_place() const { return last_error_place_; }
+  // The place of the last warning or error: where a compile that gave up
+  // stopped (a syntax error, or nesting too deep).
+  SourcePlace last_report_place() const { return last_report_place_; }
 
  private:
   enum class Kind { kError, kWarning, kNote };
@@ -57,7 +59,7 @@ class CompilerDiagnostics final : public Diagnostics {
   SourceLines* lines_;
   bool color_;
   long syntax_errors_ = 0;
-  SourcePlace last_error_place_;
+  SourcePlace last_report_place_;
   std::string line_text_;
 };
 
