@@ -1,6 +1,7 @@
 #include "driver/format_writers.hpp"
 
 #include "output/midi_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
 
 namespace nuvor {
 
@@ -47,6 +48,28 @@ class PianoRollFileWriter final : public FormatWriter {
   TextWriter& warnings_;
 };
 
+// The clef follows the range the first compile measured.
+class MusicXmlFileWriter final : public FormatWriter {
+ public:
+  MusicXmlFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings)
+      : score_(file, warnings, settings_for(measure)) {}
+  EventSink& events() override { return score_; }
+  std::string finish() override { return score_.finish() ? std::string() : "can't write"; }
+
+ private:
+  static MusicXmlSettings settings_for(const PieceMeasure& measure) {
+    MusicXmlSettings settings;
+    settings.whole_ticks = measure.whole_ticks;
+    if (measure.extent.has_notes()) {
+      settings.lowest = measure.extent.lowest();
+      settings.highest = measure.extent.highest();
+    }
+    return settings;
+  }
+
+  MusicXmlWriter score_;
+};
+
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
@@ -57,6 +80,8 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& 
       return std::make_unique<MidiFileWriter>(file, measure, warnings);
     case OutputFormat::kPianoRoll:
       return std::make_unique<PianoRollFileWriter>(file, measure, warnings);
+    case OutputFormat::kMusicXml:
+      return std::make_unique<MusicXmlFileWriter>(file, measure, warnings);
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
-// nvs2mid: compiles sources into MIDI files and, on request, piano rolls and
-// a bar check. This file only handles the command line, the files, the
-// environment and the exit status; the writers live in the core.
+// nvs2mid: compiles sources into MIDI files and, on request, piano rolls,
+// MusicXML scores and a bar check. This file only handles the command line,
+// the files, the environment and the exit status; the writers live in the
+// core.
 //
 // Each source is compiled twice: the first pass measures (the MIDI track's
 // length, which the file header must give first, and the piano roll's
@@ -66,9 +67,10 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll); may be given several\n"
-    "                 times, with a single SOURCE; \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg)\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score);\n"
+    "                 may be given several times, with a single SOURCE;\n"
+    "                 \"-o -\" writes standard output\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml)\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"

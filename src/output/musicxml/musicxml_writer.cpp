@@ -17,7 +17,7 @@ constexpr std::string_view kDocumentStart =
     "<score-partwise version=\"4.0\">\n"
     "  <identification>\n"
     "    <encoding>\n"
-    "      <software>NUVOR nvs2mid</software>\n"
+    "      <software>NUVOR nvs2mid</software>\n"  // kMusicXmlMark
     "    </encoding>\n"
     "  </identification>\n"
     "  <part-list>\n"

@@ -51,6 +51,10 @@
 
 namespace nuvor {
 
+// The encoder named in every document's head: how a file can be told to
+// be one this program wrote.
+inline constexpr std::string_view kMusicXmlMark = "<software>NUVOR nvs2mid</software>";
+
 struct MusicXmlSettings {
   // Ticks per whole note of the compile; must be positive.
   std::int16_t whole_ticks = 192;
