@@ -8,7 +8,17 @@ for src in examples/*.NVS; do
   name=$(basename "$src" .NVS)
   "$build/nuvor" "$src" "$out/$name.NVD" 2>/dev/null >"$out/$name.console.txt"
   echo "$src -> $out/$name.NVD"
-  # The same piece as a MIDI file and a piano roll.
+  # The same piece as a MIDI file, a piano roll and a score.
   # nvs2mid names each file it writes on standard error.
-  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -- "$src"
+  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" -- "$src"
+  # The score engraved as a PDF, where LilyPond is installed (the demo does
+  # not need it).
+  if command -v musicxml2ly >/dev/null && command -v lilypond >/dev/null; then
+    if musicxml2ly --output="$out/$name.ly" "$out/$name.musicxml" 2>"$out/$name.lilypond.txt" &&
+      lilypond --pdf --output="$out/$name" "$out/$name.ly" 2>>"$out/$name.lilypond.txt"; then
+      echo "$src -> $out/$name.pdf"
+    else
+      echo "$src: LilyPond could not engrave $out/$name.musicxml (see $out/$name.lilypond.txt)" >&2
+    fi
+  fi
 done

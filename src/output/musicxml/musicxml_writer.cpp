@@ -100,6 +100,8 @@ void MusicXmlWriter::time_signature(std::int16_t numerator, std::int16_t denomin
     warnings_.write(" left out: a score shows 1 to 999 beats of a power of two\n");
     return;
   }
+  // A bar its bar line has closed keeps the length it was written in.
+  end_finished_bar();
   beats_ = numerator;
   beat_type_ = denominator;
   const std::int64_t span = whole_ * numerator;
@@ -229,16 +231,20 @@ void MusicXmlWriter::write_time(std::string_view indent, std::int16_t numerator,
 // Before anything that takes its place in a bar: ends the bar a bar line or
 // the time signature has closed, and opens the next.
 void MusicXmlWriter::start_content() {
-  const bool full = bar_length_ > 0 && position_ >= bar_length_;
-  if (bar_open_ && position_ > 0 && (bar_line_due_ || full)) {
-    close_bar(bar_line_due_ && !full && first_bar_ && bar_length_ > 0);
-  }
+  end_finished_bar();
   bar_line_due_ = false;
   if (bar_open_) return;
   bar_open_ = true;
   position_ = 0;
   accidentals_.reset(fifths_);
   xml_.hold(*this);
+}
+
+void MusicXmlWriter::end_finished_bar() {
+  const bool full = bar_length_ > 0 && position_ >= bar_length_;
+  if (bar_open_ && position_ > 0 && (bar_line_due_ || full)) {
+    close_bar(bar_line_due_ && !full && first_bar_ && bar_length_ > 0);
+  }
 }
 
 // Before a note or rest: the key and time signatures that changed since

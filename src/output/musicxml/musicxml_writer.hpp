@@ -115,6 +115,7 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   void write_bar_head() override;
   void write_first_attributes();
   void start_content();
+  void end_finished_bar();
   void write_changed_attributes();
   void close_bar(bool pickup);
   void place(std::int16_t step);

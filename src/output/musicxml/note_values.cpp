@@ -11,6 +11,10 @@ constexpr std::array<std::string_view, kShortestType + 1> kTypeNames = {
     "whole", "half",  "quarter", "eighth", "16th",  "32nd",
     "64th",  "128th", "256th",   "512th",  "1024th"};
 
+// The largest numbers of a time modification that a length outside a
+// tuplet may show as one value (up to 9 in the time of 8).
+constexpr std::int64_t kSimpleRatio = 9;
+
 // Whether type k lasts a whole number of divisions.
 bool whole_divisions(std::int64_t whole, int type) {
   return whole % (std::int64_t{1} << type) == 0;
@@ -78,6 +82,14 @@ std::string_view type_name(int type) {
 
 NoteValue first_value(std::int64_t whole, std::int64_t duration) {
   if (duration >= whole) return dotted(whole, kLongestType, duration);
+  // A length that plain values cannot add up to, but that one value in a
+  // simple ratio shows (a triplet quarter), is that one value.
+  int shortest = kLongestType;
+  while (shortest < kShortestType && whole_divisions(whole, shortest + 1)) ++shortest;
+  if (duration % (whole >> shortest) != 0) {
+    const NoteValue single = scaled(whole, duration);
+    if (single.actual <= kSimpleRatio && single.normal <= kSimpleRatio) return single;
+  }
   for (int type = kLongestType + 1; type <= kShortestType; ++type) {
     if (!whole_divisions(whole, type)) break;
     if ((whole >> type) <= duration) return dotted(whole, type, duration);
@@ -97,9 +109,9 @@ NoteValue tuplet_value(std::int64_t whole, std::int64_t count, std::int64_t span
   while (normal * 2 < count) normal *= 2;
   NoteValue value = exact_value(whole, normal, span);
   if (value.type >= 0 && normal != count) {
-    const std::int64_t common = std::gcd(count, normal);
-    value.actual = count / common;
-    value.normal = normal / common;
+    // Not reduced: six in the time of four reads 6, not 3.
+    value.actual = count;
+    value.normal = normal;
     value.duration = span / count;
     return value;
   }

@@ -4,7 +4,9 @@
 // dot adds half of that, a second dot a quarter.
 //
 // A duration that no single value shows is written as tied values, the
-// largest first, each dotted where the dot fits. What is left below the
+// largest first, each dotted where the dot fits; one that plain values
+// cannot add up to but one value in a simple ratio shows (a triplet
+// quarter, a third of a half note) is that value. What is left below the
 // smallest value that is a whole number of divisions (a single tick at 192
 // ticks a whole note, or anything at 97) becomes one value with the exact
 // ratio as a time modification (one tick at 192: a 128th, 3 in the time of
