@@ -17,7 +17,21 @@ using nuvor::testing::ReadBack;
 using nuvor::testing::TempDir;
 
 // The fields of the reader's note and rest lines.
-enum Field { kKind, kOnset, kPitch, kDuration, kType, kDots, kAccidental, kRatio, kTies, kTuplet };
+enum Field {
+  kKind,
+  kOnset,
+  kPitch,
+  kDuration,
+  kType,
+  kDots,
+  kAccidental,
+  kRatio,
+  kTies,
+  kTuplet,
+  kDynamics,
+  kRelease,
+  kBeam
+};
 
 ReadBack score_of(std::string_view source, std::int16_t whole_ticks = 192) {
   TempDir dir("nuvor-musicxml");
@@ -117,6 +131,20 @@ TEST(MusicXmlScore, ATupletAcrossABarLineIsWrittenAsPlainNotes) {
   for (const auto& note : back.notes) EXPECT_EQ(note[kTuplet], "-") << note[kOnset];
   EXPECT_EQ(column(back, kDuration),
             (std::vector<std::string>{"144", "32", "16", "16", "32", "96"}));
+}
+
+TEST(MusicXmlScore, BeamsJoinTheShortNotesOfABeat) {
+  // Eighths in pairs by the quarter; a quarter, a rest and a lone eighth
+  // have none; a triplet and four sixteenths fill their beats; a chord
+  // carries its beam on its first tone.
+  const ReadBack back = score_of(":4/4: L8 C D E F G4 R8 A | {CDE}4 L16 C D E F R4 (CE)8 D8 |");
+  EXPECT_EQ(column(back, kBeam),
+            (std::vector<std::string>{"begin", "end", "begin", "end", "-", "-", "-", "begin",
+                                      "continue", "end", "begin", "continue", "continue", "end",
+                                      "-", "begin", "-", "end"}));
+  // In 6/8 the beat is a dotted quarter.
+  EXPECT_EQ(column(score_of(":6/8: L8 C D E F G A |"), kBeam),
+            (std::vector<std::string>{"begin", "continue", "end", "begin", "continue", "end"}));
 }
 
 TEST(MusicXmlScore, AccidentalsAreThoseTheKeyAndTheBarAskFor) {

@@ -4,8 +4,8 @@ prints what it holds as tab-separated lines, for the tests to compare:
 
   divisions D
   measure NUMBER IMPLICIT(yes/no) DURATION           one per measure
-  note ONSET MIDI DURATION TYPE DOTS ACCIDENTAL RATIO TIES TUPLET DYNAMICS RELEASE
-  rest ONSET - DURATION TYPE DOTS - RATIO - TUPLET - -
+  note ONSET MIDI DURATION TYPE DOTS ACCIDENTAL RATIO TIES TUPLET DYNAMICS RELEASE BEAM
+  rest ONSET - DURATION TYPE DOTS - RATIO - TUPLET - - -
   sound ONSET MIDI DURATION SOUNDING VELOCITY        one per sounding note
 
 Times are in divisions from the start. A `sound` joins the notes of a tie:
@@ -55,7 +55,7 @@ def main(path):
                 fields = [text(element, 'type'), str(len(element.findall('dot')))]
                 if element.find('rest') is not None:
                     out.append('\t'.join(['rest'] + common + ['-', str(duration)] + fields +
-                                         ['-', ratio, '-', tuplets, '-', '-']))
+                                         ['-', ratio, '-', tuplets, '-', '-', '-']))
                 else:
                     pitch = element.find('pitch')
                     midi = (int(text(pitch, 'octave')) + 1) * 12 + STEPS[text(pitch, 'step')] + \
@@ -65,7 +65,8 @@ def main(path):
                     release = int(element.get('release', '0'))
                     out.append('\t'.join(['note'] + common + [str(midi), str(duration)] + fields +
                                          [text(element, 'accidental'), ratio, ties, tuplets,
-                                          dynamics, str(release)]))
+                                          dynamics, str(release),
+                                          text(element, "beam[@number='1']")]))
                     tie_types = ties.split(',')
                     if 'stop' in tie_types and midi in open_ties:
                         index = open_ties.pop(midi)

@@ -333,6 +333,7 @@ void MusicXmlWriter::place_tuplet_tone(std::int64_t duration) {
 
 void MusicXmlWriter::write_notes(const Piece& piece, std::int64_t total) {
   if (chord_size_ == 0) {
+    beam_.notes = 0;
     xml_.write("      <note>\n        <rest/>\n        <duration>");
     xml_.write_int(piece.value.duration);
     xml_.write("</duration>\n        <voice>1</voice>\n");
@@ -377,12 +378,58 @@ void MusicXmlWriter::write_note(const Tone& tone, const Piece& piece, bool chord
   // A note tied over from before shows no accidental.
   const int accidental =
       piece.tie_stop ? musicxml::BarAccidentals::kNoAccidental : accidentals_.accidental_for(pitch);
-  write_value(piece, accidental);
+  // The chord's beam goes with its first tone.
+  const bool beamed = !chord && beamable(piece);
+  if (!chord && !beamed) beam_.notes = 0;
+  write_value(piece, accidental, beamed);
+}
+
+bool MusicXmlWriter::beamable(const Piece& piece) const {
+  constexpr int kEighth = 3;
+  return piece.value.type >= kEighth;
+}
+
+// A place for the beam of the note being written, filled in (begin,
+// continue, end) as its neighbours in the beat arrive.
+void MusicXmlWriter::join_beam() {
+  constexpr std::size_t kWidth = 40;  // the width of the longest beam element
+  const auto padded = [](std::string_view value) {
+    std::array<char, kWidth> text;
+    text.fill(' ');
+    const std::string_view start = "        <beam number=\"1\">";
+    const std::string_view end = "</beam>";
+    std::copy(start.begin(), start.end(), text.begin());
+    std::copy(value.begin(), value.end(), text.begin() + start.size());
+    std::copy(end.begin(), end.end(), text.begin() + start.size() + value.size());
+    return text;
+  };
+  const bool compound = beat_type_ == 8 && beats_ % 3 == 0;
+  const std::int64_t beat_length = compound ? whole_ * 3 / 8 : whole_ / 4;
+  const std::int64_t beat = position_ / beat_length;
+  const std::uint64_t holds = xml_.holds();
+  const std::size_t place = xml_.held_place();
+  xml_.write(std::string_view("                                        \n", kWidth + 1));
+  if (place == musicxml::XmlOutput::kNoPlace || xml_.holds() != holds) {
+    beam_.notes = 0;
+    return;
+  }
+  if (beam_.notes > 0 && beam_.holds == holds && beam_.beat == beat) {
+    const auto before = padded(beam_.notes == 1 ? "begin" : "continue");
+    const auto now = padded("end");
+    xml_.patch(beam_.last_place, std::string_view(before.data(), kWidth));
+    xml_.patch(place, std::string_view(now.data(), kWidth));
+    ++beam_.notes;
+  } else {
+    beam_.notes = 1;
+  }
+  beam_.holds = holds;
+  beam_.beat = beat;
+  beam_.last_place = place;
 }
 
 // Type, dots, accidental, time modification and notations, then the end of
 // the note.
-void MusicXmlWriter::write_value(const Piece& piece, int accidental) {
+void MusicXmlWriter::write_value(const Piece& piece, int accidental, bool beamed) {
   const NoteValue& value = piece.value;
   xml_.write("        <type>");
   xml_.write(musicxml::type_name(value.type));
@@ -398,6 +445,7 @@ void MusicXmlWriter::write_value(const Piece& piece, int accidental) {
     xml_.write_int(value.normal);
     xml_.write("</normal-notes></time-modification>\n");
   }
+  if (beamed) join_beam();
   if (piece.tie_stop || piece.tie_start || piece.tuplet_start || piece.tuplet_stop) {
     xml_.write("        <notations>\n");
     if (piece.tie_stop) xml_.write("          <tied type=\"stop\"/>\n");

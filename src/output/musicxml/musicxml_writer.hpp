@@ -29,6 +29,10 @@
 // end of the note, on the last note of a tie; 0 is not written. The clef is
 // treble when the middle of the part's range is middle C or above, else bass.
 //
+// Beams join the eighths and shorter notes that follow each other within a
+// beat (a quarter note; a dotted quarter in 6/8, 9/8, 12/8); a rest or a
+// longer note ends a group. A bar written as it comes (see Memory) has none.
+//
 // Key and time signatures go in as attributes before the next note, tempo
 // as a metronome mark with a sound tempo, quoted text as words.
 //
@@ -122,7 +126,10 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   void place_tuplet_tone(std::int64_t duration);
   void write_notes(const Piece& piece, std::int64_t total);
   void write_note(const Tone& tone, const Piece& piece, bool chord, std::int64_t total);
-  void write_value(const Piece& piece, int accidental = musicxml::BarAccidentals::kNoAccidental);
+  void write_value(const Piece& piece, int accidental = musicxml::BarAccidentals::kNoAccidental,
+                   bool beamed = false);
+  bool beamable(const Piece& piece) const;
+  void join_beam();
   void write_time(std::string_view beats, std::int16_t numerator, std::int16_t denominator);
   void flush_text(bool more_follows);
   void warn_note(std::int16_t note);
@@ -163,6 +170,16 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   std::array<Tone, kMaxChord> chord_{};
   int chord_size_ = 0;
   bool chord_overflow_warned_ = false;
+
+  // The beam group being written: its beat, its notes so far and where the
+  // last one's beam goes (in the held bar counted by `holds`).
+  struct BeamGroup {
+    std::uint64_t holds = 0;
+    std::int64_t beat = -1;
+    int notes = 0;
+    std::size_t last_place = 0;
+  };
+  BeamGroup beam_;
 
   // The tuplet whose tones are arriving.
   bool in_tuplet_ = false;

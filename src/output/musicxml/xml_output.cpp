@@ -113,10 +113,17 @@ void XmlOutput::hold(BarHead& head) {
   release();
   head_ = &head;
   held_len_ = 0;
+  ++holds_;
+}
+
+void XmlOutput::patch(std::size_t place, std::string_view text) {
+  if (head_ == nullptr || place > held_len_ || text.size() > held_len_ - place) return;
+  std::memcpy(held_.data() + place, text.data(), text.size());
 }
 
 void XmlOutput::release() {
   if (head_ == nullptr) return;
+  ++holds_;
   BarHead* head = head_;
   head_ = nullptr;
   head->write_bar_head();

@@ -55,6 +55,15 @@ class XmlOutput {
   // everything goes straight to the file. Does nothing when nothing is held.
   void release();
 
+  // Where the next byte goes in the held bar, so that it can be patched
+  // later, or kNoPlace when no bar is held; and a count that changes with
+  // every bar held or let go, which tells whether a place is still held.
+  static constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
+  std::size_t held_place() const { return head_ != nullptr ? held_len_ : kNoPlace; }
+  std::uint64_t holds() const { return holds_; }
+  // Overwrites held bytes from `place` on (which must still be held).
+  void patch(std::size_t place, std::string_view text);
+
   // Hands everything to the sink; false when a write failed.
   bool flush();
 
@@ -63,6 +72,7 @@ class XmlOutput {
 
   ByteSink& sink_;
   BarHead* head_ = nullptr;
+  std::uint64_t holds_ = 0;
   bool failed_ = false;
   std::size_t held_len_ = 0;
   std::size_t out_len_ = 0;
