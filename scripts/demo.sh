@@ -10,7 +10,7 @@ for src in examples/*.NVS; do
   echo "$src -> $out/$name.NVD"
   # The same piece as a MIDI file, a piano roll and a score.
   # nvs2mid names each file it writes on standard error.
-  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" -- "$src"
+  "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" -- "$src"
   # The score engraved as a PDF, where LilyPond is installed (the demo does
   # not need it).
   if command -v musicxml2ly >/dev/null && command -v lilypond >/dev/null; then

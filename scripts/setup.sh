@@ -16,6 +16,7 @@ test_packages=(
   clang libclang-rt-dev          # the fuzzer (libFuzzer)
   midicsv                        # reads our MIDI files back in the tests
   python3                        # test helpers
+  groff-base man-db              # checks and shows the manual pages
   libxml2-utils                  # xmllint: checks our MusicXML against its schema
   lilypond                       # musicxml2ly and lilypond: our MusicXML as engraved scores
 )

@@ -23,6 +23,7 @@
 #include "driver/output_file.hpp"
 #include "driver/source_file.hpp"
 #include "io/byte_io.hpp"
+#include "io/line_feed_sink.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
 #include "output/compiler_diagnostics.hpp"
@@ -242,7 +243,7 @@ int convert(Run& run, const std::string& argument) {
     return kFileError;
   }
   if (!accepted || diagnostics.syntax_errors() > 0) {
-    diagnostics.error(diagnostics.last_error_line(),
+    diagnostics.error(diagnostics.last_report_line(),
                       faulty_source_note(accepted, written_names, written_count));
     status = worse(status, kSourceFaulty);
   }
@@ -254,8 +255,12 @@ int convert(Run& run, const std::string& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  nuvor::FdSink stdout_sink(STDOUT_FILENO);
-  nuvor::FdSink stderr_sink(STDERR_FILENO);
+  // nvs2mid's own text ends its lines with a line feed alone, as the tools
+  // that read compiler messages expect.
+  nuvor::FdSink stdout_fd(STDOUT_FILENO);
+  nuvor::FdSink stderr_fd(STDERR_FILENO);
+  nuvor::LineFeedSink stdout_sink(stdout_fd);
+  nuvor::LineFeedSink stderr_sink(stderr_fd);
   nuvor::TextWriter out(stdout_sink);
   nuvor::TextWriter err(stderr_sink);
 

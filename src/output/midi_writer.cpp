@@ -111,7 +111,10 @@ void MidiTrackWriter::key_signature(std::int16_t count, bool sharps) {
     warnings_.write("MIDI: key signature of ");
     warnings_.write_int(count);
     warnings_.write(sharps ? " sharps" : " flats");
-    warnings_.write(" left out: a MIDI key holds at most 7\n");
+    // The listing's count wraps at 16 bits (":#65535:" gives -1 sharps);
+    // a MIDI key signature holds 0 to 7 of either.
+    warnings_.write(count < 0 ? " left out: a count below 0 is no key\n"
+                              : " left out: a MIDI key holds at most 7\n");
     return;
   }
   const auto accidentals = static_cast<std::int8_t>(sharps ? count : -count);
