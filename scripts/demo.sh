@@ -22,3 +22,9 @@ for src in examples/*.NVS; do
     fi
   fi
 done
+# Pieces of several parts: one MIDI file with a track per part, and the bar
+# check of every part.
+for piece in examples/*.piece; do
+  name=$(basename "$piece" .piece)
+  "$build/nvs2mid" --force --check -o "$out/$name.mid" -- "$piece"
+done

@@ -74,8 +74,10 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
   const OutputFormatInfo& midi = format_info(OutputFormat::kMidi);
   const OutputFormatInfo& roll = format_info(OutputFormat::kPianoRoll);
   EXPECT_TRUE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\0\0\1\0\x30MTrk", 18)));
-  // A type-1 MIDI file from elsewhere, a text, a truncated header.
-  EXPECT_FALSE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\1\0\2\0\x30", 14)));
+  // A piece of several parts is a type-1 file with a track per part.
+  EXPECT_TRUE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\1\0\3\0\x30MTrk", 18)));
+  // A type-2 MIDI file from elsewhere, a text, a truncated header.
+  EXPECT_FALSE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\2\0\2\0\x30", 14)));
   EXPECT_FALSE(midi.looks_like_ours("C D E F G\n"));
   EXPECT_FALSE(midi.looks_like_ours("MThd"));
   EXPECT_TRUE(roll.looks_like_ours(
