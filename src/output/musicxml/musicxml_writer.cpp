@@ -276,11 +276,13 @@ void MusicXmlWriter::write_changed_attributes() {
 }
 
 void MusicXmlWriter::close_bar(bool pickup) {
+  // A bar already written as it came has its number and start tag.
+  pickup_ = pickup && xml_.holding();
+  const bool shown_as_pickup = pickup_;
   xml_.write("    </measure>\n");
-  pickup_ = pickup;
   xml_.release();
   pickup_ = false;
-  bar_number_ = pickup ? 1 : bar_number_ + 1;
+  bar_number_ = shown_as_pickup ? 1 : bar_number_ + 1;
   first_bar_ = false;
   bar_open_ = false;
   position_ = 0;
