@@ -175,9 +175,10 @@ int convert_piece(Run& run, const std::string& name) {
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi) {
-      say(run.err,
-          "a piece of several parts is written as a MIDI file only, not as " + request.name);
+    if (request.format != nuvor::OutputFormat::kMidi &&
+        request.format != nuvor::OutputFormat::kMusicXml) {
+      say(run.err, "a piece of several parts is written as a MIDI file or a score only, not as " +
+                       request.name);
       return kUsageError;
     }
   }
@@ -202,7 +203,19 @@ int convert_piece(Run& run, const std::string& name) {
       say(run.err, "can't open " + request.name + " for output");
       return kFileError;
     }
-    const bool copied = midi.copy_to(file);
+    bool copied = true;
+    if (request.format == nuvor::OutputFormat::kMusicXml) {
+      const std::string problem =
+          nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+      if (!problem.empty() && problem != "can't write") {
+        say(run.err, problem);
+        file.close();
+        return kFileError;
+      }
+      copied = problem.empty();
+    } else {
+      copied = midi.copy_to(file);
+    }
     const std::string shown = file.is_standard_output() ? "standard output" : request.name;
     if (!file.close() || !copied) {
       say(run.err, "can't write " + shown);

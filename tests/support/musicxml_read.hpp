@@ -42,7 +42,9 @@ struct ReadBack {
   std::int64_t divisions = 0;
   std::vector<std::string> measures;            // "NUMBER IMPLICIT DURATION"
   std::vector<std::vector<std::string>> notes;  // the fields of each note and rest line
-  std::vector<ScoreSound> sounds;               // sorted
+  std::vector<ScoreSound> sounds;               // of every part, sorted
+  std::vector<std::string> part_ids;
+  std::vector<std::vector<ScoreSound>> part_sounds;  // of each part, sorted
 };
 
 inline ReadBack read_musicxml(const std::filesystem::path& file) {
@@ -57,6 +59,10 @@ inline ReadBack read_musicxml(const std::filesystem::path& file) {
     std::istringstream split(line);
     for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
     if (fields.empty()) continue;
+    if (fields[0] == "part") {
+      back.part_ids.push_back(fields[1]);
+      back.part_sounds.emplace_back();
+    }
     if (fields[0] == "divisions") back.divisions = std::stoll(fields[1]);
     if (fields[0] == "measure")
       back.measures.push_back(fields[1] + " " + fields[2] + " " + fields[3]);
@@ -64,9 +70,11 @@ inline ReadBack read_musicxml(const std::filesystem::path& file) {
     if (fields[0] == "sound") {
       back.sounds.push_back({std::stoll(fields[1]), std::stoi(fields[2]), std::stoll(fields[3]),
                              std::stoll(fields[4]), std::stoi(fields[5])});
+      if (!back.part_sounds.empty()) back.part_sounds.back().push_back(back.sounds.back());
     }
   }
   std::sort(back.sounds.begin(), back.sounds.end());
+  for (auto& sounds : back.part_sounds) std::sort(sounds.begin(), sounds.end());
   return back;
 }
 

@@ -2,13 +2,15 @@
 """Reads a MusicXML score-partwise file back, with a real XML parser, and
 prints what it holds as tab-separated lines, for the tests to compare:
 
+  part ID                                            before each part's lines
   divisions D
   measure NUMBER IMPLICIT(yes/no) DURATION           one per measure
   note ONSET MIDI DURATION TYPE DOTS ACCIDENTAL RATIO TIES TUPLET DYNAMICS RELEASE BEAM
   rest ONSET - DURATION TYPE DOTS - RATIO - TUPLET - - -
-  sound ONSET MIDI DURATION SOUNDING VELOCITY        one per sounding note
+  sound ONSET MIDI DURATION SOUNDING VELOCITY        one per sounding note, after
+                                                     its part's measures
 
-Times are in divisions from the start. A `sound` joins the notes of a tie:
+Times are in divisions from the start of the part. A `sound` joins the notes of a tie:
 its duration is the sum of theirs, it sounds for that plus the `release` of
 its last note, and its velocity is `dynamics` percent of 90. Usage:
 read_musicxml.py FILE
@@ -27,10 +29,11 @@ def text(element, path, default='-'):
 def main(path):
     root = ET.parse(path).getroot()
     out = []
-    sounds = []
-    open_ties = {}  # midi -> index into sounds
-    time = 0
     for part in root.findall('part'):
+        out.append('part\t' + part.get('id'))
+        sounds = []
+        open_ties = {}  # midi -> index into sounds
+        time = 0
         for measure in part.findall('measure'):
             start = time
             last_onset = time
@@ -83,8 +86,8 @@ def main(path):
                     time += duration
             out.append('\t'.join(['measure', measure.get('number'), measure.get('implicit', 'no'),
                                   str(time - start)]))
-    for sound in sounds:
-        out.append('\t'.join(['sound'] + [str(v) for v in sound]))
+        for sound in sounds:
+            out.append('\t'.join(['sound'] + [str(v) for v in sound]))
     print('\n'.join(out))
 
 

@@ -1,6 +1,7 @@
 #include "output/musicxml/musicxml_writer.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "output/midi_writer.hpp"
 
@@ -14,19 +15,25 @@ constexpr std::string_view kDocumentStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
     "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
     "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
-    "<score-partwise version=\"4.0\">\n"
+    "<score-partwise version=\"4.0\">\n";
+constexpr std::string_view kIdentification =
     "  <identification>\n"
     "    <encoding>\n"
     "      <software>NUVOR nvs2mid</software>\n"  // kMusicXmlMark
     "    </encoding>\n"
     "  </identification>\n"
-    "  <part-list>\n"
-    "    <score-part id=\"P1\">\n"
-    "      <part-name>Music</part-name>\n"
-    "    </score-part>\n"
-    "  </part-list>\n"
-    "  <part id=\"P1\">\n";
-constexpr std::string_view kDocumentEnd = "  </part>\n</score-partwise>\n";
+    "  <part-list>\n";
+constexpr std::string_view kPartListEnd = "  </part-list>\n";
+constexpr std::string_view kPartEnd = "  </part>\n";
+constexpr std::string_view kDocumentEnd = "</score-partwise>\n";
+
+void write_part_name(musicxml::XmlOutput& xml, int number, std::string_view name) {
+  xml.write("    <score-part id=\"P");
+  xml.write_int(number);
+  xml.write("\">\n      <part-name>");
+  xml.write_text(name, false);
+  xml.write("</part-name>\n    </score-part>\n");
+}
 
 // Middle C: a part whose range centres on it or above reads in the treble clef.
 constexpr int kMiddleC = 60;
@@ -50,20 +57,52 @@ MusicXmlWriter::MusicXmlWriter(ByteSink& out, TextWriter& warnings,
   whole_ = 4 * static_cast<std::int64_t>(timing.ticks_per_quarter);
   bar_length_ = whole_;
   accidentals_.reset(0);
-  xml_.write(kDocumentStart);
+  if (settings.whole_document) {
+    xml_.write(kDocumentStart);
+    xml_.write(kIdentification);
+    write_part_name(xml_, settings.part_number, "Music");
+    xml_.write(kPartListEnd);
+  }
+  xml_.write("  <part id=\"P");
+  xml_.write_int(settings.part_number);
+  xml_.write("\">\n");
+}
+
+bool write_score_start(ByteSink& out, std::string_view title,
+                       const std::vector<std::string>& part_names) {
+  auto xml = std::make_unique<musicxml::XmlOutput>(out);
+  xml->write(kDocumentStart);
+  if (!title.empty()) {
+    xml->write("  <work>\n    <work-title>");
+    xml->write_text(title, false);
+    xml->write("</work-title>\n  </work>\n");
+  }
+  xml->write(kIdentification);
+  for (std::size_t i = 0; i < part_names.size(); ++i) {
+    write_part_name(*xml, static_cast<int>(i) + 1, part_names[i]);
+  }
+  xml->write(kPartListEnd);
+  return xml->flush();
+}
+
+bool write_score_end(ByteSink& out) {
+  return out.write(kDocumentEnd.data(), kDocumentEnd.size());
 }
 
 void MusicXmlWriter::note(std::int16_t note, std::int16_t step, std::int16_t gate,
                           std::int16_t velocity, bool sharp_names) {
-  if (note < kLowestNote || note > kHighestNote) {
-    warn_note(note);
+  const int sounding = note + settings_.transpose;
+  if (sounding < kLowestNote || sounding > kHighestNote) {
+    warn_note(sounding);
   } else if (chord_size_ < kMaxChord) {
-    chord_[static_cast<std::size_t>(chord_size_++)] = {note, gate, velocity, sharp_names};
-    lowest_seen_ = std::min<int>(lowest_seen_, note);
-    highest_seen_ = std::max<int>(highest_seen_, note);
+    chord_[static_cast<std::size_t>(chord_size_++)] = {static_cast<std::int16_t>(sounding), gate,
+                                                       velocity, sharp_names};
+    lowest_seen_ = std::min(lowest_seen_, sounding);
+    highest_seen_ = std::max(highest_seen_, sounding);
   } else if (!chord_overflow_warned_) {
     chord_overflow_warned_ = true;
-    warnings_.write("MusicXML: a chord in bar ");
+    warn_start();
+    warnings_.write("a chord in bar ");
     warnings_.write_int(listing_bar_);
     warnings_.write(" has more than 128 tones; the others are left out\n");
   }
@@ -84,7 +123,8 @@ void MusicXmlWriter::key_signature(std::int16_t count, bool sharps) {
   const int fifths = sharps ? count : -count;
   fifths_ = std::clamp(fifths, -7, 7);
   if (fifths_ != fifths) {
-    warnings_.write("MusicXML: key signature of ");
+    warn_start();
+    warnings_.write("key signature of ");
     warnings_.write_int(count);
     warnings_.write(sharps ? " sharps" : " flats");
     warnings_.write(" shown with 7\n");
@@ -93,7 +133,8 @@ void MusicXmlWriter::key_signature(std::int16_t count, bool sharps) {
 
 void MusicXmlWriter::time_signature(std::int16_t numerator, std::int16_t denominator) {
   if (numerator < 1 || numerator > 999 || !is_power_of_two(denominator) || denominator > 1024) {
-    warnings_.write("MusicXML: TIME ");
+    warn_start();
+    warnings_.write("TIME ");
     warnings_.write_int(numerator);
     warnings_.put('/');
     warnings_.write_int(denominator);
@@ -112,7 +153,8 @@ void MusicXmlWriter::time_signature(std::int16_t numerator, std::int16_t denomin
 
 void MusicXmlWriter::tempo(std::int16_t tempo) {
   if (tempo <= 0) {
-    warnings_.write("MusicXML: TEMPO ");
+    warn_start();
+    warnings_.write("TEMPO ");
     warnings_.write_int(tempo);
     warnings_.write(" left out: a tempo must be above 0\n");
     return;
@@ -174,13 +216,15 @@ void MusicXmlWriter::quoted_text_end() {
 bool MusicXmlWriter::finish() {
   flush_text(false);
   if (chord_size_ > 0) {
-    warnings_.write("MusicXML: the tones at the end of the piece last no time, left out\n");
+    warn_start();
+    warnings_.write("the tones at the end of the piece last no time, left out\n");
     chord_size_ = 0;
   }
   // A piece without a note still has its one (empty) bar.
   if (first_bar_ && !bar_open_) start_content();
   if (bar_open_) close_bar(false);
-  xml_.write(kDocumentEnd);
+  xml_.write(kPartEnd);
+  if (settings_.whole_document) xml_.write(kDocumentEnd);
   return xml_.flush();
 }
 
@@ -488,10 +532,16 @@ void MusicXmlWriter::flush_text(bool more_follows) {
   text_len_ = kept;
 }
 
-void MusicXmlWriter::warn_note(std::int16_t note) {
+void MusicXmlWriter::warn_start() {
+  warnings_.write("MusicXML: ");
+  warnings_.write(settings_.warning_label);
+}
+
+void MusicXmlWriter::warn_note(int note) {
   if (warned_range_) return;
   warned_range_ = true;
-  warnings_.write("MusicXML: note ");
+  warn_start();
+  warnings_.write("note ");
   warnings_.write_int(note);
   warnings_.write(" in bar ");
   warnings_.write_int(listing_bar_);

@@ -1,5 +1,6 @@
 // The piece as a MusicXML 4.0 score (score-partwise): one part, one staff,
-// one voice, written as the compile's events arrive.
+// one voice, written as the compile's events arrive. (A piece of several
+// parts writes one such part per part, src/driver/piece_score.hpp.)
 //
 // Time. Durations are counted in divisions of the quarter note, the MIDI
 // file's ticks per quarter (listing ticks, scaled where a quarter is not a
@@ -44,7 +45,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
@@ -66,7 +69,25 @@ struct MusicXmlSettings {
   // the clef follows it. With lowest > highest the first bar's notes decide.
   int lowest = 1;
   int highest = 0;
+  // Which part of the score this is ("P1", "P2", ...), and whether the
+  // writer writes the whole document around it (one part, "Music"). A piece
+  // of several parts writes its document with write_score_start and
+  // write_score_end, and each part's writer only its part.
+  int part_number = 1;
+  bool whole_document = true;
+  // Semitones added to every note: a part that plays transposed is written
+  // as it sounds.
+  int transpose = 0;
+  // Put before every warning: which part it is about, in a piece.
+  std::string warning_label;
 };
+
+// The document of a score of several parts up to its first part: the
+// piece's title and the part list (part i is "P<i+1>"); and its end, after
+// the last part. Both return false when a write failed.
+bool write_score_start(ByteSink& out, std::string_view title,
+                       const std::vector<std::string>& part_names);
+bool write_score_end(ByteSink& out);
 
 class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
  public:
@@ -132,7 +153,8 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   void join_beam();
   void write_time(std::string_view beats, std::int16_t numerator, std::int16_t denominator);
   void flush_text(bool more_follows);
-  void warn_note(std::int16_t note);
+  void warn_note(int note);
+  void warn_start();
 
   musicxml::XmlOutput xml_;
   TextWriter& warnings_;
