@@ -3,9 +3,13 @@
 // is one class in format_writers.cpp and one case in make_format_writer.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "driver/output_formats.hpp"
 #include "io/byte_io.hpp"
@@ -22,6 +26,20 @@ struct PieceMeasure {
   PieceExtent extent;                  // the piano roll's pitch range and length
 };
 
+// Where an output goes, for a format that writes further files beside it
+// (a long piano roll's numbered pictures): they are named after it and
+// checked as it was before they are written.
+struct OutputPlace {
+  std::string name;  // as asked for; "-" for standard output
+  bool force = false;
+  std::span<const struct stat> sources;  // never written
+};
+
+struct WrittenFile {
+  std::string name;
+  std::uint64_t bytes = 0;
+};
+
 class FormatWriter {
  public:
   virtual ~FormatWriter() = default;
@@ -29,11 +47,14 @@ class FormatWriter {
   // Writes what remains. Returns an empty text when all went out, else what
   // went wrong (the file's name is added by the caller).
   virtual std::string finish() = 0;
+  // The files written beside the output itself, complete, after finish().
+  virtual std::vector<WrittenFile> further_files() const { return {}; }
 };
 
-// A writer for `format` into `file`; what the format cannot hold goes to
-// `warnings` as one line each.
+// A writer for `format` into `file`, the output opened at `place`; what the
+// format cannot hold goes to `warnings` as one line each.
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
-                                                 const PieceMeasure& measure, TextWriter& warnings);
+                                                 const PieceMeasure& measure, TextWriter& warnings,
+                                                 const OutputPlace& place);
 
 }  // namespace nuvor
