@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg, "
-                   ".json, .html, .htm)"},
+                   ".musicxml, .json, .html, .htm)"},
         StatusCase{"o_with_two_sources",
                    {"song", "typo", "-o", "a.mid"},
                    nullptr,
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "unknown format mp3 (midi, svg, json, html)"},
+                   "unknown format mp3 (midi, svg, musicxml, json, html)"},
         StatusCase{"format_without_stdout",
                    {"song", "--format", "midi"},
                    nullptr,

@@ -1,6 +1,7 @@
-// nvs2mid: compiles sources into MIDI files and, on request, piano rolls and
-// a bar check. This file only handles the command line, the files, the
-// environment and the exit status; the writers live in the core.
+// nvs2mid: compiles sources into MIDI files and, on request, piano rolls,
+// MusicXML scores and a bar check. This file only handles the command line,
+// the files, the environment and the exit status; the writers live in the
+// core.
 //
 // Each source is compiled twice: the first pass measures (the MIDI track's
 // length, which the file header must give first, and the piano roll's
@@ -71,11 +72,12 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll; .json: the events\n"
-    "                 with their times and source places; .html, .htm: a page that\n"
-    "                 plays the piece and follows it in its text); may be given\n"
-    "                 several times, with a single SOURCE; \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg, json, html)\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score;\n"
+    "                 .json: the events with their times and source places; .html,\n"
+    "                 .htm: a page that plays the piece and follows it in its text);\n"
+    "                 may be given several times, with a single SOURCE;\n"
+    "                 \"-o -\" writes standard output\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml, json, html)\n"
     "  --color WHEN   colour the messages: auto (on a terminal, unless NO_COLOR is\n"
     "                 set), always or never\n"
     "  --from-bar N   write bar N onwards only, starting with the tempo, key, time and\n"
@@ -194,9 +196,10 @@ int convert_piece(Run& run, const std::string& name) {
     return kUsageError;
   }
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi) {
-      say(run.err,
-          "a piece of several parts is written as a MIDI file only, not as " + request.name);
+    if (request.format != nuvor::OutputFormat::kMidi &&
+        request.format != nuvor::OutputFormat::kMusicXml) {
+      say(run.err, "a piece of several parts is written as a MIDI file or a score only, not as " +
+                       request.name);
       return kUsageError;
     }
   }
@@ -221,7 +224,19 @@ int convert_piece(Run& run, const std::string& name) {
       say(run.err, "can't open " + request.name + " for output");
       return kFileError;
     }
-    const bool copied = midi.copy_to(file);
+    bool copied = true;
+    if (request.format == nuvor::OutputFormat::kMusicXml) {
+      const std::string problem =
+          nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+      if (!problem.empty() && problem != "can't write") {
+        say(run.err, problem);
+        file.close();
+        return kFileError;
+      }
+      copied = problem.empty();
+    } else {
+      copied = midi.copy_to(file);
+    }
     const std::string shown = file.is_standard_output() ? "standard output" : request.name;
     if (!file.close() || !copied) {
       say(run.err, "can't write " + shown);

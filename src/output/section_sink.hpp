@@ -36,6 +36,12 @@ class SectionSink final : public EventSink {
   void time_signature(std::int16_t numerator, std::int16_t denominator) override;
   void volume(std::int16_t velocity) override;
   void tempo(std::int16_t tempo) override;
+  void tuplet_begin(std::int16_t count, std::int16_t span) override {
+    if (inside_) out_.tuplet_begin(count, span);
+  }
+  void tuplet_end() override {
+    if (inside_) out_.tuplet_end();
+  }
   void quoted_text(std::string_view bytes) override {
     if (inside_) out_.quoted_text(bytes);
   }
