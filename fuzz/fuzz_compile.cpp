@@ -14,16 +14,24 @@
 // Every compile runs on both parse engines, which must give the same
 // listing, console text and result.
 //
+// The same events also go through the MusicXML writer.
+//
 // A crash, a sanitizer report, a failed check (a trap) or an input that runs
 // past the time limit are the findings; the output itself is thrown away.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "driver/compile.hpp"
+#include "io/byte_io.hpp"
+#include "io/text_writer.hpp"
+#include "output/fanout_sink.hpp"
+#include "output/listing_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
 
 namespace {
 
@@ -166,6 +174,24 @@ void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input in = split(data, size);
 
+  nuvor::NullSink listing_bytes;
+  nuvor::NullSink console_bytes;
+  nuvor::TextWriter listing_text(listing_bytes);
+  nuvor::TextWriter console(console_bytes);
+  nuvor::ListingWriter listing(listing_text);
+  // The score writer takes the same events: hostile pieces must leave it
+  // sound too.
+  nuvor::NullSink score_bytes;
+  nuvor::MusicXmlSettings score_settings;
+  score_settings.whole_ticks = in.settings.whole_ticks;
+  auto score = std::make_unique<nuvor::MusicXmlWriter>(score_bytes, console, score_settings);
+  nuvor::FanoutSink both{&listing, score.get()};
+  nuvor::compile(in.source, both, console, in.settings);
+  score->finish();
+  listing_text.flush();
+  console.flush();
+
+  // The same source on both engines, which must agree.
   compile_both(in.source, in.settings);
 
   if (in.cross_check) cross_check(in.source, in.settings.whole_ticks, in.piece);

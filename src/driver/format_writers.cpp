@@ -4,6 +4,7 @@
 #include "driver/output_file.hpp"
 #include "driver/roll_picture_names.hpp"
 #include "output/midi_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
 #include "output/roll_pictures.hpp"
 
 namespace nuvor {
@@ -98,6 +99,28 @@ class PianoRollFileWriter final : public FormatWriter, public RollPictures {
   std::string problem_;
 };
 
+// The clef follows the range the first compile measured.
+class MusicXmlFileWriter final : public FormatWriter {
+ public:
+  MusicXmlFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings)
+      : score_(file, warnings, settings_for(measure)) {}
+  EventSink& events() override { return score_; }
+  std::string finish() override { return score_.finish() ? std::string() : "can't write"; }
+
+ private:
+  static MusicXmlSettings settings_for(const PieceMeasure& measure) {
+    MusicXmlSettings settings;
+    settings.whole_ticks = measure.whole_ticks;
+    if (measure.extent.has_notes()) {
+      settings.lowest = measure.extent.lowest();
+      settings.highest = measure.extent.highest();
+    }
+    return settings;
+  }
+
+  MusicXmlWriter score_;
+};
+
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
@@ -108,6 +131,8 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& 
       return std::make_unique<MidiFileWriter>(file, measure, warnings);
     case OutputFormat::kPianoRoll:
       return std::make_unique<PianoRollFileWriter>(file, measure, warnings, place);
+    case OutputFormat::kMusicXml:
+      return std::make_unique<MusicXmlFileWriter>(file, measure, warnings);
   }
   return nullptr;
 }
