@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "driver/compile.hpp"
+#include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "output/fanout_sink.hpp"
 #include "output/json_events_writer.hpp"
@@ -209,8 +210,6 @@ void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input in = split(data, size);
 
-  compile_both(in.source, in.settings);
-
   nuvor::NullSink listing_bytes;
   nuvor::NullSink console_bytes;
   nuvor::TextWriter listing_text(listing_bytes);
@@ -227,6 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   score->finish();
   listing_text.flush();
   console.flush();
+
+  // The same source on both engines, which must agree.
+  compile_both(in.source, in.settings);
 
   if (in.cross_check) cross_check(in.source, in.settings.whole_ticks, in.piece);
   return 0;
