@@ -80,13 +80,15 @@ void BM_Compile(benchmark::State& state) {
   report(state, p);
 }
 
-void events_on(benchmark::State& state, nuvor::parse::Engine engine) {
+void events_on(benchmark::State& state, nuvor::parse::Engine engine, bool places = false) {
   const Piece& p = piece(state.range(0));
   nuvor::NullSink null;
   auto console = std::make_unique<nuvor::TextWriter>(null);
   CountingSink events;
   nuvor::CompileSettings settings;
   settings.engine = engine;
+  nuvor::EventPlace place;
+  if (places) settings.event_place = &place;
   for (auto _ : state) {
     benchmark::DoNotOptimize(nuvor::compile(p.text, events, *console, settings));
     console->flush();
@@ -101,6 +103,11 @@ void BM_Events(benchmark::State& state) {
 
 void BM_EventsOnReference(benchmark::State& state) {
   events_on(state, nuvor::parse::Engine::kReference);
+}
+
+// The same with the place of every event kept, as nvs2mid asks.
+void BM_EventsWithPlaces(benchmark::State& state) {
+  events_on(state, nuvor::parse::Engine::kFast, true);
 }
 
 // 1000 note and pause lines of varied width per iteration.
@@ -126,6 +133,11 @@ void BM_ListingLines(benchmark::State& state) {
 BENCHMARK(BM_Compile)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Events)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EventsOnReference)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsWithPlaces)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
