@@ -14,16 +14,25 @@
 // Every compile runs on both parse engines, which must give the same
 // listing, console text and result.
 //
+// The same events also go through the MusicXML writer.
+//
 // A crash, a sanitizer report, a failed check (a trap) or an input that runs
 // past the time limit are the findings; the output itself is thrown away.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "driver/compile.hpp"
+#include "io/byte_io.hpp"
+#include "io/text_writer.hpp"
+#include "output/fanout_sink.hpp"
+#include "output/json_events_writer.hpp"
+#include "output/listing_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
 
 namespace {
 
@@ -88,6 +97,34 @@ bool is_echo_line(std::string_view line) {
   __builtin_trap();
 }
 
+// A compile that keeps places: its listing, and its events with their
+// places as JSON lines.
+struct Placed {
+  std::string listing;
+  std::string events;
+};
+Placed compile_placed(std::string_view source, const nuvor::CompileSettings& settings,
+                      std::size_t piece) {
+  Placed result;
+  nuvor::StringSink listing_sink(result.listing);
+  nuvor::StringSink events_sink(result.events);
+  nuvor::NullSink console_sink;
+  {
+    nuvor::TextWriter listing_out(listing_sink);
+    nuvor::TextWriter events_out(events_sink);
+    nuvor::TextWriter console(console_sink);
+    nuvor::EventPlace place;
+    nuvor::ListingWriter listing(listing_out);
+    nuvor::JsonEventsWriter events(events_out, settings.whole_ticks, place);
+    nuvor::FanoutSink both{&listing, &events};
+    nuvor::CompileSettings placed = settings;
+    placed.event_place = &place;
+    nuvor::MemorySource pieces(source, piece);
+    nuvor::compile(pieces, both, console, placed);
+  }
+  return result;
+}
+
 // Compiles on the fast engine and on the reference engine and gives the
 // fast engine's text; any difference between them is a finding.
 nuvor::CompiledText compile_both(std::string_view source, const nuvor::CompileSettings& settings,
@@ -101,6 +138,13 @@ nuvor::CompiledText compile_both(std::string_view source, const nuvor::CompileSe
   if (on_fast.listing != on_reference.listing) fail("the engines' listings differ");
   if (on_fast.console != on_reference.console) fail("the engines' console texts differ");
   if (on_fast.accepted != on_reference.accepted) fail("the engines' results differ");
+  // Both engines give every event the same places, and keeping them changes
+  // nothing else.
+  const Placed placed_fast = compile_placed(source, fast, piece);
+  if (placed_fast.events != compile_placed(source, reference, piece).events) {
+    fail("the engines' places differ");
+  }
+  if (placed_fast.listing != on_fast.listing) fail("keeping places changed the listing");
   return on_fast;
 }
 
@@ -166,6 +210,24 @@ void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input in = split(data, size);
 
+  nuvor::NullSink listing_bytes;
+  nuvor::NullSink console_bytes;
+  nuvor::TextWriter listing_text(listing_bytes);
+  nuvor::TextWriter console(console_bytes);
+  nuvor::ListingWriter listing(listing_text);
+  // The score writer takes the same events: hostile pieces must leave it
+  // sound too.
+  nuvor::NullSink score_bytes;
+  nuvor::MusicXmlSettings score_settings;
+  score_settings.whole_ticks = in.settings.whole_ticks;
+  auto score = std::make_unique<nuvor::MusicXmlWriter>(score_bytes, console, score_settings);
+  nuvor::FanoutSink both{&listing, score.get()};
+  nuvor::compile(in.source, both, console, in.settings);
+  score->finish();
+  listing_text.flush();
+  console.flush();
+
+  // The same source on both engines, which must agree.
   compile_both(in.source, in.settings);
 
   if (in.cross_check) cross_check(in.source, in.settings.whole_ticks, in.piece);

@@ -9,6 +9,7 @@
 #   scripts/compare_builds.sh BUILD_A BUILD_B SOURCE...
 #
 # BUILD_A and BUILD_B are directories that hold nuvor (and nvs2mid).
+# COMPARE_SHOW=1 shows the start of each difference.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 BUILD_A BUILD_B SOURCE..." >&2; exit 2; }
 build_a=$(cd "$1" && pwd)
@@ -38,8 +39,15 @@ run_one() {
     echo "$status" >nuvor.status
     if [ "$with_midi" = 1 ]; then
       status=0
-      "$work/bin/nvs2mid" "$name" "$name.mid" --svg "$name.svg" --check >nvs2mid.out \
-        2>nvs2mid.err || status=$?
+      # Both forms of its command line: outputs named with -o, or after the source.
+      help=$("$work/bin/nvs2mid" --help 2>&1 || true)
+      if [[ "$help" == *"-o FILE"* ]]; then
+        "$work/bin/nvs2mid" -o "$name.mid" -o "$name.svg" --check "$name" >nvs2mid.out \
+          2>nvs2mid.err || status=$?
+      else
+        "$work/bin/nvs2mid" "$name" "$name.mid" --svg "$name.svg" --check >nvs2mid.out \
+          2>nvs2mid.err || status=$?
+      fi
       echo "$status" >nvs2mid.status
     fi
   )
@@ -53,7 +61,8 @@ for source in "$@"; do
       run_one "$build_a" "$source" "$name" "$echo" "$work/a"
       run_one "$build_b" "$source" "$name" "$echo" "$work/b"
       runs=$((runs + 1))
-      if ! diff -r "$work/a" "$work/b" >/dev/null; then
+      if ! diff -r "$work/a" "$work/b" >"$work/diff"; then
+        [ -n "${COMPARE_SHOW:-}" ] && head -n 20 "$work/diff" >&2
         differ=$((differ + 1))
         echo "differs: $source (name $name, echo $echo)" >&2
       fi

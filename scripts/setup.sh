@@ -18,8 +18,10 @@ test_packages=(
   midicsv                        # reads our MIDI files back in the tests
   python3                        # test helpers
   groff-base man-db              # checks and shows the manual pages
-  chromium libpng-dev            # the browser tests: screenshots, read back by pixel
+  chromium libpng-dev            # the browser tests: screenshots, read back by pixel, pages played
   nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)
+  libxml2-utils                  # xmllint: checks our MusicXML against its schema
+  lilypond                       # musicxml2ly and lilypond: our MusicXML as engraved scores
 )
 
 case "$target" in

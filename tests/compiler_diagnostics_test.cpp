@@ -48,6 +48,7 @@ TEST(CompilerDiagnostics, ExpectedTokensSayEachKindOnce) {
   for (const Case& c : cases) EXPECT_EQ(expected_in_words(c.tokens), c.words);
 }
 
+// Without a column or the source's lines, a report names its line only.
 TEST(CompilerDiagnostics, LinesInTheFormEditorsRead) {
   std::string text;
   StringSink sink(text);
@@ -58,9 +59,9 @@ TEST(CompilerDiagnostics, LinesInTheFormEditorsRead) {
     diagnostics.warning("Something New", {4, 0});
     const std::string_view expected[] = {"|"};
     diagnostics.syntax_error({12, 0}, "DIGIT", expected, {});
-    EXPECT_EQ(diagnostics.last_report_place().line, 12u);
+    EXPECT_EQ(diagnostics.last_report_place(), (SourcePlace{12, 0}));
     diagnostics.warning("Nesting Too Deep", {13, 0});
-    EXPECT_EQ(diagnostics.last_report_place().line, 13u);
+    EXPECT_EQ(diagnostics.last_report_place(), (SourcePlace{13, 0}));
     diagnostics.error({}, "no line");
     EXPECT_EQ(diagnostics.syntax_errors(), 1);
   }

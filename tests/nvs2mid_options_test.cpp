@@ -52,6 +52,9 @@ TEST(Nvs2midNaming, FormatsByExtension) {
       {"a.SVG", format_named("svg")},
       {"a.html", format_named("html")},
       {"a.HTM", format_named("html")},
+      {"score.musicxml", format_named("musicxml")},
+      {"score.MusicXML", format_named("musicxml")},
+      {"score.xml", nullptr},
       {"a.wav2", nullptr},
       {"mid", nullptr},
       {".mid", nullptr},
@@ -65,7 +68,8 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   ASSERT_NE(format_named("midi"), nullptr);
   EXPECT_EQ(format_named("midi")->format, OutputFormat::kMidi);
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
-  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .json, .html, .htm");
+  EXPECT_EQ(format_named("musicxml")->format, OutputFormat::kMusicXml);
+  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .musicxml, .json, .html, .htm");
 }
 
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
@@ -90,6 +94,15 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
   EXPECT_FALSE(page.looks_like_ours("<!DOCTYPE html>\n<html><head>\n"));
   EXPECT_FALSE(page.looks_like_ours("<!DOCTYPE html>\n<p>\n<!-- page written by nvs2mid -->\n"));
   EXPECT_FALSE(page.looks_like_ours("<!-- page written by nvs2mid -->\n"));
+  // A score is ours when its head names this program as the encoder.
+  const OutputFormatInfo& score = format_info(OutputFormat::kMusicXml);
+  EXPECT_TRUE(score.looks_like_ours(
+      "<?xml version=\"1.0\"?>\n<score-partwise version=\"4.0\"><identification><encoding>"
+      "<software>NUVOR nvs2mid</software>"));
+  EXPECT_FALSE(score.looks_like_ours(
+      "<?xml version=\"1.0\"?>\n<score-partwise version=\"4.0\"><identification><encoding>"
+      "<software>MuseScore 4</software>"));
+  EXPECT_FALSE(score.looks_like_ours("<software>NUVOR nvs2mid</software>"));
 }
 
 struct OptionCase {
@@ -124,15 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"unknown_extension",
                    {"a", "-o", "x.mp3"},
                    "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg, "
-                   ".json, .html, .htm)"},
+                   ".musicxml, .json, .html, .htm)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
-        OptionCase{
-            "format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg, json, html)"},
+        OptionCase{"format_missing",
+                   {"a", "-o", "-"},
+                   "-o - needs --format (midi, svg, musicxml, json, html)"},
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg, json, html)"},
+                   "unknown format wav9 (midi, svg, musicxml, json, html)"},
         OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
+        OptionCase{"color_joined", {"a", "--color=never"}, ""},
+        OptionCase{"color_apart", {"a", "--color", "always"}, ""},
+        OptionCase{"color_unknown",
+                   {"a", "--color=sometimes"},
+                   "--color takes auto, always or never, not sometimes"},
+        OptionCase{"color_missing", {"a", "--color"}, "--color needs auto, always or never"},
+        OptionCase{"section", {"a", "--from-bar", "3", "--to-bar=5"}, ""},
+        OptionCase{"section_of_one_bar", {"a", "--from-bar=4", "--to-bar", "4"}, ""},
+        OptionCase{
+            "from_bar_zero", {"a", "--from-bar", "0"}, "--from-bar needs a bar number (1 or more)"},
+        OptionCase{"to_bar_not_a_number",
+                   {"a", "--to-bar", "x2"},
+                   "--to-bar needs a bar number (1 or more)"},
+        OptionCase{"section_backwards",
+                   {"a", "--from-bar", "5", "--to-bar", "3"},
+                   "--to-bar 3 comes before --from-bar 5"},
         OptionCase{"stdout_twice",
                    {"a", "-o", "-", "-o", "-", "--format", "midi"},
                    "-o - can be given once"},

@@ -14,6 +14,7 @@
 #include "io/text_writer.hpp"
 #include "output/compiler_diagnostics.hpp"
 #include "support/listing_lines.hpp"
+#include "support/midi_events.hpp"
 #include "support/run_process.hpp"
 
 namespace nuvor::testing {
@@ -268,8 +269,8 @@ TEST(Nvs2midColor, AutoAlwaysNever) {
   // Standard error is a pipe here, so auto writes no colour.
   EXPECT_EQ(plain.err.find('\x1b'), std::string::npos) << plain.err;
   EXPECT_EQ(plain.err,
-            "w.NVS:1:1: warning: a key number after K must be 13 to 127; that "
-            "tone is left out\nK200 C\n^\n");
+            "w.NVS:1:1: warning: a key number after K must be 13 to 127; that tone is "
+            "left out\nK200 C\n^\n");
   const ProcessResult always = nvs2mid(dir, {"-q", "--color=always", "w"});
   EXPECT_NE(always.err.find("\x1b[1;35mwarning: "), std::string::npos) << always.err;
   const ProcessResult always_no_color =
@@ -325,6 +326,118 @@ TEST(Page, SelfContainedWithTheTextAndTheEvents) {
   ASSERT_EQ(nvs2mid(dir, {"-q", "s", "-o", "s.html"}).exit_code, 0);
   dir.write("other.html", "<!DOCTYPE html>\n<p>mine</p>\n");
   EXPECT_EQ(nvs2mid(dir, {"-q", "s", "-o", "other.html"}).exit_code, 1);
+}
+
+// The events of a section, read from the JSON lines as "kind numbers".
+std::vector<std::string> section_events(const std::string& source, std::vector<std::string> args) {
+  TempDir dir("places");
+  dir.write("s.NVS", source);
+  args.insert(args.begin(), {"-q", "s", "-o", "s.json"});
+  const ProcessResult run = nvs2mid(dir, args);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> events;
+  const std::vector<Fields> lines = json_lines(*read_file(dir / "s.json"));
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const Fields& e = lines[i];
+    std::string text = e.at("event") + " " + e.at("tick");
+    for (const char* field : {"note", "step", "bar", "tempo", "count", "numerator", "velocity"}) {
+      if (e.count(field) != 0) text += std::string(" ") + field + "=" + e.at(field);
+    }
+    events.push_back(text);
+  }
+  return events;
+}
+
+// The section rule against the whole piece: the settings in force where it
+// starts, then the events of its bars, counted from its own start; each bar
+// line belongs to the bar it closes.
+TEST(Section, BarsFromToWithTheSettingsInForce) {
+  const std::string piece = "T100 V8 C | :3/4: D :#1: T90 | @V99 E | F |";
+  EXPECT_EQ(section_events(piece, {}),
+            (std::vector<std::string>{
+                "tempo 0 tempo=100", "volume 0 velocity=64", "note 0 note=60 step=24 velocity=64",
+                "bar 24 bar=2", "time 24 numerator=3", "note 24 note=62 step=24 velocity=64",
+                "key 48 count=1", "tempo 48 tempo=90", "bar 48 bar=3", "volume 48 velocity=99",
+                "note 48 note=64 step=24 velocity=99", "bar 72 bar=4",
+                "note 72 note=66 step=24 velocity=99", "bar 96 bar=5"}));
+  // Bars 2 to 3: bar 2 starts with the tempo and volume of bar 1.
+  EXPECT_EQ(
+      section_events(piece, {"--from-bar", "2", "--to-bar", "3"}),
+      (std::vector<std::string>{"tempo 0 tempo=100", "volume 0 velocity=64", "time 0 numerator=3",
+                                "note 0 note=62 step=24 velocity=64", "key 24 count=1",
+                                "tempo 24 tempo=90", "bar 24 bar=3", "volume 24 velocity=99",
+                                "note 24 note=64 step=24 velocity=99", "bar 48 bar=4"}));
+  // From bar 4 on: the last of each setting before it, in the order tempo,
+  // key, time, volume.
+  EXPECT_EQ(section_events(piece, {"--from-bar", "4"}),
+            (std::vector<std::string>{"tempo 0 tempo=90", "key 0 count=1", "time 0 numerator=3",
+                                      "volume 0 velocity=99", "note 0 note=66 step=24 velocity=99",
+                                      "bar 24 bar=5"}));
+  // Up to bar 1 only.
+  EXPECT_EQ(section_events(piece, {"--to-bar", "1"}),
+            (std::vector<std::string>{"tempo 0 tempo=100", "volume 0 velocity=64",
+                                      "note 0 note=60 step=24 velocity=64", "bar 24 bar=2"}));
+}
+
+// The MIDI file of a section plays as that part of the whole does: the same
+// notes at the same times from the section's start, at the tempo in force.
+TEST(Section, MidiFileOfASectionIsThatPartOfTheWhole) {
+  TempDir dir("places");
+  dir.write("s.NVS", example("rain_waltz.NVS"));
+  ASSERT_EQ(nvs2mid(dir, {"-q", "s", "-o", "whole.mid"}).exit_code, 0);
+  ASSERT_EQ(
+      nvs2mid(dir, {"-q", "s", "--from-bar", "3", "--to-bar", "4", "-o", "part.mid"}).exit_code, 0);
+  const MidiCsv whole = read_midi(dir / "whole.mid");
+  const MidiCsv part = read_midi(dir / "part.mid");
+  ASSERT_EQ(whole.errors, "");
+  ASSERT_EQ(part.errors, "");
+  // Bars 1 and 2 of the waltz hold 144 ticks each (3/4 at 192 a whole).
+  constexpr long kStart = 288;
+  constexpr long kEnd = 576;
+  std::vector<std::string> expected;
+  std::vector<std::string> got;
+  std::string tempo_at_start;
+  for (const std::string& line : whole.lines) {
+    std::istringstream words(line);
+    std::string track, time, kind;
+    std::getline(words, track, ',');
+    std::getline(words, time, ',');
+    std::getline(words, kind, ',');
+    if (kind == " Tempo" && std::stol(time) <= kStart)
+      tempo_at_start = line.substr(line.rfind(','));
+    if (kind != " Note_on_c") continue;
+    const long t = std::stol(time);
+    if (t >= kStart && t < kEnd)
+      expected.push_back(std::to_string(t - kStart) +
+                         line.substr(line.find(',', line.find(',') + 1)));
+  }
+  bool tempo_first = false;
+  for (const std::string& line : part.lines) {
+    std::istringstream words(line);
+    std::string track, time, kind;
+    std::getline(words, track, ',');
+    std::getline(words, time, ',');
+    std::getline(words, kind, ',');
+    if (kind == " Tempo" && std::stol(time) == 0)
+      tempo_first = line.substr(line.rfind(',')) == tempo_at_start;
+    if (kind != " Note_on_c") continue;
+    got.push_back(std::to_string(std::stol(time)) +
+                  line.substr(line.find(',', line.find(',') + 1)));
+  }
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(tempo_first);
+}
+
+TEST(Section, APastTheEndStartSaysSo) {
+  TempDir dir("places");
+  dir.write("s.NVS", "C | D |");
+  const ProcessResult run = nvs2mid(dir, {"-q", "s", "--from-bar", "9", "-o", "s.json"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.err.find("s.NVS has no bar 9; the outputs hold none of the piece"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(json_lines(*read_file(dir / "s.json")).size(), 1u);  // the format line only
 }
 
 }  // namespace

@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg, "
-                   ".json, .html, .htm)"},
+                   ".musicxml, .json, .html, .htm)"},
         StatusCase{"o_with_two_sources",
                    {"song", "typo", "-o", "a.mid"},
                    nullptr,
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "unknown format mp3 (midi, svg, json, html)"},
+                   "unknown format mp3 (midi, svg, musicxml, json, html)"},
         StatusCase{"format_without_stdout",
                    {"song", "--format", "midi"},
                    nullptr,
@@ -493,20 +493,22 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "",
                    "won't overwrite the source tune.mid"},
-        StatusCase{"syntax_error",
-                   {"typo"},
-                   nullptr,
-                   3,
-                   "",
-                   "typo.NVS:1:5: error: the compile stopped here; typo.mid holds only the music "
-                   "before it"},
+        StatusCase{
+            "syntax_error",
+            {"typo"},
+            nullptr,
+            3,
+            "",
+            "typo.NVS:1:5: error: the compile stopped here; typo.mid holds only the music before "
+            "it"},
+        // The stacks are full when the 34th opening parenthesis comes.
         StatusCase{"nesting_too_deep_stops_the_compile",
                    {"deep"},
                    nullptr,
                    3,
                    "",
-                   // Where on line 2 depends on the parser's stack.
-                   "error: the compile stopped here; deep.mid holds only the music before it"},
+                   "deep.NVS:2:34: error: the compile stopped here; deep.mid holds only the music "
+                   "before it"},
         StatusCase{"file_error_outweighs_syntax_error",
                    {"typo", "nothing"},
                    nullptr,

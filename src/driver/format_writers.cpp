@@ -5,6 +5,7 @@
 #include "driver/roll_picture_names.hpp"
 #include "output/json_events_writer.hpp"
 #include "output/midi_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
 #include "output/page_writer.hpp"
 #include "output/roll_pictures.hpp"
 
@@ -150,6 +151,28 @@ class EventsFileWriter final : public FormatWriter {
   JsonEventsWriter events_;
 };
 
+// The clef follows the range the first compile measured.
+class MusicXmlFileWriter final : public FormatWriter {
+ public:
+  MusicXmlFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings)
+      : score_(file, warnings, settings_for(measure)) {}
+  EventSink& events() override { return score_; }
+  std::string finish() override { return score_.finish() ? std::string() : "can't write"; }
+
+ private:
+  static MusicXmlSettings settings_for(const PieceMeasure& measure) {
+    MusicXmlSettings settings;
+    settings.whole_ticks = measure.whole_ticks;
+    if (measure.extent.has_notes()) {
+      settings.lowest = measure.extent.lowest();
+      settings.highest = measure.extent.highest();
+    }
+    return settings;
+  }
+
+  MusicXmlWriter score_;
+};
+
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
@@ -165,6 +188,8 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& 
       return std::make_unique<PageFileWriter>(file, measure, warnings, source);
     case OutputFormat::kEvents:
       return std::make_unique<EventsFileWriter>(file, measure, *source.places);
+    case OutputFormat::kMusicXml:
+      return std::make_unique<MusicXmlFileWriter>(file, measure, warnings);
   }
   return nullptr;
 }

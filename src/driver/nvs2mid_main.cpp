@@ -1,6 +1,7 @@
-// nvs2mid: compiles sources into MIDI files and, on request, piano rolls and
-// a bar check. This file only handles the command line, the files, the
-// environment and the exit status; the writers live in the core.
+// nvs2mid: compiles sources into MIDI files and, on request, piano rolls,
+// MusicXML scores and a bar check. This file only handles the command line,
+// the files, the environment and the exit status; the writers live in the
+// core.
 //
 // Each source is compiled twice: the first pass measures (the MIDI track's
 // length, which the file header must give first, and the piano roll's
@@ -32,6 +33,7 @@
 #include "output/fanout_sink.hpp"
 #include "output/midi_writer.hpp"
 #include "output/piece_summary.hpp"
+#include "output/section_sink.hpp"
 
 namespace {
 
@@ -70,13 +72,17 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll; .json: the events\n"
-    "                 with their times and source places; .html, .htm: a page that\n"
-    "                 plays the piece and follows it in its text); may be given\n"
-    "                 several times, with a single SOURCE; \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg, json, html)\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score;\n"
+    "                 .json: the events with their times and source places; .html,\n"
+    "                 .htm: a page that plays the piece and follows it in its text);\n"
+    "                 may be given several times, with a single SOURCE;\n"
+    "                 \"-o -\" writes standard output\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml, json, html)\n"
     "  --color WHEN   colour the messages: auto (on a terminal, unless NO_COLOR is\n"
     "                 set), always or never\n"
+    "  --from-bar N   write bar N onwards only, starting with the tempo, key, time and\n"
+    "                 volume in force there (bar 1 starts the piece)\n"
+    "  --to-bar M     write up to the end of bar M only\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
@@ -143,14 +149,19 @@ bool outputs_allowed(Run& run, const std::vector<nuvor::OutputRequest>& requests
 }
 
 // First pass: what the writers must know before they start.
-bool measure(nuvor::SourceFile& source, const nuvor::CompileSettings& settings,
-             nuvor::PieceMeasure& measure, nuvor::PieceSummary& summary) {
+// Both passes see the events of the section asked for (all of them without
+// --from-bar and --to-bar). False in `reached` when its first bar is not in
+// the piece.
+bool measure(const Run& run, nuvor::SourceFile& source, const nuvor::CompileSettings& settings,
+             nuvor::PieceMeasure& measure, nuvor::PieceSummary& summary, bool& reached) {
   nuvor::NullSink null_sink;
   auto quiet = std::make_unique<nuvor::TextWriter>(null_sink);
   nuvor::FdSource bytes(source.fd());
   auto midi = std::make_unique<nuvor::MidiTrackWriter>(null_sink, *quiet, measure.whole_ticks);
   nuvor::FanoutSink all{midi.get(), &measure.extent, &summary};
-  nuvor::compile(bytes, all, *quiet, settings);
+  nuvor::SectionSink section(all, run.options.from_bar, run.options.to_bar, nullptr);
+  nuvor::compile(bytes, section, *quiet, settings);
+  reached = section.reached();
   midi->finish();
   measure.midi_track_bytes = midi->track_bytes();
   return !bytes.failed();
@@ -178,10 +189,17 @@ int convert_piece(Run& run, const std::string& name) {
   if (!piece) return status;
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
+  if (run.options.from_bar > 0 || run.options.to_bar > 0) {
+    say(run.err,
+        "a piece of several parts is written whole; --from-bar and --to-bar go with "
+        "the source of one part");
+    return kUsageError;
+  }
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi) {
-      say(run.err,
-          "a piece of several parts is written as a MIDI file only, not as " + request.name);
+    if (request.format != nuvor::OutputFormat::kMidi &&
+        request.format != nuvor::OutputFormat::kMusicXml) {
+      say(run.err, "a piece of several parts is written as a MIDI file or a score only, not as " +
+                       request.name);
       return kUsageError;
     }
   }
@@ -206,7 +224,19 @@ int convert_piece(Run& run, const std::string& name) {
       say(run.err, "can't open " + request.name + " for output");
       return kFileError;
     }
-    const bool copied = midi.copy_to(file);
+    bool copied = true;
+    if (request.format == nuvor::OutputFormat::kMusicXml) {
+      const std::string problem =
+          nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+      if (!problem.empty() && problem != "can't write") {
+        say(run.err, problem);
+        file.close();
+        return kFileError;
+      }
+      copied = problem.empty();
+    } else {
+      copied = midi.copy_to(file);
+    }
     const std::string shown = file.is_standard_output() ? "standard output" : request.name;
     if (!file.close() || !copied) {
       say(run.err, "can't write " + shown);
@@ -249,7 +279,8 @@ int convert(Run& run, const std::string& argument) {
   auto measured = std::make_unique<nuvor::PieceMeasure>();
   measured->whole_ticks = run.whole_ticks;
   nuvor::PieceSummary summary(run.whole_ticks);
-  if (!measure(source, settings, *measured, summary) || !source.rewind()) {
+  bool reached = true;
+  if (!measure(run, source, settings, *measured, summary, reached) || !source.rewind()) {
     say(run.err, "can't read " + source.display_name());
     return kFileError;
   }
@@ -276,15 +307,21 @@ int convert(Run& run, const std::string& argument) {
   }
   std::unique_ptr<nuvor::BarCheck> check;
   if (run.options.check) {
+    // The bar check reads the whole piece, whatever section is written.
     check =
         std::make_unique<nuvor::BarCheck>(run.err, run.whole_ticks, source.display_name() + ": ");
-    all.add(check.get());
   }
   nuvor::FileLines message_lines(source.fd());
   nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name(), &message_lines, run.color);
   settings.diagnostics = &diagnostics;
+  nuvor::SectionSink section(all, run.options.from_bar, run.options.to_bar, &event_place);
+  nuvor::FanoutSink everything{&section, check.get()};
   nuvor::FdSource bytes(source.fd());
-  const bool accepted = nuvor::compile(bytes, all, run.err, settings);
+  const bool accepted = nuvor::compile(bytes, everything, run.err, settings);
+  if (!reached) {
+    say(run.err, source.display_name() + " has no bar " + std::to_string(run.options.from_bar) +
+                     "; the outputs hold none of the piece");
+  }
 
   int status = kOk;
   std::string written_names;

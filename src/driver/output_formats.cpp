@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "output/json_events_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
 #include "output/page_writer.hpp"
 #include "output/piano_roll_writer.hpp"
 
@@ -31,6 +32,11 @@ bool looks_like_our_piano_roll(std::string_view head) {
   return second_line == kPianoRollMark;
 }
 
+// A MusicXML document whose head names this program as its encoder.
+bool looks_like_our_musicxml(std::string_view head) {
+  return head.starts_with("<?xml") && head.find(kMusicXmlMark) != std::string_view::npos;
+}
+
 bool looks_like_our_events(std::string_view head) {
   return head.starts_with(kJsonEventsMark);
 }
@@ -48,6 +54,11 @@ bool looks_like_our_page(std::string_view head) {
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
+    {OutputFormat::kMusicXml,
+     "musicxml",
+     "MusicXML score",
+     {".musicxml", ""},
+     &looks_like_our_musicxml},
     {OutputFormat::kEvents, "json", "event list", {".json", ""}, &looks_like_our_events},
     {OutputFormat::kPage, "html", "page", {".html", ".htm"}, &looks_like_our_page},
 };

@@ -12,7 +12,7 @@
 
 namespace nuvor {
 
-enum class OutputFormat { kMidi, kPianoRoll, kEvents, kPage };
+enum class OutputFormat { kMidi, kPianoRoll, kMusicXml, kEvents, kPage };
 
 struct OutputFormatInfo {
   OutputFormat format;

@@ -51,6 +51,10 @@ class PageWriter final : public EventSink {
   }
   void volume(std::int16_t velocity) override { roll_.volume(velocity); }
   void tempo(std::int16_t tempo) override { roll_.tempo(tempo); }
+  void tuplet_begin(std::int16_t count, std::int16_t span) override {
+    roll_.tuplet_begin(count, span);
+  }
+  void tuplet_end() override { roll_.tuplet_end(); }
   void quoted_text(std::string_view bytes) override { roll_.quoted_text(bytes); }
   void quoted_text_end() override { roll_.quoted_text_end(); }
 

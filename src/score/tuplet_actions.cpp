@@ -50,6 +50,8 @@ void write_tuplet(ActionContext& c, const TupletForm& form) {
   // Every tone's step comes from the number after the braces.
   const SourcePlace span_place =
       c.places_end != nullptr ? c.places_end[-1 - form.digit_below_top] : SourcePlace{};
+  mark_event(c, c.rule_place, span_place);
+  c.events.tuplet_begin(count, span);
   for (int i = 0; i < n; ++i) {
     const i16 tone = s.tone_buf[i];
     const bool last = i == n - 1;
@@ -57,6 +59,7 @@ void write_tuplet(ActionContext& c, const TupletForm& form) {
     emit_event(c, tone >= 0 ? tone : i16{0}, last ? add16(step, remainder) : step,
                last && form.tied ? tie_gate : gate);
   }
+  c.events.tuplet_end();
   s.clear_lengths();
   s.clear_tones();
   c.yyval = span;

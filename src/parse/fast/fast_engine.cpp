@@ -96,6 +96,14 @@ template <const DefaultChain& kChain, std::size_t... I>
   (reduce<kChain.steps[I].rule, kChain.steps[I].uncovered, true>(state, depth), ...);
 }
 
+// Whether `kState`, on a straight path, takes the step `kCode` on the token
+// class held.
+template <int kState, int kCode>
+[[gnu::always_inline]] inline bool takes(int token_class) {
+  constexpr std::uint64_t kClasses = classes_taking(kState, kCode);
+  return ((kClasses >> token_class) & 1) != 0;
+}
+
 // The places of the driver loop and the table of jumps to them. A computed
 // goto can only jump to a label of the function it is in, so every place is
 // a label of run() and the table holds their addresses by step code. Each
@@ -218,40 +226,59 @@ int FastEngine<kPlaces>::run() {
   // With kPlaces: where the settled lookahead (or the one that caused the
   // error the error token stands for) was found.
   SourcePlace lookahead_place;
+  // With kPlaces, the entry about to be pushed stands at the cursor.
+  const auto keep_place = [&]() __attribute__((always_inline)) {
+    if constexpr (kPlaces) places[depth] = scanner_.place_of(cursor);
+  };
 
-  // With kPlaces, the entry about to be pushed stands at AT.
-#define NUVOR_KEEP_PLACE(AT) \
-  if constexpr (kPlaces) places[depth] = scanner_.place_of(AT)
+  // The look at the token after a shift on a straight path: the byte under
+  // the cursor names it (a byte that starts no token sends the step to the
+  // scanner, which finds the token). A path runs only while no error is
+  // being recovered from, so there is no count of reads to keep.
+  const auto path_look = [&]() __attribute__((always_inline)) {
+    cursor = Scanner::past_one_blank(cursor);
+    const FirstByte& first = kFirstBytes.of[*cursor];
+    yychar = first.token;
+    token_class = first.token_class;
+  };
 
-#define NUVOR_NEXT_STEP()               \
-  code = kStepRows[state][token_class]; \
-  goto* kStepPlaces[code]
+  // The shifts on a straight path, into states known here: a number, whose
+  // value is read as it goes; a one-character token, which has no value of
+  // its own and is pushed with the last one read; a letter, after which the
+  // next token is looked at.
+  const auto number_shift = [&](int from, int to) __attribute__((always_inline)) {
+    states[depth] = static_cast<std::int16_t>(from);
+    keep_place();
+    const Scanner::Read number = scanner_.take_number(cursor);
+    cursor = number.at;
+    yylval = number.value;
+    values[depth++] = yylval;
+    state = to;
+  };
+  const auto character_shift = [&](int from, int to) __attribute__((always_inline)) {
+    states[depth] = static_cast<std::int16_t>(from);
+    keep_place();
+    ++cursor;
+    values[depth++] = yylval;
+    state = to;
+  };
+  const auto letter_shift = [&](int from, int to) __attribute__((always_inline)) {
+    states[depth] = static_cast<std::int16_t>(from);
+    keep_place();
+    yylval = Scanner::letter_value(cursor++);
+    values[depth++] = yylval;
+    state = to;
+    path_look();
+  };
 
-  // A token is looked at only when none is held and the state looks at one.
-  // The byte under the cursor names it; a byte that starts no token sends
-  // the step to the scanner, which finds the token.
-#define NUVOR_LOOK()                                  \
-  {                                                   \
-    cursor = Scanner::past_one_blank(cursor);         \
-    const FirstByte& first = kFirstBytes.of[*cursor]; \
-    yychar = first.token;                             \
-    if (yyerrflag > 0) --yyerrflag;                   \
-    token_class = first.token_class;                  \
-  }
-#define NUVOR_READ() \
-  NUVOR_LOOK()       \
-  NUVOR_NEXT_STEP();
-  // The same on a straight path, which runs only while no error is being
-  // recovered from, so that there is no count of reads to keep.
-#define NUVOR_PATH_LOOK()                             \
-  {                                                   \
-    cursor = Scanner::past_one_blank(cursor);         \
-    const FirstByte& first = kFirstBytes.of[*cursor]; \
-    yychar = first.token;                             \
-    token_class = first.token_class;                  \
-  }
-
-  NUVOR_NEXT_STEP();
+  // Every step ends with the jump to the place of the next one, chosen by
+  // the state and the class of the token held. As written they all go
+  // through this one jump; the compiler copies it into each place that goes
+  // here (the duplication of computed gotos, see CMakeLists.txt), so that
+  // each place predicts its own next step.
+dispatch:
+  code = kStepRows[state][token_class];
+  goto* kStepPlaces[code];
 
 accept:
   scanner_.set_position(cursor);
@@ -263,12 +290,17 @@ gave_up:
 
 #define NUVOR_REDUCE(R)                                                     \
   reduce_##R : if (!reduce<number_of(Rule::R)>(state, depth)) goto gave_up; \
-  NUVOR_NEXT_STEP();
+  goto dispatch;
   NUVOR_EACH_REDUCTION(NUVOR_REDUCE)
 #undef NUVOR_REDUCE
 
+// A token is looked at only when none is held and the state looks at one.
 read:
-  NUVOR_READ()
+  cursor = Scanner::past_one_blank(cursor);
+  yychar = kFirstBytes.of[*cursor].token;
+  token_class = kFirstBytes.of[*cursor].token_class;
+  if (yyerrflag > 0) --yyerrflag;
+  goto dispatch;
 
 scan : {
   const Scanner::Found found = scanner_.find(cursor);
@@ -276,7 +308,7 @@ scan : {
   const int token = found.token;
   yychar = static_cast<std::int16_t>(token <= 0 ? kEof : token);
   token_class = class_of(yychar);
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 
 error : {
@@ -304,7 +336,7 @@ error : {
   // The settled token is still held unless recovery dropped it.
   settled = held_back != 0;
   token_class = class_of(yychar);
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 
 // The straight paths of plain notes and of the tones of chords and tuplets
@@ -318,28 +350,8 @@ error : {
 // while recovery's count of reads is still running.)
 #define NUVOR_ALONG(STEP)                                              \
   if (!reduce_on_path<STEP>(state, depth, token_class)) [[unlikely]] { \
-    NUVOR_NEXT_STEP();                                                 \
+    goto dispatch;                                                     \
   }
-#define NUVOR_TAKES(STATE, CODE) ((classes_taking(STATE, CODE) >> token_class) & 1)
-// The shift of a number from FROM into TO: its value is read as it goes.
-#define NUVOR_NUMBER_SHIFT(FROM, TO)                           \
-  states[depth] = static_cast<std::int16_t>(FROM);             \
-  NUVOR_KEEP_PLACE(cursor);                                    \
-  {                                                            \
-    const Scanner::Read number = scanner_.take_number(cursor); \
-    cursor = number.at;                                        \
-    yylval = number.value;                                     \
-  }                                                            \
-  values[depth++] = yylval;                                    \
-  state = TO
-// The shift of a one-character token from FROM into TO: it has no value of
-// its own and is pushed with the last one read.
-#define NUVOR_CHARACTER_SHIFT(FROM, TO)            \
-  states[depth] = static_cast<std::int16_t>(FROM); \
-  NUVOR_KEEP_PLACE(cursor);                        \
-  ++cursor;                                        \
-  values[depth++] = yylval;                        \
-  state = TO
 // Where the path cannot go, the token takes the table's step CODE.
 #define NUVOR_PATH_ENTRY_OR(ROOM, CODE)                     \
   if (yyerrflag != 0 || depth > kStackDepth - 1 - (ROOM)) { \
@@ -349,23 +361,16 @@ error : {
 // A note that stands at the top becomes an element of the piece.
 #define NUVOR_ELEMENT_AT_TOP()                \
   if (state != TopNotePath::kElement.state) { \
-    NUVOR_NEXT_STEP();                        \
+    goto dispatch;                            \
   }                                           \
   NUVOR_ALONG(TopNotePath::kElement)          \
   NUVOR_ALONG(TopNotePath::kPiece)
-#define NUVOR_LETTER_SHIFT(START, PATH)             \
-  states[depth] = static_cast<std::int16_t>(START); \
-  NUVOR_KEEP_PLACE(cursor);                         \
-  yylval = Scanner::letter_value(cursor++);         \
-  values[depth++] = yylval;                         \
-  state = PATH::kLetter;                            \
-  NUVOR_PATH_LOOK()
 // The tone of the letter, plain or with its mark.
 #define NUVOR_MARKED_TONE(START, PATH, MARK)                                 \
   else if (token_class == kTokenClasses.of_token[PATH::Marks::MARK.token]) { \
-    NUVOR_CHARACTER_SHIFT(PATH::kLetter, PATH::Marks::MARK.shifted);         \
+    character_shift(PATH::kLetter, PATH::Marks::MARK.shifted);               \
     reduce<PATH::Marks::MARK.rule, START, true>(state, depth);               \
-    NUVOR_PATH_LOOK()                                                        \
+    path_look();                                                             \
   }
 #define NUVOR_TONE_OF_LETTER(START, PATH)                        \
   if ((PATH::kToneOfLetter.classes >> token_class) & 1) {        \
@@ -376,11 +381,11 @@ error : {
   NUVOR_MARKED_TONE(START, PATH, kFlat)                          \
   NUVOR_MARKED_TONE(START, PATH, kNatural)                       \
   else {                                                         \
-    NUVOR_NEXT_STEP();                                           \
+    goto dispatch;                                               \
   }
 #define NUVOR_LETTER_ON_PATH(START, PATH) \
   NUVOR_PATH_ENTRY(PATH)                  \
-  NUVOR_LETTER_SHIFT(START, PATH)         \
+  letter_shift(START, PATH::kLetter);     \
   NUVOR_TONE_OF_LETTER(START, PATH)
 // The note's letter, its length number or none, and a dot or none.
 #define NUVOR_NOTE_PATH(START, NOTE) \
@@ -389,50 +394,50 @@ error : {
 // A written length number, shifted and reduced at once; then the token
 // after it is looked at.
 #define NUVOR_NUMBER(NOTE)                                                             \
-  NUVOR_NUMBER_SHIFT(NOTE::kAfterTone, NOTE::kNumber);                                 \
+  number_shift(NOTE::kAfterTone, NOTE::kNumber);                                       \
   reduce<NOTE::kWrittenDigit.rule, NOTE::kWrittenDigit.uncovered, true>(state, depth); \
-  NUVOR_PATH_LOOK()
+  path_look();
 // A dot, and the token after it looked at.
-#define NUVOR_DOT(NOTE)                                 \
-  NUVOR_CHARACTER_SHIFT(NOTE::kAfterDigit, NOTE::kDot); \
-  NUVOR_PATH_LOOK()
+#define NUVOR_DOT(NOTE)                           \
+  character_shift(NOTE::kAfterDigit, NOTE::kDot); \
+  path_look();
 // From the tone on, with the token after it held.
-#define NUVOR_NOTE_LENGTH(NOTE)                                    \
-  if (NUVOR_TAKES(NOTE::kAfterTone, kShiftCodes[NOTE::kNumber])) { \
-    NUVOR_NUMBER(NOTE)                                             \
-  } else {                                                         \
-    NUVOR_ALONG(NOTE::kNoDigit)                                    \
-  }                                                                \
-  if (NUVOR_TAKES(NOTE::kAfterDigit, kShiftCodes[NOTE::kDot])) {   \
-    NUVOR_DOT(NOTE)                                                \
-    NUVOR_ALONG(NOTE::kDotted)                                     \
-  } else {                                                         \
-    NUVOR_ALONG(NOTE::kUndotted)                                   \
-  }                                                                \
-  if (NUVOR_TAKES(NOTE::kAfterLeng, kShiftCodes[NOTE::kTie])) {    \
-    NUVOR_TIE(NOTE)                                                \
-  } else {                                                         \
-    NUVOR_ALONG(NOTE::kLength)                                     \
-  }                                                                \
+#define NUVOR_NOTE_LENGTH(NOTE)                                           \
+  if (takes<NOTE::kAfterTone, kShiftCodes[NOTE::kNumber]>(token_class)) { \
+    NUVOR_NUMBER(NOTE)                                                    \
+  } else {                                                                \
+    NUVOR_ALONG(NOTE::kNoDigit)                                           \
+  }                                                                       \
+  if (takes<NOTE::kAfterDigit, kShiftCodes[NOTE::kDot]>(token_class)) {   \
+    NUVOR_DOT(NOTE)                                                       \
+    NUVOR_ALONG(NOTE::kDotted)                                            \
+  } else {                                                                \
+    NUVOR_ALONG(NOTE::kUndotted)                                          \
+  }                                                                       \
+  if (takes<NOTE::kAfterLeng, kShiftCodes[NOTE::kTie]>(token_class)) {    \
+    NUVOR_TIE(NOTE)                                                       \
+  } else {                                                                \
+    NUVOR_ALONG(NOTE::kLength)                                            \
+  }                                                                       \
   NUVOR_ALONG(NOTE::kNote)
 // A tie: the length it makes is reduced at once, and the note with it, as
 // no token is held after it.
-#define NUVOR_TIE(NOTE)                                \
-  NUVOR_CHARACTER_SHIFT(NOTE::kAfterLeng, NOTE::kTie); \
-  yychar = 0;                                          \
-  token_class = kNoLookahead;                          \
+#define NUVOR_TIE(NOTE)                          \
+  character_shift(NOTE::kAfterLeng, NOTE::kTie); \
+  yychar = 0;                                    \
+  token_class = kNoLookahead;                    \
   reduce<NOTE::kTiedRule, NOTE::kAfterTone, true>(state, depth);
 
 top_note : {
   using P = TopNotePath;
   using N = P::Note;
   NUVOR_PATH_ENTRY(N)
-  NUVOR_LETTER_SHIFT(kTopState, N)
+  letter_shift(kTopState, N::kLetter);
   NUVOR_TONE_OF_LETTER(kTopState, N)
   NUVOR_NOTE_LENGTH(N)
   NUVOR_ALONG(P::kElement)
   NUVOR_ALONG(P::kPiece)
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 
 // A note in a rhythm list, then the entry it makes.
@@ -442,7 +447,7 @@ top_note : {
     NUVOR_NOTE_PATH(START, P::Note)       \
     NUVOR_ALONG(P::kEntry)                \
     NUVOR_ALONG(P::kEntries)              \
-    NUVOR_NEXT_STEP();                    \
+    goto dispatch;                        \
   }
 first_list_note:
   NUVOR_LIST_NOTE_PATH(kListStartState, FirstListNotePath)
@@ -454,14 +459,14 @@ chord_tone : {
   using P = GroupTonePath<kChordState>;
   NUVOR_LETTER_ON_PATH(kChordState, P)
   NUVOR_ALONG(P::kJoin)
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 
 tuplet_tone : {
   using P = GroupTonePath<kTupletState>;
   NUVOR_LETTER_ON_PATH(kTupletState, P)
   NUVOR_ALONG(P::kJoin)
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 // A mark that makes an element or joins a chord's tones on its own, then
 // the reductions that follow without a look at the next token.
@@ -469,10 +474,10 @@ tuplet_tone : {
   {                                                                                        \
     using P = __VA_ARGS__;                                                                 \
     NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(P::kStart, P::kToken))                        \
-    NUVOR_CHARACTER_SHIFT(P::kStart, P::kShifted);                                         \
+    character_shift(P::kStart, P::kShifted);                                               \
     reduce_defaults<P::kChain>(state, depth, std::make_index_sequence<P::kChain.count>{}); \
-    NUVOR_PATH_LOOK()                                                                      \
-    NUVOR_NEXT_STEP();                                                                     \
+    path_look();                                                                           \
+    goto dispatch;                                                                         \
   }
 
 top_bar:
@@ -494,51 +499,51 @@ chord_end : {
   using P = ChordEndPath;
   NUVOR_PATH_ENTRY_OR(P::kRoom, P::kCloseRule)
   reduce<P::kCloseRule, kChordState, true>(state, depth);
-  NUVOR_CHARACTER_SHIFT(P::kClosed, P::kShifted);
+  character_shift(P::kClosed, P::kShifted);
   reduce<P::kChordRule, -1, true>(state, depth);
   yychar = 0;
   token_class = kNoLookahead;
   // A chord at the top of the piece goes on as a note there.
   if (states[depth - 1] != kTopState || depth - 1 > kStackDepth - 1 - P::Note::kRoom) {
-    NUVOR_NEXT_STEP();
+    goto dispatch;
   }
-  NUVOR_PATH_LOOK()
+  path_look();
   NUVOR_NOTE_LENGTH(P::Note)
   NUVOR_ALONG(TopNotePath::kElement)
   NUVOR_ALONG(TopNotePath::kPiece)
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 list_end : {
   using P = ListEndPath;
   NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kListState, ']'))
-  NUVOR_CHARACTER_SHIFT(kListState, P::kClosed);
+  character_shift(kListState, P::kClosed);
   yychar = 0;
   token_class = kNoLookahead;
   reduce<P::kListRule, -1, true>(state, depth);
   // A list that is a note's length: the note is reduced at once, and at the
   // top it becomes an element of the piece.
   if (state != P::Note::kNote.state) {
-    NUVOR_NEXT_STEP();
+    goto dispatch;
   }
   reduce<P::Note::kNote.rule, -1, true>(state, depth);
   NUVOR_ELEMENT_AT_TOP()
-  NUVOR_PATH_LOOK()
-  NUVOR_NEXT_STEP();
+  path_look();
+  goto dispatch;
 }
 
 tuplet_end : {
   using P = TupletEndPath;
   NUVOR_PATH_ENTRY_OR(P::kRoom, table_step(kTupletState, '}'))
-  NUVOR_CHARACTER_SHIFT(kTupletState, P::kClosed);
-  NUVOR_PATH_LOOK()
-  if (!NUVOR_TAKES(P::kClosed, kShiftCodes[P::kNumber])) {
-    NUVOR_NEXT_STEP();
+  character_shift(kTupletState, P::kClosed);
+  path_look();
+  if (!takes<P::kClosed, kShiftCodes[P::kNumber]>(token_class)) {
+    goto dispatch;
   }
-  NUVOR_NUMBER_SHIFT(P::kClosed, P::kNumber);
-  NUVOR_PATH_LOOK()
+  number_shift(P::kClosed, P::kNumber);
+  path_look();
   NUVOR_ALONG(P::kTuplet)
   NUVOR_ELEMENT_AT_TOP()
-  NUVOR_NEXT_STEP();
+  goto dispatch;
 }
 #undef NUVOR_MARK_PATH
 #undef NUVOR_NOTE_LENGTH
@@ -549,13 +554,9 @@ tuplet_end : {
 #undef NUVOR_LETTER_ON_PATH
 #undef NUVOR_TONE_OF_LETTER
 #undef NUVOR_MARKED_TONE
-#undef NUVOR_LETTER_SHIFT
 #undef NUVOR_PATH_ENTRY
 #undef NUVOR_PATH_ENTRY_OR
 #undef NUVOR_ELEMENT_AT_TOP
-#undef NUVOR_TAKES
-#undef NUVOR_CHARACTER_SHIFT
-#undef NUVOR_NUMBER_SHIFT
 #undef NUVOR_ALONG
 
 // The shift into the K-th state that is shifted into. An ordinary token is
@@ -586,7 +587,7 @@ tuplet_end : {
         held_back = 0;                                                             \
         token_class = class_of(yychar);                                            \
         if (yychar != 0) {                                                         \
-          NUVOR_NEXT_STEP();                                                       \
+          goto dispatch;                                                           \
         }                                                                          \
       } else {                                                                     \
         if constexpr (kPlaces) {                                                   \
@@ -608,7 +609,7 @@ tuplet_end : {
         token_class = kNoLookahead;                                                \
       }                                                                            \
       if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {                \
-        NUVOR_READ()                                                               \
+        goto read;                                                                 \
       } else {                                                                     \
         goto* kStepPlaces[kStepRows[target][kNoLookahead]];                        \
       }                                                                            \
@@ -618,11 +619,6 @@ tuplet_end : {
 #undef NUVOR_SHIFT
 #undef NUVOR_ALL_SHIFTS
 #undef NUVOR_SHIFT_DECADE
-#undef NUVOR_READ
-#undef NUVOR_LOOK
-#undef NUVOR_PATH_LOOK
-#undef NUVOR_NEXT_STEP
-#undef NUVOR_KEEP_PLACE
 }
 #undef NUVOR_EACH_PATH
 #undef NUVOR_EACH_REDUCTION
