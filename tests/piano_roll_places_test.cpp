@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/compile.hpp"
@@ -35,20 +36,36 @@ std::string roll_of(std::string_view source, bool with_places) {
   return svg;
 }
 
+// The value of attribute `name` in the tag `tag`, or "" when it has none.
+std::string attribute(std::string_view tag, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const std::size_t at = tag.find(key);
+  if (at == std::string_view::npos) return {};
+  const std::size_t from = at + key.size();
+  return std::string(tag.substr(from, tag.find('"', from) - from));
+}
+
 // Each note shape as "tick L:C/L:C | title after the velocity", in order of
 // time and then of column.
 std::vector<std::string> notes_of(const std::string& svg) {
-  const std::regex shape(
-      R"re(<rect class="note" [^>]*data-velocity="\d+" data-tick="(\d+)" data-end="\d+"(?: data-line="(\d+)" data-column="(\d+)")?(?: data-length-line="(\d+)" data-length-column="(\d+)")?><title>[A-G#b]+-?\d+ velocity \d+ ([^<]*)</title>)re");
   std::vector<std::pair<std::pair<int, int>, std::string>> found;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), shape); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    std::string text = m[1].str();
-    if (m[2].matched) text += " " + m[2].str() + ":" + m[3].str();
-    if (m[4].matched) text += "/" + m[4].str() + ":" + m[5].str();
-    text += " | " + m[6].str();
-    found.push_back({{std::stoi(m[1].str()), m[3].matched ? std::stoi(m[3].str()) : 0}, text});
+  constexpr std::string_view kShape = "<rect class=\"note\" ";
+  for (std::size_t at = svg.find(kShape); at != std::string::npos; at = svg.find(kShape, at + 1)) {
+    const std::string_view tag(svg.data() + at, svg.find('>', at) - at);
+    const std::size_t title = svg.find("<title>", at) + 7;
+    std::string text(svg.substr(title, svg.find("</title>", title) - title));
+    text = text.substr(text.find(' ', text.find(" velocity ") + 10) + 1);  // after the velocity
+    const std::string tick = attribute(tag, "data-tick");
+    const std::string line = attribute(tag, "data-line");
+    const std::string column = attribute(tag, "data-column");
+    std::string shape = tick;
+    if (!line.empty()) shape += " " + line + ":" + column;
+    if (!attribute(tag, "data-length-line").empty()) {
+      shape +=
+          "/" + attribute(tag, "data-length-line") + ":" + attribute(tag, "data-length-column");
+    }
+    found.push_back(
+        {{std::stoi(tick), column.empty() ? 0 : std::stoi(column)}, shape + " | " + text});
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> notes;
