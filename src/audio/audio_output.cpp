@@ -1,0 +1,112 @@
+#include "audio/audio_output.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "audio/gm_programs.hpp"
+#include "audio/soundfont_search.hpp"
+
+namespace nuvor {
+
+namespace {
+
+// FluidSynth's own limits.
+constexpr int kLowestRate = 8000;
+constexpr int kHighestRate = 96000;
+constexpr double kHighestGain = 10.0;
+
+}  // namespace
+
+std::string read_rate(std::string_view text, int& rate) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < kLowestRate ||
+      value > kHighestRate) {
+    return "--rate takes a sample rate of 8000 to 96000 Hz, not " + std::string(text);
+  }
+  rate = value;
+  return {};
+}
+
+std::string read_gain(std::string_view text, double& gain) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || !(value >= 0.0) ||
+      value > kHighestGain) {
+    return "--gain takes a number from 0 to 10, not " + std::string(text);
+  }
+  gain = value;
+  return {};
+}
+
+std::string read_instrument(std::string_view text, int& program) {
+  const auto found = gm_program(text);
+  if (!found) {
+    return "unknown instrument " + std::string(text) +
+           ": give a General MIDI program 1 to 128 or its name, such as flute or "
+           "\"acoustic grand piano\"";
+  }
+  program = *found;
+  return {};
+}
+
+std::unique_ptr<AudioOutput> AudioOutput::prepare(const AudioChoices& choices,
+                                                  std::uint32_t ticks_per_quarter,
+                                                  std::string& problem) {
+  const SoundFontChoice soundfont = find_soundfont(choices.soundfont, choices.soundfont_from_env);
+  if (soundfont.path.empty()) {
+    problem = soundfont.problem;
+    return nullptr;
+  }
+  SynthSettings settings;
+  settings.soundfont = soundfont.path;
+  settings.rate = choices.rate;
+  settings.gain = choices.gain;
+  settings.program = choices.program;
+  auto synth = Synthesiser::open(settings, problem);
+  if (!synth) return nullptr;
+  return std::unique_ptr<AudioOutput>(
+      new AudioOutput(std::move(synth), soundfont.path, choices.rate, ticks_per_quarter));
+}
+
+AudioOutput::AudioOutput(std::unique_ptr<Synthesiser> synth, std::string soundfont, int rate,
+                         std::uint32_t ticks_per_quarter)
+    : synth_(std::move(synth)),
+      soundfont_(std::move(soundfont)),
+      rate_(rate),
+      renderer_(std::make_unique<AudioRenderer>(*synth_, file_, ticks_per_quarter, rate)) {}
+
+std::string AudioOutput::open_path(const std::string& path, const AudioFormat& format) {
+  return file_.open_path(path, format, rate_, 2);
+}
+
+std::string AudioOutput::open_fd(int fd, const AudioFormat& format) {
+  return file_.open_fd(fd, format, rate_, 2);
+}
+
+RenderReport AudioOutput::finish() {
+  RenderReport report = renderer_->finish();
+  if (!file_.close()) report.written = false;
+  return report;
+}
+
+std::string audio_wrote_line(std::string_view name, const RenderReport& report, int rate) {
+  char figures[96];
+  const double seconds = static_cast<double>(report.frames) / rate;
+  if (report.peak > 0.0f) {
+    std::snprintf(figures, sizeof figures, ": %.1f s at %d Hz, peak %.1f dBFS", seconds, rate,
+                  20.0 * std::log10(report.peak));
+  } else {
+    std::snprintf(figures, sizeof figures, ": %.1f s at %d Hz, silent", seconds, rate);
+  }
+  std::string line = "wrote " + std::string(name) + figures;
+  if (report.limited > 0) {
+    line += ", limited in " + std::to_string(report.limited) + " frames";
+  }
+  return line + "\n";
+}
+
+}  // namespace nuvor
