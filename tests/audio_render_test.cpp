@@ -15,6 +15,8 @@
 namespace nuvor {
 namespace {
 
+using testing::ProcessOptions;
+using testing::ProcessResult;
 using testing::read_sound;
 using testing::Sound;
 using testing::TempDir;
@@ -316,6 +318,58 @@ TEST(AudioOutput, MissingOrBrokenSoundFontIsNamed) {
     EXPECT_EQ(AudioOutput::prepare(choices, 48, problem), nullptr);
     EXPECT_EQ(problem, c.problem);
   }
+}
+
+// Every format, read back by sox, which must find the rate, the two
+// channels and the length we wrote.
+TEST(AudioOutput, SoxReadsEveryFormat) {
+  TempDir dir("nuvor-audio-formats");
+  for (const char* name : {"piece.wav", "piece.flac", "piece.ogg", "PIECE.WAV"}) {
+    AudioChoices choices;
+    choices.soundfont = kSoundFont;
+    choices.rate = 22050;
+    std::string problem;
+    auto audio = AudioOutput::prepare(choices, 48, problem);
+    ASSERT_TRUE(audio) << problem;
+    const AudioFormat* format = audio_format_for(name);
+    ASSERT_NE(format, nullptr) << name;
+    ASSERT_EQ(audio->open_path((dir / name).string(), *format), "");
+    {
+      NullSink quiet_sink;
+      TextWriter quiet(quiet_sink);
+      MidiTrackWriter writer(audio->track(), quiet, kWhole);
+      writer.note(kA4, kWhole / 2, kWhole / 2, 100, false);  // 1 s
+      writer.pause(kWhole * 2, 0);                           // 4 s of silence
+      EXPECT_TRUE(writer.finish());
+    }
+    const RenderReport report = audio->finish();
+    EXPECT_TRUE(report.written);
+    EXPECT_EQ(report.frames, 5 * 22050);
+    ProcessOptions options;
+    options.args = {"--i", (dir / name).string()};
+    const ProcessResult info = testing::run_process("/usr/bin/sox", options);
+    EXPECT_EQ(info.exit_code, 0) << name << ": " << info.err;
+    EXPECT_NE(info.out.find("Channels       : 2"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Sample Rate    : 22050"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Duration       : 00:00:05.00 = 110250 samples"), std::string::npos)
+        << info.out;
+  }
+  EXPECT_EQ(audio_format_for("piece.mp3"), nullptr);
+  EXPECT_EQ(audio_format_for("wav"), nullptr);
+}
+
+TEST(AudioOutput, UnwritableFileIsNamedAndNothingIsLeft) {
+  TempDir dir("nuvor-audio-unwritable");
+  AudioChoices choices;
+  choices.soundfont = kSoundFont;
+  std::string problem;
+  auto audio = AudioOutput::prepare(choices, 48, problem);
+  ASSERT_TRUE(audio) << problem;
+  EXPECT_NE(
+      audio->open_path((dir / "no-such-folder" / "piece.wav").string(), *audio_format_for(".wav")),
+      "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
+  EXPECT_FALSE(audio->finish().written);
 }
 
 }  // namespace

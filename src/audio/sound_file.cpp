@@ -81,7 +81,7 @@ bool SoundFileWriter::write(const float* samples, std::size_t frames) {
 }
 
 bool SoundFileWriter::close() {
-  if (file_ == nullptr) return !failed_;
+  if (file_ == nullptr) return false;
   if (sf_close(file_) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;

@@ -38,7 +38,8 @@ class SoundFileWriter {
 
   // Frames of interleaved samples between -1 and 1.
   bool write(const float* samples, std::size_t frames);
-  // Completes the header and closes; false when anything failed.
+  // Completes the header and closes; false when anything failed (or the
+  // file was never open).
   bool close();
 
  private:
