@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "io/byte_io.hpp"
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
+#include "io/byte_io.hpp"
 #include "io/file_identity.hpp"
 #include "io/text_writer.hpp"
 #include "output/threaded_listing.hpp"
