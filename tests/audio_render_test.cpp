@@ -1,6 +1,8 @@
 // The audio renderer, fed by the MIDI writer and heard through libsndfile:
 // pitch, timing, level and length measured on the sound itself.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -47,7 +49,7 @@ Rendered render(std::int16_t whole_ticks, const std::function<void(EventSink&)>&
   if (!audio) return {};
   TempDir dir("nuvor-audio");
   const auto file = dir / "piece.wav";
-  EXPECT_EQ(audio->open_path(file.string(), *audio_format_for(".wav")), "");
+  EXPECT_EQ(audio->open_path(file.string(), AudioEncoding::kWav), "");
   Rendered rendered;
   {
     NullSink quiet_sink;
@@ -220,16 +222,15 @@ TEST(Audio, LastNoteOfALongPieceDoesNotDrift) {
   EXPECT_NEAR(start, seconds, 0.002);
 }
 
-TEST(Audio, WroteLineGivesLengthRateAndPeak) {
+TEST(Audio, ReportGivesLengthRateAndPeak) {
   RenderReport report;
   report.frames = 44100 * 5 / 2;
   report.peak = 0.5f;
-  EXPECT_EQ(audio_wrote_line("song.wav", report, 44100),
-            "wrote song.wav: 2.5 s at 44100 Hz, peak -6.0 dBFS\n");
+  EXPECT_EQ(audio_report_text(report, 44100), "2.5 s of sound at 44100 Hz, peak -6.0 dBFS");
   report.limited = 3;
   report.peak = 0.989f;
-  EXPECT_EQ(audio_wrote_line("song.wav", report, 44100),
-            "wrote song.wav: 2.5 s at 44100 Hz, peak -0.1 dBFS, limited in 3 frames\n");
+  EXPECT_EQ(audio_report_text(report, 44100),
+            "2.5 s of sound at 44100 Hz, peak -0.1 dBFS, limited in 3 frames");
 }
 
 TEST(Audio, DefaultGainGivesAHealthyLevel) {
@@ -278,18 +279,8 @@ TEST(GmPrograms, NumbersAndNamesReadAsPrograms) {
   }
 }
 
-TEST(AudioChoices, WrongValuesAreNamed) {
-  int rate = 0;
-  double gain = 0;
+TEST(AudioChoices, UnknownInstrumentIsNamed) {
   int program = 0;
-  EXPECT_EQ(read_rate("22050", rate), "");
-  EXPECT_EQ(rate, 22050);
-  EXPECT_NE(read_rate("100", rate), "");
-  EXPECT_NE(read_rate("44.1k", rate), "");
-  EXPECT_EQ(read_gain("0.8", gain), "");
-  EXPECT_EQ(gain, 0.8);
-  EXPECT_NE(read_gain("loud", gain), "");
-  EXPECT_NE(read_gain("11", gain), "");
   EXPECT_EQ(read_instrument("violin", program), "");
   EXPECT_EQ(program, 41);
   EXPECT_EQ(read_instrument("kazoo", program),
@@ -324,16 +315,23 @@ TEST(AudioOutput, MissingOrBrokenSoundFontIsNamed) {
 // channels and the length we wrote.
 TEST(AudioOutput, SoxReadsEveryFormat) {
   TempDir dir("nuvor-audio-formats");
-  for (const char* name : {"piece.wav", "piece.flac", "piece.ogg", "PIECE.WAV"}) {
+  const struct {
+    const char* name;
+    AudioEncoding encoding;
+  } kFiles[] = {{"piece.wav", AudioEncoding::kWav},
+                {"piece.flac", AudioEncoding::kFlac},
+                {"piece.ogg", AudioEncoding::kOggVorbis}};
+  for (const auto& [name, encoding] : kFiles) {
     AudioChoices choices;
     choices.soundfont = kSoundFont;
     choices.rate = 22050;
     std::string problem;
     auto audio = AudioOutput::prepare(choices, 48, problem);
     ASSERT_TRUE(audio) << problem;
-    const AudioFormat* format = audio_format_for(name);
-    ASSERT_NE(format, nullptr) << name;
-    ASSERT_EQ(audio->open_path((dir / name).string(), *format), "");
+    // On a descriptor open for writing only, as the command opens its outputs.
+    const int fd = ::open((dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(audio->open_fd(fd, encoding), "");
     {
       NullSink quiet_sink;
       TextWriter quiet(quiet_sink);
@@ -343,6 +341,7 @@ TEST(AudioOutput, SoxReadsEveryFormat) {
       EXPECT_TRUE(writer.finish());
     }
     const RenderReport report = audio->finish();
+    ::close(fd);
     EXPECT_TRUE(report.written);
     EXPECT_EQ(report.frames, 5 * 22050);
     ProcessOptions options;
@@ -354,8 +353,6 @@ TEST(AudioOutput, SoxReadsEveryFormat) {
     EXPECT_NE(info.out.find("Duration       : 00:00:05.00 = 110250 samples"), std::string::npos)
         << info.out;
   }
-  EXPECT_EQ(audio_format_for("piece.mp3"), nullptr);
-  EXPECT_EQ(audio_format_for("wav"), nullptr);
 }
 
 TEST(AudioOutput, UnwritableFileIsNamedAndNothingIsLeft) {
@@ -365,9 +362,8 @@ TEST(AudioOutput, UnwritableFileIsNamedAndNothingIsLeft) {
   std::string problem;
   auto audio = AudioOutput::prepare(choices, 48, problem);
   ASSERT_TRUE(audio) << problem;
-  EXPECT_NE(
-      audio->open_path((dir / "no-such-folder" / "piece.wav").string(), *audio_format_for(".wav")),
-      "");
+  EXPECT_NE(audio->open_path((dir / "no-such-folder" / "piece.wav").string(), AudioEncoding::kWav),
+            "");
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
   EXPECT_FALSE(audio->finish().written);
 }

@@ -368,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg)"},
+                   "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg, .wav, "
+                   ".flac, .ogg)"},
         StatusCase{"o_with_two_sources",
                    {"song", "typo", "-o", "a.mid"},
                    nullptr,
@@ -382,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "unknown format mp3 (midi, svg)"},
+                   "unknown format mp3 (midi, svg, wav, flac, ogg)"},
         StatusCase{"format_without_stdout",
                    {"song", "--format", "midi"},
                    nullptr,

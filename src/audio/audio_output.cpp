@@ -1,6 +1,5 @@
 #include "audio/audio_output.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -8,39 +7,6 @@
 #include "audio/soundfont_search.hpp"
 
 namespace nuvor {
-
-namespace {
-
-// FluidSynth's own limits.
-constexpr int kLowestRate = 8000;
-constexpr int kHighestRate = 96000;
-constexpr double kHighestGain = 10.0;
-
-}  // namespace
-
-std::string read_rate(std::string_view text, int& rate) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value < kLowestRate ||
-      value > kHighestRate) {
-    return "--rate takes a sample rate of 8000 to 96000 Hz, not " + std::string(text);
-  }
-  rate = value;
-  return {};
-}
-
-std::string read_gain(std::string_view text, double& gain) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || !(value >= 0.0) ||
-      value > kHighestGain) {
-    return "--gain takes a number from 0 to 10, not " + std::string(text);
-  }
-  gain = value;
-  return {};
-}
 
 std::string read_instrument(std::string_view text, int& program) {
   const auto found = gm_program(text);
@@ -79,12 +45,12 @@ AudioOutput::AudioOutput(std::unique_ptr<Synthesiser> synth, std::string soundfo
       rate_(rate),
       renderer_(std::make_unique<AudioRenderer>(*synth_, file_, ticks_per_quarter, rate)) {}
 
-std::string AudioOutput::open_path(const std::string& path, const AudioFormat& format) {
-  return file_.open_path(path, format, rate_, 2);
+std::string AudioOutput::open_path(const std::string& path, AudioEncoding encoding) {
+  return file_.open_path(path, encoding, rate_, 2);
 }
 
-std::string AudioOutput::open_fd(int fd, const AudioFormat& format) {
-  return file_.open_fd(fd, format, rate_, 2);
+std::string AudioOutput::open_fd(int fd, AudioEncoding encoding) {
+  return file_.open_fd(fd, encoding, rate_, 2);
 }
 
 RenderReport AudioOutput::finish() {
@@ -93,20 +59,18 @@ RenderReport AudioOutput::finish() {
   return report;
 }
 
-std::string audio_wrote_line(std::string_view name, const RenderReport& report, int rate) {
-  char figures[96];
+std::string audio_report_text(const RenderReport& report, int rate) {
+  char figures[80];
   const double seconds = static_cast<double>(report.frames) / rate;
   if (report.peak > 0.0f) {
-    std::snprintf(figures, sizeof figures, ": %.1f s at %d Hz, peak %.1f dBFS", seconds, rate,
-                  20.0 * std::log10(report.peak));
+    std::snprintf(figures, sizeof figures, "%.1f s of sound at %d Hz, peak %.1f dBFS", seconds,
+                  rate, 20.0 * std::log10(report.peak));
   } else {
-    std::snprintf(figures, sizeof figures, ": %.1f s at %d Hz, silent", seconds, rate);
+    std::snprintf(figures, sizeof figures, "%.1f s of sound at %d Hz, silent", seconds, rate);
   }
-  std::string line = "wrote " + std::string(name) + figures;
-  if (report.limited > 0) {
-    line += ", limited in " + std::to_string(report.limited) + " frames";
-  }
-  return line + "\n";
+  std::string text = figures;
+  if (report.limited > 0) text += ", limited in " + std::to_string(report.limited) + " frames";
+  return text;
 }
 
 }  // namespace nuvor

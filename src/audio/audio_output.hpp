@@ -26,9 +26,13 @@ struct AudioChoices {
   double gain = kDefaultGain;
 };
 
-// Readers of the options' values: each returns "" or what is wrong.
-std::string read_rate(std::string_view text, int& rate);
-std::string read_gain(std::string_view text, double& gain);
+// FluidSynth's limits.
+constexpr int kLowestRate = 8000;
+constexpr int kHighestRate = 96000;
+constexpr double kHighestGain = 10.0;
+
+// The General MIDI program `text` names (a number or a name); returns "" or
+// what is wrong.
 std::string read_instrument(std::string_view text, int& program);
 
 class AudioOutput {
@@ -39,8 +43,8 @@ class AudioOutput {
                                               std::string& problem);
 
   // Creates the sound file; "" when done, else why not.
-  std::string open_path(const std::string& path, const AudioFormat& format);
-  std::string open_fd(int fd, const AudioFormat& format);
+  std::string open_path(const std::string& path, AudioEncoding encoding);
+  std::string open_fd(int fd, AudioEncoding encoding);
 
   // Where the MIDI track body goes.
   ByteSink& track() { return *renderer_; }
@@ -61,8 +65,9 @@ class AudioOutput {
   std::unique_ptr<AudioRenderer> renderer_;
 };
 
-// The line that reports a written sound file: its length, rate and peak
-// ("wrote song.wav: 12.5 s at 44100 Hz, peak -6.2 dBFS").
-std::string audio_wrote_line(std::string_view name, const RenderReport& report, int rate);
+// What a written sound file holds, for the line that reports it: the
+// sound's length with its tail, the rate and the peak level
+// ("12.5 s of sound at 44100 Hz, peak -6.2 dBFS").
+std::string audio_report_text(const RenderReport& report, int rate);
 
 }  // namespace nuvor

@@ -3,25 +3,18 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 
 namespace nuvor {
 
-// A kind of sound file, chosen by the file name's extension.
-struct AudioFormat {
-  std::string_view extension;  // with its dot, lower case
-  std::string_view name;       // for messages
-  int sndfile_format;          // libsndfile's major format and encoding
+// The kinds of sound file written; which one a file name asks for is the
+// command's business.
+enum class AudioEncoding {
+  kWav,        // 16-bit samples, as on a CD
+  kFlac,       // the same, losslessly compressed
+  kOggVorbis,  // lossy, small
 };
-
-// The format whose extension ends `path` (".wav", ".flac" or ".ogg", in any
-// case), or nullptr.
-const AudioFormat* audio_format_for(std::string_view path);
-
-// Every format, for usage texts and the tests.
-std::string_view audio_extensions();  // ".wav, .flac, .ogg"
 
 class SoundFileWriter {
  public:
@@ -30,11 +23,11 @@ class SoundFileWriter {
   SoundFileWriter(const SoundFileWriter&) = delete;
   SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
-  // Opens the file by its name, or on a descriptor open for writing (and
-  // reading, which the formats with a header to finish need); the
-  // descriptor stays the caller's. Returns "" when open, else why not.
-  std::string open_path(const std::string& path, const AudioFormat& format, int rate, int channels);
-  std::string open_fd(int fd, const AudioFormat& format, int rate, int channels);
+  // Opens the file by its name, or on a descriptor open for writing (a
+  // regular file: the header is finished by seeking back); the descriptor
+  // stays the caller's. Returns "" when open, else why not.
+  std::string open_path(const std::string& path, AudioEncoding encoding, int rate, int channels);
+  std::string open_fd(int fd, AudioEncoding encoding, int rate, int channels);
 
   // Frames of interleaved samples between -1 and 1.
   bool write(const float* samples, std::size_t frames);

@@ -47,16 +47,67 @@ class PianoRollFileWriter final : public FormatWriter {
   TextWriter& warnings_;
 };
 
+AudioEncoding encoding_of(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kFlac:
+      return AudioEncoding::kFlac;
+    case OutputFormat::kOgg:
+      return AudioEncoding::kOggVorbis;
+    default:
+      return AudioEncoding::kWav;
+  }
+}
+
+// The MIDI writer's track goes to the synthesiser instead of a file: the
+// sound plays the very events the MIDI file holds. libsndfile writes the
+// file itself, on the descriptor, since it seeks back to finish the header.
+class AudioFileWriter final : public FormatWriter {
+ public:
+  AudioFileWriter(OutputFormat format, OutputFile& file, const PieceMeasure& measure,
+                  TextWriter& warnings, std::unique_ptr<AudioOutput> audio)
+      : audio_(std::move(audio)),
+        open_problem_(audio_->open_fd(file.fd(), encoding_of(format))),
+        track_(audio_->track(), warnings, measure.whole_ticks) {}
+  EventSink& events() override { return track_; }
+  std::string finish() override {
+    if (!open_problem_.empty()) return sound_file_problem() + "; can't write";
+    track_.finish();
+    report_ = audio_->finish();
+    return report_.written ? std::string() : "can't write";
+  }
+  std::string details() const override { return audio_report_text(report_, audio_->rate()); }
+
+ private:
+  // libsndfile's reason, as a clause: "this file format does not support
+  // pipe write".
+  std::string sound_file_problem() const {
+    std::string_view reason = open_problem_;
+    if (reason.starts_with("Error : ")) reason.remove_prefix(8);
+    while (reason.ends_with('.')) reason.remove_suffix(1);
+    return std::string(reason);
+  }
+
+  std::unique_ptr<AudioOutput> audio_;
+  std::string open_problem_;
+  MidiTrackWriter track_;
+  RenderReport report_;
+};
+
 }  // namespace
 
-std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
-                                                 const PieceMeasure& measure,
-                                                 TextWriter& warnings) {
+std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
+                                                 const PieceMeasure& measure, TextWriter& warnings,
+                                                 std::unique_ptr<AudioOutput> audio) {
   switch (format) {
     case OutputFormat::kMidi:
       return std::make_unique<MidiFileWriter>(file, measure, warnings);
     case OutputFormat::kPianoRoll:
       return std::make_unique<PianoRollFileWriter>(file, measure, warnings);
+    case OutputFormat::kWav:
+    case OutputFormat::kFlac:
+    case OutputFormat::kOgg:
+      if (!audio) return nullptr;
+      return std::make_unique<AudioFileWriter>(format, file, measure, warnings, std::move(audio));
   }
   return nullptr;
 }

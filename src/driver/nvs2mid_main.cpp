@@ -66,9 +66,18 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll); may be given several\n"
-    "                 times, with a single SOURCE; \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg)\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .wav, .flac, .ogg:\n"
+    "                 the piece played by a General MIDI synthesiser); may be given\n"
+    "                 several times, with a single SOURCE; \"-o -\" writes standard output\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, wav, flac, ogg)\n"
+    "Sound files:\n"
+    "  --soundfont FILE   the SoundFont that plays (else NUVOR_SOUNDFONT, else the\n"
+    "                     system's General MIDI SoundFont)\n"
+    "  --instrument N|NAME  General MIDI program 1 to 128 or its name, such as flute\n"
+    "                     (default: 1, acoustic grand piano)\n"
+    "  --rate HZ          samples per second, 8000 to 96000 (default 44100)\n"
+    "  --gain G           the synthesiser's gain, 0 to 10 (default 1); louder peaks are\n"
+    "                     limited, never clipped\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
@@ -103,8 +112,30 @@ void say(nuvor::TextWriter& err, std::string_view text) {
 struct Output {
   nuvor::OutputRequest request;
   nuvor::OutputFile file;
+  std::unique_ptr<nuvor::AudioOutput> audio;  // a sound file's synthesiser
   std::unique_ptr<nuvor::FormatWriter> writer;
 };
+
+// Loads the synthesiser of a sound file before any file is opened, so that
+// a missing SoundFont or a wrong instrument leaves nothing on the disk.
+std::unique_ptr<nuvor::AudioOutput> prepare_audio(const Run& run) {
+  const nuvor::AudioOptions& asked = run.options.audio;
+  nuvor::AudioChoices choices;
+  if (!asked.soundfont.empty()) choices.soundfont = asked.soundfont.c_str();
+  choices.soundfont_from_env = std::getenv("NUVOR_SOUNDFONT");
+  choices.rate = asked.rate.value_or(choices.rate);
+  choices.gain = asked.gain.value_or(choices.gain);
+  std::string problem;
+  if (!asked.instrument.empty())
+    problem = nuvor::read_instrument(asked.instrument, choices.program);
+  std::unique_ptr<nuvor::AudioOutput> audio;
+  if (problem.empty()) {
+    audio = nuvor::AudioOutput::prepare(
+        choices, nuvor::midi_timing(run.whole_ticks).ticks_per_quarter, problem);
+  }
+  if (!audio) say(run.err, problem);
+  return audio;
+}
 
 // The outputs of one source: those asked for, or the MIDI file next to it.
 std::vector<nuvor::OutputRequest> outputs_for(const Run& run, const std::string& source) {
@@ -173,6 +204,10 @@ int convert(Run& run, const std::string& argument) {
   for (const nuvor::OutputRequest& request : requests) {
     outputs.push_back(std::make_unique<Output>());
     outputs.back()->request = request;
+    if (nuvor::is_audio(request.format)) {
+      outputs.back()->audio = prepare_audio(run);
+      if (!outputs.back()->audio) return kFileError;
+    }
   }
 
   nuvor::CompileSettings settings;
@@ -197,8 +232,8 @@ int convert(Run& run, const std::string& argument) {
       say(run.err, "can't open " + output.request.name + " for output");
       return kFileError;
     }
-    output.writer =
-        nuvor::make_format_writer(output.request.format, output.file, *measured, run.err);
+    output.writer = nuvor::make_format_writer(output.request.format, output.file, *measured,
+                                              run.err, std::move(output.audio));
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
@@ -230,9 +265,11 @@ int convert(Run& run, const std::string& argument) {
     written_names += (written_names.empty() ? "" : ", ") + shown;
     ++written_count;
     if (!run.options.quiet) {
+      const std::string details = output.writer->details();
       run.err.write("wrote " + shown + " (" + nuvor::file_size_text(output.file.bytes()) + ", " +
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
-                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+                    nuvor::playing_time_text(summary.seconds()) +
+                    (details.empty() ? "" : "; " + details) + ")\n");
     }
   }
   if (bytes.failed()) {

@@ -25,9 +25,26 @@ bool looks_like_our_piano_roll(std::string_view head) {
   return second_line == kPianoRollMark;
 }
 
+// The containers' own marks: a RIFF file of the WAVE form, a FLAC stream,
+// an Ogg page.
+bool looks_like_wav(std::string_view head) {
+  return head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WAVE";
+}
+
+bool looks_like_flac(std::string_view head) {
+  return head.starts_with("fLaC");
+}
+
+bool looks_like_ogg(std::string_view head) {
+  return head.starts_with("OggS");
+}
+
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
+    {OutputFormat::kWav, "wav", "WAV sound file", {".wav", ""}, &looks_like_wav},
+    {OutputFormat::kFlac, "flac", "FLAC sound file", {".flac", ""}, &looks_like_flac},
+    {OutputFormat::kOgg, "ogg", "Ogg Vorbis sound file", {".ogg", ""}, &looks_like_ogg},
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -12,7 +12,13 @@
 
 namespace nuvor {
 
-enum class OutputFormat { kMidi, kPianoRoll };
+enum class OutputFormat { kMidi, kPianoRoll, kWav, kFlac, kOgg };
+
+// The sound files, rendered from the MIDI track by the audio library.
+inline bool is_audio(OutputFormat format) {
+  return format == OutputFormat::kWav || format == OutputFormat::kFlac ||
+         format == OutputFormat::kOgg;
+}
 
 struct OutputFormatInfo {
   OutputFormat format;
