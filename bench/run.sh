@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make bench: builds the release nuvor (make release: optimised with a
 # profile of training runs) and the benchmark tools, writes the seeded
-# pieces, times nuvor against the baseline side by side, then runs the
-# in-process benchmark of the compile library.
+# pieces, times nuvor against the baseline side by side, runs the
+# in-process benchmark of the compile library, then times the render to
+# sound against FluidSynth's own command (bench/audio.sh).
 #
 #   BENCH_BUILD   build directory of the tools (default build/bench)
 #   BENCH_ROUNDS  timed runs of each program on each piece (default 41)
@@ -59,3 +60,7 @@ echo "== nuvor against the baseline ($(nproc) cores, $(uname -r), files in $scra
 echo
 echo "== in-process: the compile library on pieces in memory"
 "$tools/nuvor_compile_bench" --benchmark_min_time=0.2
+
+echo
+echo "== audio: nvs2mid's render against FluidSynth's own command"
+bash bench/audio.sh build/release/nvs2mid "$bin/nuvor_gen_piece" "$scratch"

@@ -8,7 +8,8 @@ for src in examples/*.NVS; do
   name=$(basename "$src" .NVS)
   "$build/nuvor" "$src" "$out/$name.NVD" 2>/dev/null >"$out/$name.console.txt"
   echo "$src -> $out/$name.NVD"
-  # The same piece as a MIDI file and a piano roll.
-  # nvs2mid names each file it writes on standard error.
-  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -- "$src"
+  # The same piece as a MIDI file, a piano roll and its sound, played by the
+  # system's General MIDI SoundFont. nvs2mid names each file it writes on
+  # standard error.
+  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.wav" -- "$src"
 done

@@ -21,6 +21,7 @@ test_packages=(
   python3                        # test helpers
   sox                            # reads our audio files back in the tests
   fluidsynth                     # the synthesiser's own command, timed beside ours
+  time                           # the benchmarks' peak memory
 )
 
 case "$target" in
