@@ -291,6 +291,8 @@ TEST(AudioChoices, UnknownInstrumentIsNamed) {
 TEST(AudioOutput, MissingOrBrokenSoundFontIsNamed) {
   TempDir dir("nuvor-audio-sf");
   const auto broken = dir.write("broken.sf2", "RIFF but not a SoundFont");
+  // The head of a SoundFont and nothing after it.
+  const auto cut_short = dir.write("cut.sf2", std::string("RIFF\x04\0\0\0sfbkLIST", 16));
   struct Wrong {
     std::string soundfont;
     std::string problem;
@@ -300,7 +302,9 @@ TEST(AudioOutput, MissingOrBrokenSoundFontIsNamed) {
                                            (dir / "missing.sf2").string() +
                                            ": No such file or directory"},
       {broken.string(), broken.string() + " is not a SoundFont"},
-      {dir.path().string(), dir.path().string() + " is not a SoundFont"},
+      {cut_short.string(), "can't load the SoundFont " + cut_short.string()},
+      {dir.path().string(),
+       "can't read the SoundFont " + dir.path().string() + ": it is not a regular file"},
   };
   for (const Wrong& c : cases) {
     AudioChoices choices;

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <fluidsynth.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace nuvor {
 
@@ -21,14 +23,24 @@ void quiet_library_log() {
   }
 }
 
-// Why the file can't serve as a SoundFont, or "".
+// Why the file can't serve as a SoundFont, or "". A SoundFont is a RIFF
+// file of the form "sfbk"; looking at that ourselves keeps FluidSynth from
+// trying its other instrument formats on whatever the file is.
 std::string soundfont_problem(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return "can't read the SoundFont " + path + ": " + std::strerror(errno);
   }
+  struct stat info;
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char head[12] = {};
+  const bool read_head = regular && ::read(fd, head, sizeof head) == sizeof head;
   ::close(fd);
-  if (fluid_is_soundfont(path.c_str()) == 0) return path + " is not a SoundFont";
+  if (!regular) return "can't read the SoundFont " + path + ": it is not a regular file";
+  const std::string_view riff(head, sizeof head);
+  if (!read_head || riff.substr(0, 4) != "RIFF" || riff.substr(8, 4) != "sfbk") {
+    return path + " is not a SoundFont";
+  }
   return {};
 }
 
