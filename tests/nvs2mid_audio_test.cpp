@@ -147,6 +147,20 @@ TEST(Nvs2midAudio, SoxReadsEveryFormat) {
   EXPECT_NE(run.err.find(" s of sound at 22050 Hz, peak -"), std::string::npos) << run.err;
 }
 
+// The sound file makes the same MIDI track as the MIDI file: what MIDI
+// can't hold is said once, not once for each.
+TEST(Nvs2midAudio, WhatMidiCantHoldIsSaidOnce) {
+  TempDir dir("nvs2mid-audio");
+  dir.write("high.NVS", "O9 A B |\n");  // notes 129 and 131
+  const ProcessResult run = run_in(dir, {"high", "-o", "high.wav", "-o", "high.mid", "--rate",
+                                         "8000", "--soundfont", kSmallSoundFont});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string warning = "MIDI: note 129 in bar 1 is above 127";
+  const std::size_t first = run.err.find(warning);
+  EXPECT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
+}
+
 // Seconds from the start of the piece to `tick`, from the listing's tempos
 // (quarter notes a minute; 120 until the first) at 48 ticks a quarter.
 double seconds_at(const std::vector<TimedValue>& tempos, std::int64_t tick) {

@@ -226,14 +226,23 @@ int convert(Run& run, const std::string& argument) {
 
   // Second pass: write.
   nuvor::FanoutSink all{};
+  // The MIDI file and each sound file make the same MIDI track: what MIDI
+  // can't hold is said once, by the first of them.
+  nuvor::NullSink null_sink;
+  auto quiet = std::make_unique<nuvor::TextWriter>(null_sink);
+  bool track_warns = true;
   for (auto& each : outputs) {
     Output& output = *each;
     if (!output.file.open(output.request.name)) {
       say(run.err, "can't open " + output.request.name + " for output");
       return kFileError;
     }
+    const bool makes_track = output.request.format == nuvor::OutputFormat::kMidi ||
+                             nuvor::is_audio(output.request.format);
+    nuvor::TextWriter& warnings = makes_track && !track_warns ? *quiet : run.err;
+    track_warns = track_warns && !makes_track;
     output.writer = nuvor::make_format_writer(output.request.format, output.file, *measured,
-                                              run.err, std::move(output.audio));
+                                              warnings, std::move(output.audio));
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
