@@ -29,3 +29,20 @@ fi
 grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$scratch/log" | tail -n 2 || true
 echo "fuzz smoke: passed ($seconds s)"
 rm -rf "$scratch"
+
+# The piece file's reader: a few seconds from the example piece.
+piece_seconds="${FUZZ_SMOKE_PIECE_SECONDS:-5}"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/nuvor-fuzz-piece.XXXXXX")"
+mkdir -p "$scratch/corpus" "$scratch/artifacts"
+cp "$root"/examples/*.piece "$scratch/corpus/"
+status=0
+"$(dirname "$fuzzer")/fuzz_piece_file" -max_total_time="$piece_seconds" -timeout=1 \
+  -rss_limit_mb=1024 -max_len=4096 -artifact_prefix="$scratch/artifacts/" \
+  "$scratch/corpus" >"$scratch/log" 2>&1 || status=$?
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$scratch/artifacts")" ]; then
+  tail -n 60 "$scratch/log"
+  echo "fuzz smoke (piece file): FAILED (status $status); log and findings in $scratch" >&2
+  exit 1
+fi
+echo "fuzz smoke (piece file): passed ($piece_seconds s)"
+rm -rf "$scratch"

@@ -22,6 +22,7 @@ test_packages=(
   sox                            # reads our audio files back in the tests
   fluidsynth                     # the synthesiser's own command, timed beside ours
   time                           # the benchmarks' peak memory
+  groff-base man-db              # checks and shows the manual pages
 )
 
 case "$target" in

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "audio/audio_output.hpp"
-#include "audio/gm_programs.hpp"
 #include "output/midi_writer.hpp"
 #include "support/run_process.hpp"
 #include "support/sound_measure.hpp"
@@ -31,6 +30,7 @@ constexpr int kA5 = 81;
 // measure the renderer, not the attack of a recorded sample (the small
 // SoundFont's piano A4 only starts 8 ms into its sample).
 constexpr int kSquareLead = 81;
+constexpr int kFlute = 74;
 
 struct Rendered {
   Sound sound;
@@ -70,7 +70,7 @@ Rendered render(std::int16_t whole_ticks, const std::function<void(EventSink&)>&
 constexpr std::int16_t kWhole = 192;
 
 struct PitchCase {
-  const char* instrument;
+  int program;  // General MIDI
   int note;
   double frequency;
 };
@@ -81,7 +81,7 @@ TEST_P(HeldNote, StrongestFrequencyIsTheNotes) {
   const PitchCase& c = GetParam();
   AudioChoices choices;
   choices.rate = 22050;
-  ASSERT_EQ(read_instrument(c.instrument, choices.program), "");
+  choices.program = c.program;
   const Rendered r = render(
       kWhole, [&](EventSink& s) { s.note(c.note, kWhole, kWhole, 100, false); }, choices);
   const double heard = testing::strongest_frequency(r.sound, 0.3, 0.8, 100, 2000);
@@ -89,9 +89,9 @@ TEST_P(HeldNote, StrongestFrequencyIsTheNotes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, HeldNote,
-                         ::testing::Values(PitchCase{"1", kA4, 440.0}, PitchCase{"1", kA5, 880.0},
-                                           PitchCase{"flute", kA4, 440.0},
-                                           PitchCase{"flute", kA5, 880.0}));
+                         ::testing::Values(PitchCase{1, kA4, 440.0}, PitchCase{1, kA5, 880.0},
+                                           PitchCase{kFlute, kA4, 440.0},
+                                           PitchCase{kFlute, kA5, 880.0}));
 
 // Four eighth notes (0.25 s), each followed by a rest of a dotted half (1.5 s).
 TEST(Audio, ShortNotesRiseAtTheirStartsAndFallSilentInTheRests) {
@@ -263,29 +263,6 @@ TEST(Audio, TooMuchGainIsLimitedNeverWrapped) {
     largest_jump = std::max(largest_jump, std::fabs(chord.sound.mono[i] - chord.sound.mono[i - 1]));
   }
   EXPECT_LT(largest_jump, 1.0f);
-}
-
-TEST(GmPrograms, NumbersAndNamesReadAsPrograms) {
-  EXPECT_EQ(gm_program("1"), 1);
-  EXPECT_EQ(gm_program("128"), 128);
-  EXPECT_EQ(gm_program("flute"), 74);
-  EXPECT_EQ(gm_program("Acoustic Grand Piano"), 1);
-  EXPECT_EQ(gm_program("acoustic-grand-piano"), 1);
-  EXPECT_EQ(gm_program("electric_bass_finger"), 34);
-  EXPECT_EQ(gm_program("Gunshot"), 128);
-  EXPECT_EQ(gm_program_name(41), "Violin");
-  for (const char* wrong : {"0", "129", "-1", "", "flutes", "piano", "1x"}) {
-    EXPECT_EQ(gm_program(wrong), std::nullopt) << wrong;
-  }
-}
-
-TEST(AudioChoices, UnknownInstrumentIsNamed) {
-  int program = 0;
-  EXPECT_EQ(read_instrument("violin", program), "");
-  EXPECT_EQ(program, 41);
-  EXPECT_EQ(read_instrument("kazoo", program),
-            "unknown instrument kazoo: give a General MIDI program 1 to 128 or its name, such as "
-            "flute or \"acoustic grand piano\"");
 }
 
 TEST(AudioOutput, MissingOrBrokenSoundFontIsNamed) {

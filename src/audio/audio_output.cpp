@@ -3,21 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio/gm_programs.hpp"
 #include "audio/soundfont_search.hpp"
 
 namespace nuvor {
-
-std::string read_instrument(std::string_view text, int& program) {
-  const auto found = gm_program(text);
-  if (!found) {
-    return "unknown instrument " + std::string(text) +
-           ": give a General MIDI program 1 to 128 or its name, such as flute or "
-           "\"acoustic grand piano\"";
-  }
-  program = *found;
-  return {};
-}
 
 std::unique_ptr<AudioOutput> AudioOutput::prepare(const AudioChoices& choices,
                                                   std::uint32_t ticks_per_quarter,

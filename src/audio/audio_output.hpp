@@ -31,10 +31,6 @@ constexpr int kLowestRate = 8000;
 constexpr int kHighestRate = 96000;
 constexpr double kHighestGain = 10.0;
 
-// The General MIDI program `text` names (a number or a name); returns "" or
-// what is wrong.
-std::string read_instrument(std::string_view text, int& program);
-
 class AudioOutput {
  public:
   // Finds and loads the SoundFont; nullptr with the reason in `problem`.

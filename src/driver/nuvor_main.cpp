@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
   }
 
   const std::string output = nuvor::output_name(argv[1], argc > 2 ? argv[2] : nullptr);
-  if (nuvor::names_file(output, source_info)) {
+  struct stat listing_info;
+  const bool names_a_source = argc > 2 && nuvor::looks_like_a_source_name(output) &&
+                              ::stat(output.c_str(), &listing_info) == 0;
+  if (names_a_source || nuvor::names_file(output, source_info)) {
     ::close(source_fd);
     err.write("NUVOR:Won't overwrite the source " + output + "\n");
     return kFailure;

@@ -8,9 +8,11 @@
 // memory stays the same whatever the length of the piece.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +20,13 @@
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
 #include "driver/format_writers.hpp"
+#include "driver/general_midi.hpp"
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
+#include "driver/piece_command.hpp"
 #include "driver/source_file.hpp"
 #include "io/byte_io.hpp"
+#include "io/line_feed_sink.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
 #include "output/compiler_diagnostics.hpp"
@@ -81,6 +86,8 @@ constexpr std::string_view kUsageText =
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
+    "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
+    "file, a track each.\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "A file that exists is replaced only when it holds what nvs2mid writes in its\n"
@@ -116,6 +123,21 @@ struct Output {
   std::unique_ptr<nuvor::FormatWriter> writer;
 };
 
+// The General MIDI program 1 to 128 that --instrument names, by its number
+// or its name.
+std::optional<int> instrument_program(std::string_view text) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error == std::errc() && stop == end) {
+    if (number >= 1 && number <= 128) return number;
+    return std::nullopt;
+  }
+  const std::optional<std::uint8_t> program = nuvor::general_midi_program(text);
+  if (!program) return std::nullopt;
+  return *program + 1;
+}
+
 // Loads the synthesiser of a sound file before any file is opened, so that
 // a missing SoundFont or a wrong instrument leaves nothing on the disk.
 std::unique_ptr<nuvor::AudioOutput> prepare_audio(const Run& run) {
@@ -126,8 +148,16 @@ std::unique_ptr<nuvor::AudioOutput> prepare_audio(const Run& run) {
   choices.rate = asked.rate.value_or(choices.rate);
   choices.gain = asked.gain.value_or(choices.gain);
   std::string problem;
-  if (!asked.instrument.empty())
-    problem = nuvor::read_instrument(asked.instrument, choices.program);
+  if (!asked.instrument.empty()) {
+    const std::optional<int> program = instrument_program(asked.instrument);
+    if (program) {
+      choices.program = *program;
+    } else {
+      problem = "unknown instrument " + asked.instrument +
+                ": give a General MIDI program 1 to 128 or its name, such as flute or "
+                "\"acoustic grand piano\"";
+    }
+  }
   std::unique_ptr<nuvor::AudioOutput> audio;
   if (problem.empty()) {
     audio = nuvor::AudioOutput::prepare(
@@ -191,8 +221,66 @@ std::string faulty_source_note(bool accepted, const std::string& written, std::s
   return note;
 }
 
+// A piece file: its parts into one MIDI file (docs/pieces.md).
+int convert_piece(Run& run, const std::string& name) {
+  int status = kOk;
+  const std::optional<nuvor::Piece> piece = nuvor::load_piece(name, run.err, status);
+  if (!piece) return status;
+  for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
+  const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
+  for (const nuvor::OutputRequest& request : requests) {
+    if (request.format != nuvor::OutputFormat::kMidi) {
+      say(run.err,
+          "a piece of several parts is written as a MIDI file only, not as " + request.name);
+      return kUsageError;
+    }
+  }
+  if (!outputs_allowed(run, requests)) return kFileError;
+
+  nuvor::PieceMidiSettings settings;
+  settings.whole_ticks = run.whole_ticks;
+  settings.check_bars = run.options.check;
+  settings.compiler_reports = true;
+  nuvor::PieceSummary summary(run.whole_ticks);  // of the first part, which sets the tempos
+  settings.also_hears = [&summary](const nuvor::PiecePart&, std::size_t index) {
+    return index == 0 ? static_cast<nuvor::EventSink*>(&summary) : nullptr;
+  };
+  nuvor::AssembledPiece midi;
+  if (const std::string problem = midi.assemble(*piece, run.err, settings); !problem.empty()) {
+    say(run.err, problem);
+    return kFileError;
+  }
+  for (const nuvor::OutputRequest& request : requests) {
+    nuvor::OutputFile file;
+    if (!file.open(request.name)) {
+      say(run.err, "can't open " + request.name + " for output");
+      return kFileError;
+    }
+    const bool copied = midi.copy_to(file);
+    const std::string shown = file.is_standard_output() ? "standard output" : request.name;
+    if (!file.close() || !copied) {
+      say(run.err, "can't write " + shown);
+      status = kFileError;
+      continue;
+    }
+    if (!file.is_standard_output()) run.written.push_back(request.name);
+    if (!run.options.quiet) {
+      run.err.write("wrote " + shown + " (" + nuvor::file_size_text(file.bytes()) + ", " +
+                    std::to_string(piece->parts.size()) +
+                    (piece->parts.size() == 1 ? " part, " : " parts, ") +
+                    std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
+                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+    }
+  }
+  if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
+  if (midi.outcome().bar_reports > 0) status = worse(status, kBarsDoNotFit);
+  run.err.flush();
+  return status;
+}
+
 int convert(Run& run, const std::string& argument) {
   const std::string name = nuvor::nvs2mid_source_name(argument);
+  if (nuvor::is_piece_file(name)) return convert_piece(run, name);
   nuvor::SourceFile source;
   if (const std::string problem = source.open(name); !problem.empty()) {
     say(run.err, problem);
@@ -286,7 +374,7 @@ int convert(Run& run, const std::string& argument) {
     return kFileError;
   }
   if (!accepted || diagnostics.syntax_errors() > 0) {
-    diagnostics.error(diagnostics.last_error_line(),
+    diagnostics.error(diagnostics.last_report_line(),
                       faulty_source_note(accepted, written_names, written_count));
     status = worse(status, kSourceFaulty);
   }
@@ -298,8 +386,12 @@ int convert(Run& run, const std::string& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  nuvor::FdSink stdout_sink(STDOUT_FILENO);
-  nuvor::FdSink stderr_sink(STDERR_FILENO);
+  // nvs2mid's own text ends its lines with a line feed alone, as the tools
+  // that read compiler messages expect.
+  nuvor::FdSink stdout_fd(STDOUT_FILENO);
+  nuvor::FdSink stderr_fd(STDERR_FILENO);
+  nuvor::LineFeedSink stdout_sink(stdout_fd);
+  nuvor::LineFeedSink stderr_sink(stderr_fd);
   nuvor::TextWriter out(stdout_sink);
   nuvor::TextWriter err(stderr_sink);
 
