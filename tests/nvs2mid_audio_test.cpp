@@ -147,6 +147,33 @@ TEST(Nvs2midAudio, SoxReadsEveryFormat) {
   EXPECT_NE(run.err.find(" s of sound at 22050 Hz, peak -"), std::string::npos) << run.err;
 }
 
+// A second run replaces the sound files it wrote, but not one from
+// elsewhere (unless forced).
+TEST(Nvs2midAudio, ReplacesOnlyItsOwnSoundFiles) {
+  TempDir dir("nvs2mid-audio");
+  dir.write("song.NVS", "C D |\n");
+  const std::vector<std::string> run_args = {"song",      "-o",          "song.wav",     "-o",
+                                             "song.flac", "-o",          "song.ogg",     "--rate",
+                                             "8000",      "--soundfont", kSmallSoundFont};
+  ASSERT_EQ(run_in(dir, run_args).exit_code, 0);
+  const ProcessResult again = run_in(dir, run_args);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  // A WAV file of someone else's: sox makes one.
+  ProcessOptions sox;
+  sox.args = {"-n", "-r", "8000", "-c", "2", (dir / "take.wav").string(), "trim", "0", "0.1"};
+  ASSERT_EQ(run_process("/usr/bin/sox", sox).exit_code, 0);
+  const ProcessResult refused =
+      run_in(dir, {"song", "-o", "take.wav", "--soundfont", kSmallSoundFont});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("won't overwrite take.wav: it is not a WAV sound file that nvs2mid "
+                             "wrote (--force replaces it)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(
+      run_in(dir, {"--force", "song", "-o", "take.wav", "--soundfont", kSmallSoundFont}).exit_code,
+      0);
+}
+
 // The sound file makes the same MIDI track as the MIDI file: what MIDI
 // can't hold is said once, not once for each.
 TEST(Nvs2midAudio, WhatMidiCantHoldIsSaidOnce) {

@@ -63,7 +63,10 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   ASSERT_NE(format_named("midi"), nullptr);
   EXPECT_EQ(format_named("midi")->format, OutputFormat::kMidi);
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
-  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg");
+  EXPECT_EQ(format_for_file("a.WAV")->format, OutputFormat::kWav);
+  EXPECT_EQ(format_for_file("a.flac")->format, OutputFormat::kFlac);
+  EXPECT_EQ(format_for_file("a.ogg")->format, OutputFormat::kOgg);
+  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .wav, .flac, .ogg");
 }
 
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
@@ -81,6 +84,17 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
       "-->\r\n<svg"));
   EXPECT_FALSE(roll.looks_like_ours("<?xml version=\"1.0\"?>\n<svg xmlns=\"...\">\n"));
   EXPECT_FALSE(roll.looks_like_ours("<!-- piano roll written by nvs2mid -->\n"));
+  // Sound files: the container's mark, and nvs2mid named as the software.
+  const std::string mark(kSoundFileMark);
+  const OutputFormatInfo& wav = format_info(OutputFormat::kWav);
+  using namespace std::string_view_literals;
+  EXPECT_TRUE(wav.looks_like_ours(std::string("RIFF\x10\0\0\0WAVEfmt LIST ISFT"sv) + mark));
+  EXPECT_FALSE(wav.looks_like_ours("RIFF\x10\0\0\0WAVEfmt data"sv));
+  EXPECT_FALSE(wav.looks_like_ours(std::string("RIFF\x10\0\0\0sfbk"sv) + mark));
+  EXPECT_TRUE(format_info(OutputFormat::kFlac).looks_like_ours("fLaC comment " + mark));
+  EXPECT_FALSE(format_info(OutputFormat::kFlac).looks_like_ours("fLaC comment"));
+  EXPECT_TRUE(format_info(OutputFormat::kOgg).looks_like_ours("OggS vorbis " + mark));
+  EXPECT_FALSE(format_info(OutputFormat::kOgg).looks_like_ours("OggS vorbis"));
 }
 
 struct OptionCase {
@@ -114,13 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "next to it"},
         OptionCase{"unknown_extension",
                    {"a", "-o", "x.mp3"},
-                   "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg)"},
+                   "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg, .wav, "
+                   ".flac, .ogg)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
-        OptionCase{"format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg)"},
+        OptionCase{
+            "format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg, wav, flac, ogg)"},
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg)"},
+                   "unknown format wav9 (midi, svg, wav, flac, ogg)"},
         OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
         OptionCase{"stdout_twice",
                    {"a", "-o", "-", "-o", "-", "--format", "midi"},

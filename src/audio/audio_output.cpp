@@ -33,12 +33,13 @@ AudioOutput::AudioOutput(std::unique_ptr<Synthesiser> synth, std::string soundfo
       rate_(rate),
       renderer_(std::make_unique<AudioRenderer>(*synth_, file_, ticks_per_quarter, rate)) {}
 
-std::string AudioOutput::open_path(const std::string& path, AudioEncoding encoding) {
-  return file_.open_path(path, encoding, rate_, 2);
+std::string AudioOutput::open_path(const std::string& path, AudioEncoding encoding,
+                                   const std::string& software) {
+  return file_.open_path(path, encoding, rate_, 2, software);
 }
 
-std::string AudioOutput::open_fd(int fd, AudioEncoding encoding) {
-  return file_.open_fd(fd, encoding, rate_, 2);
+std::string AudioOutput::open_fd(int fd, AudioEncoding encoding, const std::string& software) {
+  return file_.open_fd(fd, encoding, rate_, 2, software);
 }
 
 RenderReport AudioOutput::finish() {

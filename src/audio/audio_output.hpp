@@ -38,9 +38,11 @@ class AudioOutput {
                                               std::uint32_t ticks_per_quarter,
                                               std::string& problem);
 
-  // Creates the sound file; "" when done, else why not.
-  std::string open_path(const std::string& path, AudioEncoding encoding);
-  std::string open_fd(int fd, AudioEncoding encoding);
+  // Creates the sound file, naming `software` as its writer; "" when done,
+  // else why not.
+  std::string open_path(const std::string& path, AudioEncoding encoding,
+                        const std::string& software = {});
+  std::string open_fd(int fd, AudioEncoding encoding, const std::string& software = {});
 
   // Where the MIDI track body goes.
   ByteSink& track() { return *renderer_; }

@@ -33,21 +33,24 @@ SoundFileWriter::~SoundFileWriter() {
 }
 
 std::string SoundFileWriter::open_path(const std::string& path, AudioEncoding encoding, int rate,
-                                       int channels) {
+                                       int channels, const std::string& software) {
   SF_INFO info = info_for(encoding, rate, channels);
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  return opened(file);
+  return opened(file, software);
 }
 
-std::string SoundFileWriter::open_fd(int fd, AudioEncoding encoding, int rate, int channels) {
+std::string SoundFileWriter::open_fd(int fd, AudioEncoding encoding, int rate, int channels,
+                                     const std::string& software) {
   SF_INFO info = info_for(encoding, rate, channels);
   SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-  return opened(file);
+  return opened(file, software);
 }
 
-std::string SoundFileWriter::opened(SNDFILE* file) {
+std::string SoundFileWriter::opened(SNDFILE* file, const std::string& software) {
   if (file == nullptr) return sf_strerror(nullptr);
   file_ = file;
+  // Set before the first samples, so that it goes in the header.
+  if (!software.empty()) sf_set_string(file_, SF_STR_SOFTWARE, software.c_str());
   // Samples arrive already limited to -1..1; libsndfile would otherwise
   // let a sample just past full scale wrap round when it becomes an integer.
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);

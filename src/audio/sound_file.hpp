@@ -25,9 +25,12 @@ class SoundFileWriter {
 
   // Opens the file by its name, or on a descriptor open for writing (a
   // regular file: the header is finished by seeking back); the descriptor
-  // stays the caller's. Returns "" when open, else why not.
-  std::string open_path(const std::string& path, AudioEncoding encoding, int rate, int channels);
-  std::string open_fd(int fd, AudioEncoding encoding, int rate, int channels);
+  // stays the caller's. `software` is stored in the file's header as the
+  // program that wrote it. Returns "" when open, else why not.
+  std::string open_path(const std::string& path, AudioEncoding encoding, int rate, int channels,
+                        const std::string& software = {});
+  std::string open_fd(int fd, AudioEncoding encoding, int rate, int channels,
+                      const std::string& software = {});
 
   // Frames of interleaved samples between -1 and 1.
   bool write(const float* samples, std::size_t frames);
@@ -36,7 +39,7 @@ class SoundFileWriter {
   bool close();
 
  private:
-  std::string opened(sf_private_tag* file);
+  std::string opened(sf_private_tag* file, const std::string& software);
 
   sf_private_tag* file_ = nullptr;
   bool failed_ = false;

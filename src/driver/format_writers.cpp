@@ -66,7 +66,7 @@ class AudioFileWriter final : public FormatWriter {
   AudioFileWriter(OutputFormat format, OutputFile& file, const PieceMeasure& measure,
                   TextWriter& warnings, std::unique_ptr<AudioOutput> audio)
       : audio_(std::move(audio)),
-        open_problem_(audio_->open_fd(file.fd(), encoding_of(format))),
+        open_problem_(audio_->open_fd(file.fd(), encoding_of(format), std::string(kSoundFileMark))),
         track_(audio_->track(), warnings, measure.whole_ticks) {}
   EventSink& events() override { return track_; }
   std::string finish() override {

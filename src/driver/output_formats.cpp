@@ -29,26 +29,33 @@ bool looks_like_our_piano_roll(std::string_view head) {
   return second_line == kPianoRollMark;
 }
 
-// The containers' own marks: a RIFF file of the WAVE form, a FLAC stream,
-// an Ogg page.
-bool looks_like_wav(std::string_view head) {
-  return head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WAVE";
+// A sound file names nvs2mid as its software in its header (a WAV file's
+// INFO list, a FLAC or Vorbis comment), which lies within the head; the
+// container's own mark comes first: a RIFF file of the WAVE form, a FLAC
+// stream, an Ogg page.
+bool names_us(std::string_view head) {
+  return head.find(kSoundFileMark) != std::string_view::npos;
 }
 
-bool looks_like_flac(std::string_view head) {
-  return head.starts_with("fLaC");
+bool looks_like_our_wav(std::string_view head) {
+  return head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WAVE" &&
+         names_us(head);
 }
 
-bool looks_like_ogg(std::string_view head) {
-  return head.starts_with("OggS");
+bool looks_like_our_flac(std::string_view head) {
+  return head.starts_with("fLaC") && names_us(head);
+}
+
+bool looks_like_our_ogg(std::string_view head) {
+  return head.starts_with("OggS") && names_us(head);
 }
 
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
-    {OutputFormat::kWav, "wav", "WAV sound file", {".wav", ""}, &looks_like_wav},
-    {OutputFormat::kFlac, "flac", "FLAC sound file", {".flac", ""}, &looks_like_flac},
-    {OutputFormat::kOgg, "ogg", "Ogg Vorbis sound file", {".ogg", ""}, &looks_like_ogg},
+    {OutputFormat::kWav, "wav", "WAV sound file", {".wav", ""}, &looks_like_our_wav},
+    {OutputFormat::kFlac, "flac", "FLAC sound file", {".flac", ""}, &looks_like_our_flac},
+    {OutputFormat::kOgg, "ogg", "Ogg Vorbis sound file", {".ogg", ""}, &looks_like_our_ogg},
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

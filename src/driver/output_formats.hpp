@@ -30,6 +30,9 @@ struct OutputFormatInfo {
   bool (*looks_like_ours)(std::string_view head);
 };
 
+// What a sound file written by nvs2mid names as its software, in its header.
+inline constexpr std::string_view kSoundFileMark = "nvs2mid (NUVOR)";
+
 // How much of an existing file the content checks look at.
 inline constexpr std::size_t kHeadBytes = 512;
 
