@@ -13,9 +13,9 @@ for src in examples/*.NVS; do
   # standard error.
   "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.wav" -- "$src"
 done
-# Pieces of several parts: one MIDI file with a track per part, and the bar
-# check of every part.
+# Pieces of several parts: one MIDI file with a track per part, the sound of
+# all the parts together, and the bar check of every part.
 for piece in examples/*.piece; do
   name=$(basename "$piece" .piece)
-  "$build/nvs2mid" --force --check -o "$out/$name.mid" -- "$piece"
+  "$build/nvs2mid" --force --check -o "$out/$name.mid" -o "$out/$name.wav" -- "$piece"
 done

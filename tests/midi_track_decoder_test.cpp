@@ -19,6 +19,9 @@ class Recorder final : public TrackListener {
   void program(std::int64_t tick, int channel, int program) override {
     add(tick, "program", channel, program, 0);
   }
+  void control(std::int64_t tick, int channel, int number, int value) override {
+    add(tick, "control", channel, number, value);
+  }
   void tempo(std::int64_t tick, std::uint32_t micros) override {
     add(tick, "tempo", static_cast<int>(micros), 0, 0);
   }
@@ -36,6 +39,7 @@ class Recorder final : public TrackListener {
 const std::string kTrack(
     "\x00\xFF\x51\x03\x07\xA1\x20"  // tempo 500000
     "\x00\xC0\x49"                  // program 73
+    "\x00\xB0\x07\x50"              // volume 80
     "\x00\x90\x45\x64"              // note on 69
     "\x30\x47\x50"                  // running status, 48 ticks later: note on 71
     "\x00\xF0\x03\x7E\x7F\xF7"      // system exclusive, skipped
@@ -46,12 +50,12 @@ const std::string kTrack(
     "\x00\x90\x47\x00"              // note on of velocity 0: off
     "\x00\xFF\x2F\x00"              // end of track
     "\x00\x90\x40\x40",             // after the end
-    60);
+    64);
 
 const std::vector<std::string> kEvents = {
-    "0 tempo 500000 0 0",   "0 program 0 73 0", "0 note 0 69 100",
-    "48 note 0 71 80",      "176 note 0 69 0",  "176 note 9 36 127",
-    "192 tempo 600000 0 0", "192 note 0 71 0",  "192 end 0 0 0",
+    "0 tempo 500000 0 0", "0 program 0 73 0", "0 control 0 7 80",  "0 note 0 69 100",
+    "48 note 0 71 80",    "176 note 0 69 0",  "176 note 9 36 127", "192 tempo 600000 0 0",
+    "192 note 0 71 0",    "192 end 0 0 0",
 };
 
 TEST(MidiTrackDecoder, ReadsEveryEventWhereverTheBytesAreCut) {

@@ -174,6 +174,28 @@ TEST(Nvs2midAudio, ReplacesOnlyItsOwnSoundFiles) {
       0);
 }
 
+// A piece of several parts: its tracks play together, each with its part's
+// instrument, at the times of the tempo track. The first part holds A4 for
+// a whole note (2 s, sounding 7/8 of it), the second rests that long and
+// then holds A5.
+TEST(Nvs2midAudio, PartsOfAPiecePlayTogether) {
+  TempDir dir("nvs2mid-audio");
+  dir.write("one.NVS", "T120 O4 A1 R1 |\n");
+  dir.write("two.NVS", "T120 R1 O5 A1 |\n");
+  dir.write("duo.piece",
+            "piece Duo\npart one.NVS instrument=Flute\npart two.NVS instrument=Flute\n");
+  const ProcessResult run = run_in(dir, {"duo.piece", "-o", "duo.wav", "-o", "duo.mid", "--rate",
+                                         "22050", "--soundfont", kSmallSoundFont});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("wrote duo.wav ("), std::string::npos) << run.err;
+  const Sound sound = read_sound(dir / "duo.wav");
+  ASSERT_TRUE(sound.opened);
+  EXPECT_NEAR(strongest_frequency(sound, 0.3, 1.3, 100, 2000), 440, 4.4);
+  EXPECT_NEAR(strongest_frequency(sound, 2.3, 3.3, 100, 2000), 880, 8.8);
+  EXPECT_GE(sound.length, 4 * 22050);
+  EXPECT_LE(sound.length, 7 * 22050);
+}
+
 // The sound file makes the same MIDI track as the MIDI file: what MIDI
 // can't hold is said once, not once for each.
 TEST(Nvs2midAudio, WhatMidiCantHoldIsSaidOnce) {

@@ -46,6 +46,9 @@ class AudioOutput {
 
   // Where the MIDI track body goes.
   ByteSink& track() { return *renderer_; }
+  // Where events go that come decoded already; false once writing failed.
+  TrackListener& events() { return renderer_->events(); }
+  bool writing() const { return renderer_->writing(); }
   // Renders to the end and the tail, then closes the file.
   RenderReport finish();
 

@@ -29,6 +29,11 @@ void AudioRenderer::program(std::int64_t tick, int channel, int program) {
   synth_.program(channel, program);
 }
 
+void AudioRenderer::control(std::int64_t tick, int channel, int number, int value) {
+  render_until(clock_.frame(tick));
+  synth_.control(channel, number, value);
+}
+
 void AudioRenderer::tempo(std::int64_t tick, std::uint32_t micros_per_quarter) {
   clock_.set_tempo(tick, micros_per_quarter);
 }

@@ -44,6 +44,11 @@ class AudioRenderer final : public ByteSink, private TrackListener {
   AudioRenderer& operator=(const AudioRenderer&) = delete;
 
   bool write(const char* data, std::size_t size) override { return decoder_.write(data, size); }
+  // For events that come decoded already (the tracks of a MIDI file merged
+  // in time order): each plays when it arrives.
+  TrackListener& events() { return *this; }
+  // False once a block could not be written.
+  bool writing() const { return report_.written; }
 
   // Renders up to the end of the track (or of what arrived) and the tail.
   // The caller closes the file.
@@ -57,6 +62,7 @@ class AudioRenderer final : public ByteSink, private TrackListener {
 
   void note(std::int64_t tick, int channel, int key, int velocity) override;
   void program(std::int64_t tick, int channel, int program) override;
+  void control(std::int64_t tick, int channel, int number, int value) override;
   void tempo(std::int64_t tick, std::uint32_t micros_per_quarter) override;
   void end(std::int64_t tick) override;
 

@@ -106,11 +106,14 @@ void MidiTrackDecoder::channel_message() {
     case 0x90:
       listener_.note(tick_, channel, data_[0] & 0x7F, data_[1] & 0x7F);
       break;
+    case 0xB0:
+      listener_.control(tick_, channel, data_[0] & 0x7F, data_[1] & 0x7F);
+      break;
     case 0xC0:
       listener_.program(tick_, channel, data_[0] & 0x7F);
       break;
     default:
-      break;  // controllers, pressure and pitch bend: the writer makes none
+      break;  // pressure and pitch bend: the writers make none
   }
 }
 

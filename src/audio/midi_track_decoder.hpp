@@ -1,6 +1,6 @@
 // Reads a MIDI track body (the bytes after "MTrk" and its length) as it
 // arrives, in pieces of any size, and hands on what a synthesiser plays:
-// notes, program changes and tempo changes, each at its absolute time in
+// notes, program and controller changes and tempo changes, each at its absolute time in
 // file ticks. Running status, system exclusive and every meta event are
 // understood; what a synthesiser needs nothing of is skipped.
 //
@@ -21,6 +21,8 @@ class TrackListener {
   // `velocity` 0 is a note-off (as MIDI reads a note-on of velocity 0).
   virtual void note(std::int64_t tick, int channel, int key, int velocity) = 0;
   virtual void program(std::int64_t tick, int channel, int program) = 0;
+  // A controller change (volume 7, pan 10, ...).
+  virtual void control(std::int64_t tick, int channel, int number, int value) = 0;
   // Microseconds per quarter note from `tick` on.
   virtual void tempo(std::int64_t tick, std::uint32_t micros_per_quarter) = 0;
   // The end-of-track event.

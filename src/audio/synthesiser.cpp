@@ -100,6 +100,10 @@ void Synthesiser::program(int channel, int program_index) {
   fluid_synth_program_change(parts_->synth, channel, program_index);
 }
 
+void Synthesiser::control(int channel, int number, int value) {
+  fluid_synth_cc(parts_->synth, channel, number, value);
+}
+
 void Synthesiser::render(float* stereo, std::size_t frames) {
   fluid_synth_write_float(parts_->synth, static_cast<int>(frames), stereo, 0, 2, stereo, 1, 2);
 }

@@ -30,6 +30,7 @@ class Synthesiser {
   void note_on(int channel, int key, int velocity);
   void note_off(int channel, int key);
   void program(int channel, int program_index);  // 0 to 127
+  void control(int channel, int number, int value);
   // The next `frames` frames, interleaved left and right.
   void render(float* stereo, std::size_t frames);
   bool sounding() const;  // any voice still playing

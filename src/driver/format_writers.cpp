@@ -1,5 +1,6 @@
 #include "driver/format_writers.hpp"
 
+#include "audio/midi_file_player.hpp"
 #include "output/midi_writer.hpp"
 
 namespace nuvor {
@@ -47,6 +48,14 @@ class PianoRollFileWriter final : public FormatWriter {
   TextWriter& warnings_;
 };
 
+// libsndfile's reason, as a clause: "this file format does not support pipe
+// write".
+std::string sound_file_reason(std::string_view reason) {
+  if (reason.starts_with("Error : ")) reason.remove_prefix(8);
+  while (reason.ends_with('.')) reason.remove_suffix(1);
+  return std::string(reason);
+}
+
 AudioEncoding encoding_of(OutputFormat format) {
   switch (format) {
     case OutputFormat::kFlac:
@@ -78,14 +87,7 @@ class AudioFileWriter final : public FormatWriter {
   std::string details() const override { return audio_report_text(report_, audio_->rate()); }
 
  private:
-  // libsndfile's reason, as a clause: "this file format does not support
-  // pipe write".
-  std::string sound_file_problem() const {
-    std::string_view reason = open_problem_;
-    if (reason.starts_with("Error : ")) reason.remove_prefix(8);
-    while (reason.ends_with('.')) reason.remove_suffix(1);
-    return std::string(reason);
-  }
+  std::string sound_file_problem() const { return sound_file_reason(open_problem_); }
 
   std::unique_ptr<AudioOutput> audio_;
   std::string open_problem_;
@@ -110,6 +112,25 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile
       return std::make_unique<AudioFileWriter>(format, file, measure, warnings, std::move(audio));
   }
   return nullptr;
+}
+
+static bool still_writing(void* audio) {
+  return static_cast<AudioOutput*>(audio)->writing();
+}
+
+std::string write_sound_of_midi_file(OutputFormat format, OutputFile& file, int midi_fd,
+                                     AudioOutput& audio, std::string& details) {
+  if (const std::string problem =
+          audio.open_fd(file.fd(), encoding_of(format), std::string(kSoundFileMark));
+      !problem.empty()) {
+    return sound_file_reason(problem) + "; can't write";
+  }
+  const std::string problem = play_midi_file(midi_fd, audio.events(), &still_writing, &audio);
+  const RenderReport report = audio.finish();
+  if (!problem.empty()) return problem + "; can't write";
+  if (!report.written) return "can't write";
+  details = audio_report_text(report, audio.rate());
+  return {};
 }
 
 }  // namespace nuvor

@@ -45,4 +45,10 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile
                                                  const PieceMeasure& measure, TextWriter& warnings,
                                                  std::unique_ptr<AudioOutput> audio = nullptr);
 
+// Renders the MIDI file open on `midi_fd` (a piece of several parts, put
+// together already) into the sound file `file` as `format`. Returns "" or
+// what went wrong; `details` gets what the "wrote" line adds.
+std::string write_sound_of_midi_file(OutputFormat format, OutputFile& file, int midi_fd,
+                                     AudioOutput& audio, std::string& details);
+
 }  // namespace nuvor

@@ -229,13 +229,21 @@ int convert_piece(Run& run, const std::string& name) {
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi) {
+    if (request.format != nuvor::OutputFormat::kMidi && !nuvor::is_audio(request.format)) {
       say(run.err,
-          "a piece of several parts is written as a MIDI file only, not as " + request.name);
+          "a piece of several parts is written as a MIDI file or a sound file only, not as " +
+              request.name);
       return kUsageError;
     }
   }
   if (!outputs_allowed(run, requests)) return kFileError;
+  // Each sound file's synthesiser, loaded before anything is written.
+  std::vector<std::unique_ptr<nuvor::AudioOutput>> sounds(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (!nuvor::is_audio(requests[i].format)) continue;
+    sounds[i] = prepare_audio(run);
+    if (!sounds[i]) return kFileError;
+  }
 
   nuvor::PieceMidiSettings settings;
   settings.whole_ticks = run.whole_ticks;
@@ -250,16 +258,25 @@ int convert_piece(Run& run, const std::string& name) {
     say(run.err, problem);
     return kFileError;
   }
-  for (const nuvor::OutputRequest& request : requests) {
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const nuvor::OutputRequest& request = requests[i];
     nuvor::OutputFile file;
     if (!file.open(request.name)) {
       say(run.err, "can't open " + request.name + " for output");
       return kFileError;
     }
-    const bool copied = midi.copy_to(file);
+    std::string problem;
+    std::string details;
+    if (sounds[i]) {
+      problem =
+          nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details);
+    } else if (!midi.copy_to(file)) {
+      problem = "can't write";
+    }
     const std::string shown = file.is_standard_output() ? "standard output" : request.name;
-    if (!file.close() || !copied) {
-      say(run.err, "can't write " + shown);
+    if (!file.close() && problem.empty()) problem = "can't write";
+    if (!problem.empty()) {
+      say(run.err, problem + " " + shown);
       status = kFileError;
       continue;
     }
@@ -269,7 +286,8 @@ int convert_piece(Run& run, const std::string& name) {
                     std::to_string(piece->parts.size()) +
                     (piece->parts.size() == 1 ? " part, " : " parts, ") +
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
-                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+                    nuvor::playing_time_text(summary.seconds()) +
+                    (details.empty() ? "" : "; " + details) + ")\n");
     }
   }
   if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
