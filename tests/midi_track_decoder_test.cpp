@@ -1,11 +1,17 @@
 // The track decoder: every kind of event a track may hold, its bytes
-// handed over in pieces cut anywhere.
+// handed over in pieces cut anywhere; and the file player, which merges
+// the tracks of a whole file.
 #include "audio/midi_track_decoder.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "audio/midi_file_player.hpp"
+#include "support/run_process.hpp"
 
 namespace nuvor {
 namespace {
@@ -84,6 +90,56 @@ TEST(MidiTrackDecoder, StopsWhenTheListenerCannotGoOn) {
   MidiTrackDecoder decoder(recorder);
   decoder.stop();
   EXPECT_FALSE(decoder.write(kTrack.data(), kTrack.size()));
+  EXPECT_TRUE(recorder.events.empty());
+}
+
+// A file of three tracks (tempo, then two parts whose events interleave),
+// with a chunk of another kind between them that is skipped.
+TEST(MidiFilePlayer, MergesTheTracksInTimeOrder) {
+  const std::string head("MThd\0\0\0\6\0\1\0\3\0\x30", 14);
+  const std::string tempo(
+      "\0\xFF\x51\x03\x07\xA1\x20"    // 0: tempo 500000
+      "\x60\xFF\x51\x03\x09\x27\xC0"  // 96: tempo 600000
+      "\x60\xFF\x2F\0",               // 192: end
+      18);
+  const std::string first(
+      "\0\x90\x3C\x40"  // 0: note on 60
+      "\x60\x80\x3C\0"  // 96: note off 60
+      "\0\xFF\x2F\0",   // 96: end
+      12);
+  const std::string second(
+      "\x30\xB1\x07\x50"    // 48: volume 80 on channel 2
+      "\x30\x91\x40\x40"    // 96: note on 64
+      "\x81\x00\x81\x40\0"  // 224: note off 64
+      "\0\xFF\x2F\0",       // 224: end
+      17);
+  auto chunk = [](const char* type, const std::string& body) {
+    std::string bytes(type);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(body.size() >> shift);
+    return bytes + body;
+  };
+  testing::TempDir dir("midi-file-player");
+  const auto file = dir.write("three.mid", head + chunk("MTrk", tempo) + chunk("XYZW", "skip") +
+                                               chunk("MTrk", first) + chunk("MTrk", second));
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  Recorder recorder;
+  EXPECT_EQ(play_midi_file(fd, recorder), "");
+  ::close(fd);
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"0 tempo 500000 0 0", "0 note 0 60 64", "48 control 1 7 80",
+                                      "96 tempo 600000 0 0", "96 note 0 60 0", "96 note 1 64 64",
+                                      "224 note 1 64 0", "224 end 0 0 0"}));
+}
+
+TEST(MidiFilePlayer, SaysWhatIsNotAMidiFile) {
+  testing::TempDir dir("midi-file-player");
+  const auto file = dir.write("song.txt", "C D E F G\n");
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  Recorder recorder;
+  EXPECT_EQ(play_midi_file(fd, recorder), "not a MIDI file");
+  ::close(fd);
   EXPECT_TRUE(recorder.events.empty());
 }
 
