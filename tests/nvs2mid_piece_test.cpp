@@ -103,7 +103,7 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
       {{"-o", "other.mid", "duo.piece"}, 1, "won't overwrite other.mid"},
       {{"-o", "r.svg", "duo.piece"},
        2,
-       "written as a MIDI file or a sound file only, not as r.svg"},
+       "written as a MIDI file, a score or a sound file only, not as r.svg"},
       {{"-o", "full.mid", "duo.piece"}, 1, "can't write full.mid"},
       {{"faulty.piece"}, 3, "typo.NVS:1: error: the compile stopped here"},
       {{"uneven.piece", "--check"},

@@ -1,7 +1,12 @@
 #include "driver/format_writers.hpp"
 
 #include "audio/midi_file_player.hpp"
+#include "driver/nvs2mid_options.hpp"
+#include "driver/output_file.hpp"
+#include "driver/roll_picture_names.hpp"
 #include "output/midi_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
+#include "output/roll_pictures.hpp"
 
 namespace nuvor {
 
@@ -29,23 +34,92 @@ class MidiFileWriter final : public FormatWriter {
   MidiTrackWriter track_;
 };
 
-class PianoRollFileWriter final : public FormatWriter {
+// The roll's first picture goes into the output opened for it; a long
+// roll's further pictures are named after it (song-2.svg, ...) and checked,
+// opened and closed here, one at a time, as the roll asks for them.
+class PianoRollFileWriter final : public FormatWriter, public RollPictures {
  public:
-  PianoRollFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings)
-      : text_(file), roll_(text_, measure.whole_ticks, measure.extent), warnings_(warnings) {}
-  EventSink& events() override { return roll_; }
-  std::string finish() override {
-    roll_.finish();
-    if (roll_.cut_short())
-      warnings_.write("piano roll: the piece is longer than the picture shows\n");
-    text_.flush();
-    return text_.failed() ? "can't write" : std::string();
+  PianoRollFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings,
+                      const OutputPlace& place)
+      : first_file_(file), warnings_(warnings), place_(place) {
+    roll_ = std::make_unique<PianoRollWriter>(*this, measure.whole_ticks, measure.extent);
   }
+  EventSink& events() override { return *roll_; }
+  std::string finish() override {
+    const bool written = roll_->finish();
+    if (roll_->cut_short())
+      warnings_.write("piano roll: the piece is longer than the picture shows\n");
+    if (written) return {};
+    return problem_.empty() ? "can't write" : problem_ + "; the piano roll stops in";
+  }
+  std::vector<WrittenFile> further_files() const override { return further_; }
+
+  TextWriter* open_picture(int number) override {
+    if (number == 1) {
+      text_ = std::make_unique<TextWriter>(first_file_);
+      return text_.get();
+    }
+    const std::string name = roll_picture_path(place_.name, number);
+    problem_ =
+        output_refusal(name, format_info(OutputFormat::kPianoRoll), place_.force, place_.sources);
+    if (!problem_.empty()) return nullptr;
+    if (!further_file_.open(name)) {
+      problem_ = "can't open " + name + " for output";
+      return nullptr;
+    }
+    text_ = std::make_unique<TextWriter>(further_file_);
+    return text_.get();
+  }
+  bool close_picture(int number) override {
+    text_->flush();
+    bool ok = !text_->failed();
+    text_.reset();
+    if (number == 1) return ok;
+    const std::string name = roll_picture_path(place_.name, number);
+    ok = further_file_.close() && ok;
+    if (ok) {
+      further_.push_back({name, further_file_.bytes()});
+    } else {
+      problem_ = "can't write " + name;
+    }
+    return ok;
+  }
+  std::string picture_name(int number) const override {
+    return roll_picture_file_name(place_.name, number);
+  }
+  bool one_picture_only() const override { return place_.name == kStandardStream; }
 
  private:
-  TextWriter text_;
-  PianoRollWriter roll_;
+  ByteSink& first_file_;
   TextWriter& warnings_;
+  OutputPlace place_;
+  OutputFile further_file_;
+  std::unique_ptr<TextWriter> text_;
+  std::unique_ptr<PianoRollWriter> roll_;
+  std::vector<WrittenFile> further_;
+  std::string problem_;
+};
+
+// The clef follows the range the first compile measured.
+class MusicXmlFileWriter final : public FormatWriter {
+ public:
+  MusicXmlFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings)
+      : score_(file, warnings, settings_for(measure)) {}
+  EventSink& events() override { return score_; }
+  std::string finish() override { return score_.finish() ? std::string() : "can't write"; }
+
+ private:
+  static MusicXmlSettings settings_for(const PieceMeasure& measure) {
+    MusicXmlSettings settings;
+    settings.whole_ticks = measure.whole_ticks;
+    if (measure.extent.has_notes()) {
+      settings.lowest = measure.extent.lowest();
+      settings.highest = measure.extent.highest();
+    }
+    return settings;
+  }
+
+  MusicXmlWriter score_;
 };
 
 // libsndfile's reason, as a clause: "this file format does not support pipe
@@ -99,12 +173,15 @@ class AudioFileWriter final : public FormatWriter {
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
                                                  const PieceMeasure& measure, TextWriter& warnings,
+                                                 const OutputPlace& place,
                                                  std::unique_ptr<AudioOutput> audio) {
   switch (format) {
     case OutputFormat::kMidi:
       return std::make_unique<MidiFileWriter>(file, measure, warnings);
     case OutputFormat::kPianoRoll:
-      return std::make_unique<PianoRollFileWriter>(file, measure, warnings);
+      return std::make_unique<PianoRollFileWriter>(file, measure, warnings, place);
+    case OutputFormat::kMusicXml:
+      return std::make_unique<MusicXmlFileWriter>(file, measure, warnings);
     case OutputFormat::kWav:
     case OutputFormat::kFlac:
     case OutputFormat::kOgg:

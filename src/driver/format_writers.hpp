@@ -6,9 +6,13 @@
 // links: this file is not part of the core library that nuvor is built on.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "audio/audio_output.hpp"
 #include "driver/output_file.hpp"
@@ -27,6 +31,20 @@ struct PieceMeasure {
   PieceExtent extent;                  // the piano roll's pitch range and length
 };
 
+// Where an output goes, for a format that writes further files beside it
+// (a long piano roll's numbered pictures): they are named after it and
+// checked as it was before they are written.
+struct OutputPlace {
+  std::string name;  // as asked for; "-" for standard output
+  bool force = false;
+  std::span<const struct stat> sources;  // never written
+};
+
+struct WrittenFile {
+  std::string name;
+  std::uint64_t bytes = 0;
+};
+
 class FormatWriter {
  public:
   virtual ~FormatWriter() = default;
@@ -36,13 +54,17 @@ class FormatWriter {
   virtual std::string finish() = 0;
   // What the "wrote" line adds about this output, after the playing time.
   virtual std::string details() const { return {}; }
+  // The files written beside the output itself, complete, after finish().
+  virtual std::vector<WrittenFile> further_files() const { return {}; }
 };
 
-// A writer for `format` into `file`; what the format cannot hold goes to
-// `warnings` as one line each. A sound file needs its synthesiser,
-// `audio`, made (and its SoundFont loaded) before the file was opened.
+// A writer for `format` into `file`, the output opened at `place`; what the
+// format cannot hold goes to `warnings` as one line each. A sound file needs
+// its synthesiser, `audio`, made (and its SoundFont loaded) before the file
+// was opened.
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
                                                  const PieceMeasure& measure, TextWriter& warnings,
+                                                 const OutputPlace& place,
                                                  std::unique_ptr<AudioOutput> audio = nullptr);
 
 // Renders the MIDI file open on `midi_fd` (a piece of several parts, put

@@ -1,6 +1,7 @@
-// nvs2mid: compiles sources into MIDI files and, on request, piano rolls and
-// a bar check. This file only handles the command line, the files, the
-// environment and the exit status; the writers live in the core.
+// nvs2mid: compiles sources into MIDI files and, on request, piano rolls,
+// MusicXML scores and a bar check. This file only handles the command line,
+// the files, the environment and the exit status; the writers live in the
+// core.
 //
 // Each source is compiled twice: the first pass measures (the MIDI track's
 // length, which the file header must give first, and the piano roll's
@@ -71,10 +72,11 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll; .wav, .flac, .ogg:\n"
-    "                 the piece played by a General MIDI synthesiser); may be given\n"
-    "                 several times, with a single SOURCE; \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg, wav, flac, ogg)\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score;\n"
+    "                 .wav, .flac, .ogg: the piece played by a General MIDI synthesiser);\n"
+    "                 may be given several times, with a single SOURCE;\n"
+    "                 \"-o -\" writes standard output\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml, wav, flac, ogg)\n"
     "Sound files:\n"
     "  --soundfont FILE   the SoundFont that plays (else NUVOR_SOUNDFONT, else the\n"
     "                     system's General MIDI SoundFont)\n"
@@ -229,9 +231,11 @@ int convert_piece(Run& run, const std::string& name) {
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi && !nuvor::is_audio(request.format)) {
+    if (request.format != nuvor::OutputFormat::kMidi &&
+        request.format != nuvor::OutputFormat::kMusicXml && !nuvor::is_audio(request.format)) {
       say(run.err,
-          "a piece of several parts is written as a MIDI file or a sound file only, not as " +
+          "a piece of several parts is written as a MIDI file, a score or a sound file only, "
+          "not as " +
               request.name);
       return kUsageError;
     }
@@ -270,6 +274,13 @@ int convert_piece(Run& run, const std::string& name) {
     if (sounds[i]) {
       problem =
           nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details);
+    } else if (request.format == nuvor::OutputFormat::kMusicXml) {
+      problem = nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+      if (!problem.empty() && problem != "can't write") {
+        say(run.err, problem);
+        file.close();
+        return kFileError;
+      }
     } else if (!midi.copy_to(file)) {
       problem = "can't write";
     }
@@ -347,8 +358,9 @@ int convert(Run& run, const std::string& argument) {
                              nuvor::is_audio(output.request.format);
     nuvor::TextWriter& warnings = makes_track && !track_warns ? *quiet : run.err;
     track_warns = track_warns && !makes_track;
-    output.writer = nuvor::make_format_writer(output.request.format, output.file, *measured,
-                                              warnings, std::move(output.audio));
+    output.writer = nuvor::make_format_writer(
+        output.request.format, output.file, *measured, warnings,
+        {output.request.name, run.options.force, run.sources}, std::move(output.audio));
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
@@ -385,6 +397,14 @@ int convert(Run& run, const std::string& argument) {
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) +
                     (details.empty() ? "" : "; " + details) + ")\n");
+    }
+    // A long piano roll goes on in numbered pictures beside the first.
+    for (const nuvor::WrittenFile& further : output.writer->further_files()) {
+      run.written.push_back(further.name);
+      if (!run.options.quiet) {
+        run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
+                      ", the piano roll continued)\n");
+      }
     }
   }
   if (bytes.failed()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "output/musicxml/musicxml_writer.hpp"
 #include "output/piano_roll_writer.hpp"
 
 namespace nuvor {
@@ -29,6 +30,11 @@ bool looks_like_our_piano_roll(std::string_view head) {
   return second_line == kPianoRollMark;
 }
 
+// A MusicXML document whose head names this program as its encoder.
+bool looks_like_our_musicxml(std::string_view head) {
+  return head.starts_with("<?xml") && head.find(kMusicXmlMark) != std::string_view::npos;
+}
+
 // A sound file names nvs2mid as its software in its header (a WAV file's
 // INFO list, a FLAC or Vorbis comment), which lies within the head; the
 // container's own mark comes first: a RIFF file of the WAVE form, a FLAC
@@ -53,6 +59,11 @@ bool looks_like_our_ogg(std::string_view head) {
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
+    {OutputFormat::kMusicXml,
+     "musicxml",
+     "MusicXML score",
+     {".musicxml", ""},
+     &looks_like_our_musicxml},
     {OutputFormat::kWav, "wav", "WAV sound file", {".wav", ""}, &looks_like_our_wav},
     {OutputFormat::kFlac, "flac", "FLAC sound file", {".flac", ""}, &looks_like_our_flac},
     {OutputFormat::kOgg, "ogg", "Ogg Vorbis sound file", {".ogg", ""}, &looks_like_our_ogg},
