@@ -141,14 +141,15 @@ inline constexpr std::string_view kPageScript = R"JS(
   const playhead = add('line', { id: 'playhead', x1: x(0), x2: x(0), y1: 0, y2: height });
   rollBox.appendChild(roll);
 
-  // The clock: the audio file's when there is one, else the page's own,
-  // with the notes played on a small synthesizer when the browser has one.
-  const audio = PIECE.audio ? new Audio(PIECE.audio) : null;
+  // The clock is the page's own, so that it follows the piece whatever the
+  // sound does. The sound: the audio file the page names, kept in step with
+  // the clock, or (without one, or when it can't be played) the notes on a
+  // small synthesizer of the browser's.
+  let audio = PIECE.audio ? new Audio(PIECE.audio) : null;
+  if (audio) audio.addEventListener('error', () => { audio = null; if (playing) sound(); });
   let playing = false, origin = 0, startedAt = 0;
-  const position = () => {
-    if (audio && playing && !audio.paused) return audio.currentTime;
-    return playing ? Math.min(origin + (performance.now() - startedAt) / 1000, duration) : origin;
-  };
+  const position = () =>
+    playing ? Math.min(origin + (performance.now() - startedAt) / 1000, duration) : origin;
   let context = null, voices = [], scheduledUpTo = 0, timer = null;
   const synthesize = () => {
     if (!context) return;
@@ -181,6 +182,12 @@ inline constexpr std::string_view kPageScript = R"JS(
     if (audio) {
       audio.currentTime = origin;
       audio.play().catch(() => {});
+      // Back in step when the sound drifts from the clock.
+      timer = setInterval(() => {
+        if (audio && !audio.paused && Math.abs(audio.currentTime - position()) > 0.25) {
+          audio.currentTime = position();
+        }
+      }, 1000);
       return;
     }
     try {
@@ -271,7 +278,10 @@ inline constexpr std::string_view kPageScript = R"JS(
   document.getElementById('play').addEventListener('click', play);
   document.getElementById('pause').addEventListener('click', pause);
   slider.addEventListener('input', () => seek(parseFloat(slider.value)));
-  window.nuvorPage = { play, pause, seek, position, duration };
+  // For programs that drive the page (its tests among them).
+  const heard = () => (audio ? { file: PIECE.audio, paused: audio.paused, time: audio.currentTime }
+    : { file: null, synthesizer: context !== null });
+  window.nuvorPage = { play, pause, seek, position, duration, heard };
   document.body.dataset.playing = 'no';
   draw();
 })();

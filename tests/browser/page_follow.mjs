@@ -76,6 +76,15 @@ try {
   check(later.slider > early.slider, 'the slider follows');
   check(early.lit !== '' && later.lit !== '' && early.lit !== later.lit,
     `the lit element changes (${early.lit} then ${later.lit})`);
+  // The sound: the audio file the page names plays along, in step with the
+  // clock; without one the browser's synthesizer plays.
+  const heard = await page.evaluate(() => window.nuvorPage.heard());
+  if (heard.file) {
+    check(!heard.paused && Math.abs(heard.time - later.position) < 0.5,
+      `${heard.file} plays along (at ${heard.time.toFixed(2)} s)`);
+  } else {
+    check(heard.synthesizer, 'the synthesizer plays');
+  }
 
   await page.click('#pause');
   const held = await state();
