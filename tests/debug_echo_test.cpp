@@ -12,8 +12,8 @@
 namespace {
 
 using namespace nuvor::testing;
-using nuvor::testing::compile_both;
 using nuvor::CompileSettings;
+using nuvor::testing::compile_both;
 
 struct EchoCase {
   std::string source;

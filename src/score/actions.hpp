@@ -3,7 +3,6 @@
 // symbols from the value stack and may set the value of the left-hand side.
 #pragma once
 
-
 #include "output/console.hpp"
 #include "output/debug_echo.hpp"
 #include "output/event_sink.hpp"
