@@ -319,9 +319,34 @@ TEST(Page, SelfContainedWithTheTextAndTheEvents) {
             std::string::npos);
   // No file or address is named for the page to fetch (the browser test
   // also watches what it asks for).
-  for (const char* fetches : {"src=", "href=", "url(", "fetch(", "XMLHttpRequest", "import "}) {
-    EXPECT_EQ(page.find(fetches), std::string::npos) << fetches;
+  // Only the sound file beside it, when a SoundFont let nvs2mid write one.
+  std::string named = page;
+  if (const std::size_t sound = named.find("<audio id=\"sound\" preload=\"auto\" src=\"s.ogg\">");
+      sound != std::string::npos) {
+    EXPECT_TRUE(std::filesystem::exists(dir / "s.ogg"));
+    named.erase(sound, 50);
   }
+  for (const char* fetches : {"src=", "href=", "url(", "fetch(", "XMLHttpRequest", "import "}) {
+    EXPECT_EQ(named.find(fetches), std::string::npos) << fetches;
+  }
+  // The sound file it plays is written beside it when a SoundFont can be
+  // found; without one the page names none and plays on its own.
+  if (std::filesystem::exists(dir / "s.ogg")) {
+    EXPECT_NE(page.find("src=\"s.ogg\""), std::string::npos);
+  } else {
+    EXPECT_EQ(page.find("<audio"), std::string::npos);
+  }
+  dir.write("t.NVS", "C D E |");
+  const ProcessResult without =
+      nvs2mid(dir, {"-q", "t", "--soundfont", "none.sf2", "-o", "t.html"});
+  EXPECT_EQ(without.exit_code, 0) << without.err;
+  EXPECT_EQ(without.err, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.ogg"));
+  EXPECT_EQ(read_file(dir / "t.html")->find("<audio"), std::string::npos);
+  // A sound file asked for in the same run is the one it plays.
+  ASSERT_EQ(
+      nvs2mid(dir, {"-q", "t", "--soundfont", "none.sf2", "-o", "t.html", "-o", "t.mid"}).exit_code,
+      0);
   // An existing page of ours may be replaced; another HTML file may not.
   ASSERT_EQ(nvs2mid(dir, {"-q", "s", "-o", "s.html"}).exit_code, 0);
   dir.write("other.html", "<!DOCTYPE html>\n<p>mine</p>\n");

@@ -426,8 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg, "
-                   ".musicxml, .json, .html, .htm)"},
+                   "can't tell what to write to song.wav2 from its extension "
+                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm)"},
         StatusCase{"o_with_two_sources",
                    {"song", "typo", "-o", "a.mid"},
                    nullptr,
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "unknown format mp3 (midi, svg, musicxml, json, html)"},
+                   "unknown format mp3 (midi, svg, musicxml, wav, flac, ogg, json, html)"},
         StatusCase{"format_without_stdout",
                    {"song", "--format", "midi"},
                    nullptr,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,14 @@ struct OutputRequest {
 // When messages are coloured, as compilers choose: only on a terminal, always
 // or never.
 enum class ColorMode { kAuto, kAlways, kNever };
+// How sound files are rendered; unset values take the audio library's
+// defaults.
+struct AudioOptions {
+  std::string soundfont;       // --soundfont: "" to look for one
+  std::string instrument;      // --instrument: a General MIDI number or name; "" piano
+  std::optional<int> rate;     // --rate, frames per second
+  std::optional<double> gain;  // --gain, the synthesiser's master gain
+};
 
 struct Nvs2midOptions {
   std::vector<std::string> sources;    // as given; "-" is standard input
@@ -39,6 +48,7 @@ struct Nvs2midOptions {
   // bar lines count them (bar 1 starts the piece); 0: from the start, to the end.
   std::int64_t from_bar = 0;
   std::int64_t to_bar = 0;
+  AudioOptions audio;
   bool help = false;
   bool version = false;
 };

@@ -187,13 +187,32 @@ const std::string_view kPageScript = R"JS('use strict';
   let offset = 0;
   let startedAt = 0;
   let dragging = false;
-  const position = () => (playing ? Math.min(duration, offset + performance.now() - startedAt) : offset);
+  // The sound file beside the page, when there is one and the browser plays
+  // it: then its time is the page's clock, else the page keeps its own.
+  const file = document.getElementById('sound');
+  let fileFailed = !file;
+  if (file) file.addEventListener('error', () => { fileFailed = true; });
+  const fileClock = () => !fileFailed && playing && !file.paused && file.readyState >= 2;
+  const position = () => {
+    if (!playing) return offset;
+    if (fileClock()) return Math.min(duration, file.currentTime * 1000);
+    return Math.min(duration, offset + performance.now() - startedAt);
+  };
+  const startFile = (from) => {
+    try {
+      file.currentTime = from / 1000;
+      const started = file.play();
+      if (started) started.catch(() => { fileFailed = true; startSound(position()); });
+    } catch (e) {
+      fileFailed = true;
+    }
+  };
   const play = (from = position()) => {
     offset = from >= duration ? 0 : Math.max(0, from);
     stopSound();
     startedAt = performance.now();
     playing = true;
-    startSound(offset);
+    if (fileFailed) startSound(offset); else startFile(offset);
     playButton.disabled = true;
     pauseButton.disabled = false;
     requestAnimationFrame(frame);
@@ -202,6 +221,7 @@ const std::string_view kPageScript = R"JS('use strict';
     offset = position();
     playing = false;
     stopSound();
+    if (file) file.pause();
     playButton.disabled = false;
     pauseButton.disabled = true;
     show(offset);

@@ -30,8 +30,28 @@ void write_escaped(TextWriter& out, std::string_view text) {
   }
 }
 
+// Characters a link may hold as they are; every other byte is written as %XX.
+bool plain_in_link(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+void write_link(TextWriter& out, std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : name) {
+    if (plain_in_link(c)) {
+      out.put(c);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out.put('%');
+    out.put(kHex[byte >> 4]);
+    out.put(kHex[byte & 15]);
+  }
+}
+
 // Everything before the roll; gives `out` back for the roll to write on.
-TextWriter& write_page_head(TextWriter& out, std::string_view title) {
+TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string_view sound) {
   out.write("<!DOCTYPE html>\n");
   out.write(kPageMark);
   out.write(
@@ -39,7 +59,8 @@ TextWriter& write_page_head(TextWriter& out, std::string_view title) {
       // Nothing from outside: only what the page holds, and sound files
       // beside it.
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; media-src 'self'\">\n"
+      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; media-src 'self' "
+      "file:\">\n"
       "<title>");
   write_escaped(out, title);
   out.write("</title>\n<style>\n");
@@ -52,7 +73,14 @@ TextWriter& write_page_head(TextWriter& out, std::string_view title) {
       "<button id=\"pause\" type=\"button\" disabled>Pause</button>\n"
       "<input id=\"position\" type=\"range\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" "
       "aria-label=\"Position\">\n"
-      "<output id=\"clock\">0:00.0</output>\n"
+      "<output id=\"clock\">0:00.0</output>\n");
+  if (!sound.empty()) {
+    // The sound file beside the page; the page's clock follows it.
+    out.write("<audio id=\"sound\" preload=\"auto\" src=\"");
+    write_link(out, sound);
+    out.write("\"></audio>\n");
+  }
+  out.write(
       "<span class=\"hint\">Click a note of the roll or an element of the text to play from "
       "there.</span>\n"
       "</header>\n<main>\n<div id=\"roll\">\n");
@@ -62,9 +90,9 @@ TextWriter& write_page_head(TextWriter& out, std::string_view title) {
 }  // namespace
 
 PageWriter::PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
-                       const PieceExtent& extent, const EventPlace* places)
+                       const PieceExtent& extent, const EventPlace* places, std::string_view sound)
     : out_(out),
-      picture_(write_page_head(out, title)),
+      picture_(write_page_head(out, title, sound)),
       roll_(picture_, whole_ticks, extent, places) {}
 
 bool PageWriter::finish(ByteSource& source) {

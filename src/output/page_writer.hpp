@@ -4,8 +4,8 @@
 // and fetches nothing. While it plays, a playhead moves over the roll and
 // the elements of the text that sound now are marked; a click on a note of
 // the roll or on an element of the text plays from there. The page sounds
-// the notes itself through the browser's Web Audio, so it plays without any
-// further file.
+// the sound file written beside it when there is one, and otherwise sounds
+// the notes itself through the browser's Web Audio.
 //
 // The roll is written as the compile goes; the text follows at the end,
 // read once more from the source, and the script ties the two together by
@@ -31,9 +31,11 @@ inline constexpr std::string_view kPageMark = "<!-- page written by nvs2mid -->"
 class PageWriter final : public EventSink {
  public:
   // Writes the page's head and opens its roll. `title` names the piece;
-  // `places` is where the compile leaves the place of each event.
+  // `places` is where the compile leaves the place of each event; `sound`
+  // names the sound file the page plays, relative to the page ("" for
+  // none: the page then sounds the notes itself).
   PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
-             const PieceExtent& extent, const EventPlace* places);
+             const PieceExtent& extent, const EventPlace* places, std::string_view sound = {});
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
 

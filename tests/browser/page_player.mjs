@@ -7,7 +7,7 @@
 // Prints, per page, lines of "NAME KEY VALUE..." for the test to check:
 //   notes N                  note shapes in the roll, elements in the text
 //   elements N
-//   requests N               loads from anywhere but the page itself
+//   requests N               loads from anywhere but the page's own folder
 //   playhead X0 X1           its x before playing and after a while
 //   position MS              the page's position after that while
 //   marks A|B|...            the distinct sets of marked elements seen
@@ -45,8 +45,13 @@ try {
     const url = pathToFileURL(resolve(file)).href;
     const tab = await browser.newPage();
     let requests = 0;
+    // The page itself and a sound file beside it are its own; anything else
+    // comes from outside.
+    const folder = url.slice(0, url.lastIndexOf('/') + 1);
     tab.on('request', (request) => {
-      if (request.url() !== url) ++requests;
+      const asked = request.url();
+      const beside = asked.startsWith(folder) && !asked.slice(folder.length).includes('/');
+      if (asked !== url && !beside) ++requests;
     });
     await tab.setViewport({width: 1400, height: 800, deviceScaleFactor: 1});
     await tab.goto(url, {waitUntil: 'load', timeout: 60000});
