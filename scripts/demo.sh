@@ -24,10 +24,12 @@ for src in examples/*.NVS; do
   "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" -- "$src"
   engrave "$out/$name"
 done
-# Pieces of several parts: one MIDI file with a track per part and a score
-# with a part per part, and the bar check of every part.
+# Pieces of several parts: one MIDI file with a track per part, a piano roll
+# with a colour per part, a score with a part per part, and the bar check of
+# every part.
 for piece in examples/*.piece; do
   name=$(basename "$piece" .piece)
-  "$build/nvs2mid" --force --check -o "$out/$name.mid" -o "$out/$name.musicxml" -- "$piece"
+  "$build/nvs2mid" --force --check -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" \
+    -- "$piece"
   engrave "$out/$name"
 done

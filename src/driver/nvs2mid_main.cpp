@@ -23,6 +23,7 @@
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
 #include "driver/piece_command.hpp"
+#include "driver/roll_picture_files.hpp"
 #include "driver/source_file.hpp"
 #include "io/byte_io.hpp"
 #include "io/line_feed_sink.hpp"
@@ -78,7 +79,7 @@ constexpr std::string_view kUsageText =
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
     "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
-    "file, a track each.\n"
+    "file, a track each, a score with a staff each and a piano roll in a colour each.\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "A file that exists is replaced only when it holds what nvs2mid writes in its\n"
@@ -174,14 +175,6 @@ int convert_piece(Run& run, const std::string& name) {
   if (!piece) return status;
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
-  for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi &&
-        request.format != nuvor::OutputFormat::kMusicXml) {
-      say(run.err, "a piece of several parts is written as a MIDI file or a score only, not as " +
-                       request.name);
-      return kUsageError;
-    }
-  }
   if (!outputs_allowed(run, requests)) return kFileError;
 
   nuvor::PieceMidiSettings settings;
@@ -204,9 +197,17 @@ int convert_piece(Run& run, const std::string& name) {
       return kFileError;
     }
     bool copied = true;
-    if (request.format == nuvor::OutputFormat::kMusicXml) {
+    nuvor::RollPictureFiles pictures(file, {request.name, run.options.force, run.sources});
+    if (request.format != nuvor::OutputFormat::kMidi) {
       const std::string problem =
-          nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+          request.format == nuvor::OutputFormat::kMusicXml
+              ? nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks)
+              : nuvor::write_piece_roll_file(*piece, pictures, run.err, run.whole_ticks);
+      if (!pictures.problem().empty()) {
+        say(run.err, pictures.problem() + "; the piano roll stops in " + request.name);
+        file.close();
+        return kFileError;
+      }
       if (!problem.empty() && problem != "can't write") {
         say(run.err, problem);
         file.close();
@@ -229,6 +230,13 @@ int convert_piece(Run& run, const std::string& name) {
                     (piece->parts.size() == 1 ? " part, " : " parts, ") +
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) + ")\n");
+    }
+    for (const nuvor::WrittenFile& further : pictures.further_files()) {
+      run.written.push_back(further.name);
+      if (!run.options.quiet) {
+        run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
+                      ", the piano roll continued)\n");
+      }
     }
   }
   if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
