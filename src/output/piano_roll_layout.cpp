@@ -33,6 +33,7 @@ PianoRollLayout::PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& ex
   if (legend_entries > 0) {
     legend_columns_ = std::max(1, line_width() / kLegendColumn);
     legend_rows_ = (legend_entries + legend_columns_ - 1) / legend_columns_;
+    min_width_ = left_ + kLegendColumn;
   }
 }
 

@@ -20,6 +20,7 @@
 // is wider then, for the drums' names).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -84,7 +85,9 @@ class PianoRollLayout {
   // A foot links to the next picture or says where a cut-short roll stops.
   bool has_foot(int picture) const { return picture + 1 < pictures() || cut_short_; }
 
-  int width() const { return left_ + line_width() + kRight; }
+  // At least as wide as one entry of the legend, so that a short piece's
+  // legend is not cut off.
+  int width() const { return std::max(left_ + line_width() + kRight, min_width_); }
   int line_width() const { return static_cast<int>(span_ * kPxPerWhole / whole_); }
   int height(int picture) const;
   // From the top of one line to the top of the next.
@@ -124,6 +127,7 @@ class PianoRollLayout {
   int left_ = kLeft;
   int legend_columns_ = 1;
   int legend_rows_ = 0;
+  int min_width_ = 0;
 };
 
 }  // namespace nuvor
