@@ -9,6 +9,7 @@
 // memory stays the same whatever the length of the piece.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
 #include "driver/format_writers.hpp"
+#include "output/general_midi.hpp"
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
 #include "driver/piece_command.hpp"
@@ -71,15 +73,24 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score);\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score;\n"
+    "                 .wav, .flac, .ogg: the piece played by a General MIDI synthesiser);\n"
     "                 may be given several times, with a single SOURCE;\n"
     "                 \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml)\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml, wav, flac, ogg)\n"
+    "Sound files:\n"
+    "  --soundfont FILE   the SoundFont that plays (else NUVOR_SOUNDFONT, else the\n"
+    "                     system's General MIDI SoundFont)\n"
+    "  --instrument N|NAME  General MIDI program 1 to 128 or its name, such as flute\n"
+    "                     (default: 1, acoustic grand piano)\n"
+    "  --rate HZ          samples per second, 8000 to 96000 (default 44100)\n"
+    "  --gain G           the synthesiser's gain, 0 to 10 (default 1); louder peaks are\n"
+    "                     limited, never clipped\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
     "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
-    "file, a track each, a score with a staff each and a piano roll in a colour each.\n"
+    "file, a track each; a score, a staff each; a piano roll, a colour each; a sound.\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "A file that exists is replaced only when it holds what nvs2mid writes in its\n"
@@ -111,8 +122,53 @@ void say(nuvor::TextWriter& err, std::string_view text) {
 struct Output {
   nuvor::OutputRequest request;
   nuvor::OutputFile file;
+  std::unique_ptr<nuvor::AudioOutput> audio;  // a sound file's synthesiser
   std::unique_ptr<nuvor::FormatWriter> writer;
 };
+
+// The General MIDI program 1 to 128 that --instrument names, by its number
+// or its name.
+std::optional<int> instrument_program(std::string_view text) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error == std::errc() && stop == end) {
+    if (number >= 1 && number <= 128) return number;
+    return std::nullopt;
+  }
+  const std::optional<std::uint8_t> program = nuvor::general_midi_program(text);
+  if (!program) return std::nullopt;
+  return *program + 1;
+}
+
+// Loads the synthesiser of a sound file before any file is opened, so that
+// a missing SoundFont or a wrong instrument leaves nothing on the disk.
+std::unique_ptr<nuvor::AudioOutput> prepare_audio(const Run& run) {
+  const nuvor::AudioOptions& asked = run.options.audio;
+  nuvor::AudioChoices choices;
+  if (!asked.soundfont.empty()) choices.soundfont = asked.soundfont.c_str();
+  choices.soundfont_from_env = std::getenv("NUVOR_SOUNDFONT");
+  choices.rate = asked.rate.value_or(choices.rate);
+  choices.gain = asked.gain.value_or(choices.gain);
+  std::string problem;
+  if (!asked.instrument.empty()) {
+    const std::optional<int> program = instrument_program(asked.instrument);
+    if (program) {
+      choices.program = *program;
+    } else {
+      problem = "unknown instrument " + asked.instrument +
+                ": give a General MIDI program 1 to 128 or its name, such as flute or "
+                "\"acoustic grand piano\"";
+    }
+  }
+  std::unique_ptr<nuvor::AudioOutput> audio;
+  if (problem.empty()) {
+    audio = nuvor::AudioOutput::prepare(
+        choices, nuvor::midi_timing(run.whole_ticks).ticks_per_quarter, problem);
+  }
+  if (!audio) say(run.err, problem);
+  return audio;
+}
 
 // The outputs of one source: those asked for, or the MIDI file next to it.
 std::vector<nuvor::OutputRequest> outputs_for(const Run& run, const std::string& source) {
@@ -176,6 +232,13 @@ int convert_piece(Run& run, const std::string& name) {
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
   if (!outputs_allowed(run, requests)) return kFileError;
+  // Each sound file's synthesiser, loaded before anything is written.
+  std::vector<std::unique_ptr<nuvor::AudioOutput>> sounds(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (!nuvor::is_audio(requests[i].format)) continue;
+    sounds[i] = prepare_audio(run);
+    if (!sounds[i]) return kFileError;
+  }
 
   nuvor::PieceMidiSettings settings;
   settings.whole_ticks = run.whole_ticks;
@@ -190,19 +253,24 @@ int convert_piece(Run& run, const std::string& name) {
     say(run.err, problem);
     return kFileError;
   }
-  for (const nuvor::OutputRequest& request : requests) {
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const nuvor::OutputRequest& request = requests[i];
     nuvor::OutputFile file;
     if (!file.open(request.name)) {
       say(run.err, "can't open " + request.name + " for output");
       return kFileError;
     }
-    bool copied = true;
+    std::string problem;
+    std::string details;
     nuvor::RollPictureFiles pictures(file, {request.name, run.options.force, run.sources});
-    if (request.format != nuvor::OutputFormat::kMidi) {
-      const std::string problem =
-          request.format == nuvor::OutputFormat::kMusicXml
-              ? nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks)
-              : nuvor::write_piece_roll_file(*piece, pictures, run.err, run.whole_ticks);
+    if (sounds[i]) {
+      problem =
+          nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details);
+    } else if (request.format == nuvor::OutputFormat::kMusicXml ||
+               request.format == nuvor::OutputFormat::kPianoRoll) {
+      problem = request.format == nuvor::OutputFormat::kMusicXml
+                    ? nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks)
+                    : nuvor::write_piece_roll_file(*piece, pictures, run.err, run.whole_ticks);
       if (!pictures.problem().empty()) {
         say(run.err, pictures.problem() + "; the piano roll stops in " + request.name);
         file.close();
@@ -213,13 +281,13 @@ int convert_piece(Run& run, const std::string& name) {
         file.close();
         return kFileError;
       }
-      copied = problem.empty();
-    } else {
-      copied = midi.copy_to(file);
+    } else if (!midi.copy_to(file)) {
+      problem = "can't write";
     }
     const std::string shown = file.is_standard_output() ? "standard output" : request.name;
-    if (!file.close() || !copied) {
-      say(run.err, "can't write " + shown);
+    if (!file.close() && problem.empty()) problem = "can't write";
+    if (!problem.empty()) {
+      say(run.err, problem + " " + shown);
       status = kFileError;
       continue;
     }
@@ -229,7 +297,8 @@ int convert_piece(Run& run, const std::string& name) {
                     std::to_string(piece->parts.size()) +
                     (piece->parts.size() == 1 ? " part, " : " parts, ") +
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
-                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+                    nuvor::playing_time_text(summary.seconds()) +
+                    (details.empty() ? "" : "; " + details) + ")\n");
     }
     for (const nuvor::WrittenFile& further : pictures.further_files()) {
       run.written.push_back(further.name);
@@ -259,6 +328,10 @@ int convert(Run& run, const std::string& argument) {
   for (const nuvor::OutputRequest& request : requests) {
     outputs.push_back(std::make_unique<Output>());
     outputs.back()->request = request;
+    if (nuvor::is_audio(request.format)) {
+      outputs.back()->audio = prepare_audio(run);
+      if (!outputs.back()->audio) return kFileError;
+    }
   }
 
   nuvor::CompileSettings settings;
@@ -277,15 +350,24 @@ int convert(Run& run, const std::string& argument) {
 
   // Second pass: write.
   nuvor::FanoutSink all{};
+  // The MIDI file and each sound file make the same MIDI track: what MIDI
+  // can't hold is said once, by the first of them.
+  nuvor::NullSink null_sink;
+  auto quiet = std::make_unique<nuvor::TextWriter>(null_sink);
+  bool track_warns = true;
   for (auto& each : outputs) {
     Output& output = *each;
     if (!output.file.open(output.request.name)) {
       say(run.err, "can't open " + output.request.name + " for output");
       return kFileError;
     }
-    output.writer =
-        nuvor::make_format_writer(output.request.format, output.file, *measured, run.err,
-                                  {output.request.name, run.options.force, run.sources});
+    const bool makes_track = output.request.format == nuvor::OutputFormat::kMidi ||
+                             nuvor::is_audio(output.request.format);
+    nuvor::TextWriter& warnings = makes_track && !track_warns ? *quiet : run.err;
+    track_warns = track_warns && !makes_track;
+    output.writer = nuvor::make_format_writer(
+        output.request.format, output.file, *measured, warnings,
+        {output.request.name, run.options.force, run.sources}, std::move(output.audio));
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
@@ -317,9 +399,11 @@ int convert(Run& run, const std::string& argument) {
     written_names += (written_names.empty() ? "" : ", ") + shown;
     ++written_count;
     if (!run.options.quiet) {
+      const std::string details = output.writer->details();
       run.err.write("wrote " + shown + " (" + nuvor::file_size_text(output.file.bytes()) + ", " +
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
-                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+                    nuvor::playing_time_text(summary.seconds()) +
+                    (details.empty() ? "" : "; " + details) + ")\n");
     }
     // A long piano roll goes on in numbered pictures beside the first.
     for (const nuvor::WrittenFile& further : output.writer->further_files()) {

@@ -72,6 +72,10 @@ bool OutputFile::write(const char* data, std::size_t size) {
 
 bool OutputFile::close() {
   if (fd_ < 0) return !failed_;
+  struct stat info;
+  if (!standard_output_ && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes_ = static_cast<std::uint64_t>(info.st_size);
+  }
   if (!standard_output_ && ::close(fd_) != 0) failed_ = true;
   fd_ = -1;
   return !failed_;

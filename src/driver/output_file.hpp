@@ -37,7 +37,11 @@ class OutputFile final : public ByteSink {
   // Closes the file; false when something written did not reach it.
   bool close();
 
+  // The file's length once closed (bytes written through write(), or by
+  // another writer on fd()).
   std::uint64_t bytes() const { return bytes_; }
+  // For writers that handle the file themselves.
+  int fd() const { return fd_; }
   bool is_standard_output() const { return standard_output_; }
 
  private:

@@ -75,6 +75,7 @@ class PianoRollWriter final : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   // Part `part` of the piece is drawn next, into picture `picture` only
   // (0 for the first); the first part opens it. Pictures go in order.

@@ -31,6 +31,7 @@ class PieceExtent final : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   // Adds the pitches, drums and length of another part.
   void merge(const PieceExtent& other);
