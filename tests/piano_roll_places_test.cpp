@@ -29,7 +29,8 @@ std::string roll_of(std::string_view source, bool with_places) {
   {
     TextWriter svg_text(svg_sink);
     SinglePicture picture(svg_text);
-    PianoRollWriter writer(picture, settings.whole_ticks, extent, with_places ? &place : nullptr);
+    PianoRollWriter writer(picture, settings.whole_ticks, extent, {},
+                           with_places ? &place : nullptr);
     compile(source, writer, console_text, settings);
     EXPECT_TRUE(writer.finish());
   }

@@ -93,7 +93,7 @@ PageWriter::PageWriter(TextWriter& out, std::string_view title, std::int16_t who
                        const PieceExtent& extent, const EventPlace* places, std::string_view sound)
     : out_(out),
       picture_(write_page_head(out, title, sound)),
-      roll_(picture_, whole_ticks, extent, places) {}
+      roll_(picture_, whole_ticks, extent, {}, places) {}
 
 bool PageWriter::finish(ByteSource& source) {
   bool written = roll_.finish();

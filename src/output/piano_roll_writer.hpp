@@ -16,18 +16,29 @@
 // starts (a key change at that very instant counts): a line is named once
 // the time of the piece has gone past its start.
 //
+// A piece of several parts is drawn on one roll, each part in a colour of
+// its own (class "p1", "p2", ... on its notes, shaded by velocity as one
+// source's notes are), named in a legend by its name and instrument; a drum
+// part's notes are marks (class "drum") at their starts on the rows of
+// their drums. The pictures are drawn one after another, and each picture
+// takes every part in turn: begin_part(part, picture), the part's compile,
+// end_part(). The first part draws the bar lines, the markers and the axis
+// as one source does; the others add their notes only.
+//
 // Each note's shape points back to the text: its title says the note's
 // name, velocity, time and (when the compile keeps places) the line and
 // column of the element that played it, and it carries them as data-line
 // and data-column (with data-length-line and data-length-column for a
 // rhythm-list entry that gave the step), beside data-note, data-velocity,
-// and data-tick and data-end, the ticks where it starts and ends. Every tempo the roll keeps is also left as
-// an empty <g class="tempo"> with data-tick, data-ms and data-tempo, so that
-// a page can tell the time of every point of the roll.
+// and data-tick and data-end, the ticks where it starts and ends. Every tempo the roll keeps is
+// also left as an empty <g class="tempo"> with data-tick, data-ms and data-tempo, so that a page
+// can tell the time of every point of the roll.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "io/source_place.hpp"
@@ -43,13 +54,25 @@ namespace nuvor {
 // one of its piano rolls, which it may replace.
 inline constexpr std::string_view kPianoRollMark = "<!-- piano roll written by nvs2mid -->";
 
+// One part of a piece, as the roll's legend names it and draws it.
+struct RollPart {
+  std::string name;
+  std::string instrument;
+  bool drums = false;
+  int transpose = 0;  // semitones added to every note, as in the MIDI file
+};
+
+// The colour of part `index` (0 for the first); the palette of 16 repeats.
+std::string_view roll_part_colour(std::size_t index);
+
 class PianoRollWriter final : public EventSink {
  public:
-  // Opens the first picture and draws its empty lines at once. With
-  // `places` (the place the compile leaves for each event), the notes point
-  // back to the text.
+  // Opens the first picture and draws its empty lines at once. `parts`
+  // (empty for one source) must outlive the writer; `extent` holds them all.
+  // With `places` (the place the compile leaves for each event), the notes
+  // point back to the text.
   PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks, const PieceExtent& extent,
-                  const EventPlace* places = nullptr);
+                  std::span<const RollPart> parts = {}, const EventPlace* places = nullptr);
   PianoRollWriter(const PianoRollWriter&) = delete;
   PianoRollWriter& operator=(const PianoRollWriter&) = delete;
 
@@ -65,6 +88,12 @@ class PianoRollWriter final : public EventSink {
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
   void quoted_text_end() override {}
+
+  // Part `part` of the piece is drawn next, into picture `picture` only
+  // (0 for the first); the first part opens it. Pictures go in order.
+  void begin_part(std::size_t part, int picture);
+  // Draws the part's notes still open within the picture.
+  void end_part();
 
   // Draws the notes still open and completes every picture. Call once.
   // False when a picture could not be opened or written.
@@ -90,6 +119,8 @@ class PianoRollWriter final : public EventSink {
   // Opens pictures up to the one that holds `line`; false when `line` is
   // beyond the roll or the pictures failed.
   bool reach_line(int line);
+  // Closes and opens pictures up to `picture`; false when it is not open.
+  bool reach_line_in_turn(int picture);
   void open_picture(int picture);
   void close_picture();
   void write_head();
@@ -100,6 +131,13 @@ class PianoRollWriter final : public EventSink {
   void name_lines_before(std::int64_t t);
   // Draws `note` up to time `until` (at most the end of the open picture).
   void draw_note(int pitch, const Sounding& note, std::int64_t until);
+  void draw_drum(int note, std::int16_t velocity);
+  void write_legend();
+  void draw_drum_rows(int line);
+  // True where this part draws only one picture and it is open.
+  bool window_open() const { return window_ >= 0 && out_ != nullptr && picture_ == window_; }
+  // The classes of a part's shapes after `base`: " p2" for the second part.
+  void write_shape_class(std::string_view base);
   bool begin_marker(PianoRollLayout::BandRow row);
   void write_link(int picture);
   void write_hundredths(std::int64_t value);
@@ -123,6 +161,12 @@ class PianoRollWriter final : public EventSink {
   std::int64_t tempo_from_ = 0;   // ticks where tempo_ took over
   std::int64_t ms_at_tempo_ = 0;  // milliseconds up to there
   std::array<Sounding, 128> sounding_{};
+  std::span<const RollPart> parts_;
+  int part_ = -1;       // the part drawn, -1 for one source
+  int window_ = -1;     // the only picture drawn, -1 for each in turn
+  bool band_ = true;    // draws bar lines, markers and the axis
+  bool drums_ = false;  // notes as drum marks
+  int transpose_ = 0;
 };
 
 }  // namespace nuvor
