@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang and prints the path of the binary.
-# FUZZ_BUILD_DIR picks the build directory (default build/fuzz).
+# Builds the fuzz targets with clang and prints the path of each binary, one
+# a line. FUZZ_BUILD_DIR picks the build directory (default build/fuzz).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build/fuzz}"
@@ -10,4 +10,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CXX=clang++ cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 cmake --build "$build" -j "$(nproc)" >&2
-echo "$build/fuzz_compile"
+for target in fuzz_compile fuzz_writers; do
+  echo "$build/$target"
+done
