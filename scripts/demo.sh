@@ -9,7 +9,6 @@ for src in examples/*.NVS; do
   "$build/nuvor" "$src" "$out/$name.NVD" 2>/dev/null >"$out/$name.console.txt"
   echo "$src -> $out/$name.NVD"
   # The same piece as a MIDI file and a piano roll.
-  "$build/nvs2mid" "$src" "$out/$name.mid" --svg "$out/$name.svg" >"$out/$name.nvs2mid.txt"
-  echo "$src -> $out/$name.mid"
-  echo "$src -> $out/$name.svg"
+  # nvs2mid names each file it writes on standard error.
+  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -- "$src"
 done

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,8 @@ TEST(Nvs2mid, PiecesReallyHoldTheirUnusualCases) {
   dir.write("high.NVS", "O10 C D O4 C |\n");
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"high"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find("note 132"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("note 134"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("note 132"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("note 134"), std::string::npos) << run.err;
   const Performance heard = performance_from_midi(read_midi(dir / "high.mid"));
   ASSERT_EQ(heard.notes.size(), 1u);
   EXPECT_EQ(heard.notes[0].pitch, 60);
@@ -163,7 +164,8 @@ TEST(Nvs2mid, EveryExampleReadsBackAndPlaysItsListing) {
     ASSERT_TRUE(source.has_value());
     dir.write("piece.NVS", *source);
     ASSERT_EQ(run_in(dir, NUVOR_BINARY, {"piece"}).exit_code, 0);
-    const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"piece", "--svg", "piece.svg"});
+    const ProcessResult run =
+        run_in(dir, NVS2MID_BINARY, {"piece", "-o", "piece.mid", "-o", "piece.svg"});
     ASSERT_EQ(run.exit_code, 0) << entry.path() << run.err;
     const MidiCsv csv = read_midi(dir / "piece.mid");
     EXPECT_EQ(csv.exit_code, 0) << entry.path();
@@ -175,14 +177,26 @@ TEST(Nvs2mid, EveryExampleReadsBackAndPlaysItsListing) {
   EXPECT_GT(seen, 0);
 }
 
-TEST(Nvs2mid, CompileMessagesAppearAsWithNuvor) {
+// Warnings and syntax errors come in the form editors read, in plain words,
+// and a syntax error that stops the compile says so on the last line.
+TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   TempDir dir("nvs2mid");
-  dir.write("warn.NVS", "K200 C\nO11 D )) E\n");
-  const ProcessResult nuvor = run_in(dir, NUVOR_BINARY, {"warn"});
-  const ProcessResult nvs2mid = run_in(dir, NVS2MID_BINARY, {"warn"});
-  ASSERT_EQ(nvs2mid.exit_code, 0) << nvs2mid.err;
-  EXPECT_NE(nuvor.out.find("Illegal KEY # line 1."), std::string::npos) << nuvor.out;
-  EXPECT_EQ(nvs2mid.out, nuvor.out);
+  dir.write("warn.NVS", "K200 C\nO11 D\nC H E\n");
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "warn"});
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string expected = crlf_lines(
+      {"warn.NVS:1: warning: a key number after K must be 13 to 127; that tone is left out",
+       "warn.NVS:2: warning: the octave is above the highest one; it stays where it was",
+       "warn.NVS:3: error: the letter H can't stand here; it takes the end of the piece, a key "
+       "or time signature : :, a bar line |, a directive (V L Q T @ and the others), a tuplet { "
+       "}, an octave mark (O > <), a note or rest letter (A to G, P or R), a key number K or a "
+       "chord ( )",
+       "warn.NVS:3: error: the compile stopped here; warn.mid holds only the music before it"});
+  EXPECT_EQ(run.err, expected);
+  // The notes before the error are in the file: C (K200 gives no tone), D
+  // (the octave stays) and the C before H.
+  EXPECT_EQ(performance_from_midi(read_midi(dir / "warn.mid")).notes.size(), 3u);
 }
 
 TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
@@ -190,44 +204,97 @@ TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
   // Bar 1 holds 144 ticks, bar 2 a full 192, bar 3 48 + 48 + 3 * 24 = 168;
   // after :3/4: bar 4 holds 144 (fits) and bar 5 192 (does not).
   dir.write("bars.NVS", ":4/4: L4 C C C | C C C C | C C C8 C8 C8 | :3/4: C C C | C C C C |\n");
-  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"bars", "--check"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, crlf_lines({"bar 1 holds 144 ticks, TIME 4/4 needs 192",
-                                 "bar 3 holds 168 ticks, TIME 4/4 needs 192",
-                                 "bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
-  // Without --check nothing is said.
-  EXPECT_EQ(run_in(dir, NVS2MID_BINARY, {"bars"}).out, "");
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "bars", "--check"});
+  EXPECT_EQ(run.exit_code, 4) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, crlf_lines({"bars.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192",
+                                 "bars.NVS: bar 3 holds 168 ticks, TIME 4/4 needs 192",
+                                 "bars.NVS: bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
+  // Without --check nothing is said, and a piece whose bars fit passes the check.
+  const ProcessResult plain = run_in(dir, NVS2MID_BINARY, {"-q", "bars"});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(plain.err, "");
+  dir.write("fits.NVS", ":3/4: L4 C C C | C2. |\n");
+  EXPECT_EQ(run_in(dir, NVS2MID_BINARY, {"-q", "--check", "fits"}).exit_code, 0);
+}
+
+// Every file in the tree under `root`, by its path relative to it.
+std::set<std::string> files_under(const std::filesystem::path& root) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(root).string());
+  }
+  return files;
 }
 
 struct NameCase {
-  std::vector<std::string> args;
-  const char* source_file;  // written before the run
-  const char* midi_file;    // expected afterwards
+  const char* name;
+  std::vector<std::string> args;     // run in the folder "work"
+  std::vector<std::string> sources;  // written before the run, relative to the top
+  std::set<std::string> new_files;   // every file the run adds, relative to the top
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) {
-  for (const auto& arg : c.args) *os << arg << ' ';
+  *os << c.name;
 }
 
 class Nvs2midNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(Nvs2midNames, FollowTheListingRules) {
+// Each source gets its outputs where the rules say, and nothing else appears.
+TEST_P(Nvs2midNames, WriteExactlyTheseFiles) {
   const NameCase& c = GetParam();
   TempDir dir("nvs2mid");
-  dir.write(c.source_file, "C D E\n");
-  const ProcessResult run = run_in(dir, NVS2MID_BINARY, c.args);
+  std::filesystem::create_directories(dir / "work");
+  for (const std::string& source : c.sources) dir.write(source, "C D E |\n");
+  ProcessOptions options;
+  options.args = c.args;
+  options.cwd = dir / "work";
+  options.env = {{"DEV", std::nullopt}};
+  const ProcessResult run = run_process(NVS2MID_BINARY, options);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_TRUE(std::filesystem::exists(dir / c.midi_file)) << c.midi_file;
+  std::set<std::string> expected(c.sources.begin(), c.sources.end());
+  expected.insert(c.new_files.begin(), c.new_files.end());
+  EXPECT_EQ(files_under(dir.path()), expected) << run.err;
+  for (const std::string& file : c.new_files) {
+    if (file.ends_with(".mid") || file.ends_with(".MID")) {
+      const MidiCsv csv = read_midi(dir / file);
+      EXPECT_EQ(csv.exit_code, 0) << file;
+      EXPECT_EQ(csv.errors, "") << file;
+      EXPECT_EQ(performance_from_midi(csv).notes.size(), 3u) << file;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Args, Nvs2midNames,
-    ::testing::Values(NameCase{{"song"}, "song.NVS", "song.mid"},
-                      NameCase{{"song.txt"}, "song.txt", "song.mid"},
-                      NameCase{{"a.b.c"}, "a.b.c", "a.mid"},
-                      NameCase{{"song", "out.midi"}, "song.NVS", "out.midi"},
-                      NameCase{{"--check", "song", "--svg", "r.svg", "o.mid"}, "song.NVS", "o.mid"},
-                      NameCase{{"--", "-odd"}, "-odd.NVS", "-odd.mid"}));
+    ::testing::Values(
+        NameCase{"plain", {"song"}, {"work/song.NVS"}, {"work/song.mid"}},
+        NameCase{"other_extension", {"song.txt"}, {"work/song.txt"}, {"work/song.mid"}},
+        NameCase{"cut_at_the_last_dot", {"a.b.c"}, {"work/a.b.c"}, {"work/a.b.mid"}},
+        NameCase{"next_to_a_source_elsewhere",
+                 {"../play/my.waltz.NVS"},
+                 {"play/my.waltz.NVS"},
+                 {"play/my.waltz.mid"}},
+        NameCase{"nvs_appended_after_a_dotted_folder",
+                 {"../play/waltz"},
+                 {"play/waltz.NVS"},
+                 {"play/waltz.mid"}},
+        NameCase{"dot_slash", {"./song.NVS"}, {"work/song.NVS"}, {"work/song.mid"}},
+        NameCase{"several_sources",
+                 {"my.lullaby.NVS", "my.waltz.NVS", "../play/d.NVS"},
+                 {"work/my.lullaby.NVS", "work/my.waltz.NVS", "play/d.NVS"},
+                 {"work/my.lullaby.mid", "work/my.waltz.mid", "play/d.mid"}},
+        NameCase{"outputs_asked_for",
+                 {"--check", "song", "-o", "r.svg", "-o", "o.midi", "-o", "x.MID"},
+                 {"work/song.NVS"},
+                 {"work/r.svg", "work/o.midi", "work/x.MID"}},
+        NameCase{"output_forms",
+                 {"-oa.mid", "--output=b.mid", "--output", "c.mid", "song"},
+                 {"work/song.NVS"},
+                 {"work/a.mid", "work/b.mid", "work/c.mid"}},
+        NameCase{"hidden_file_name", {".tune"}, {"work/.tune.NVS"}, {"work/.tune.mid"}},
+        NameCase{"after_double_dash", {"--", "-odd"}, {"work/-odd.NVS"}, {"work/-odd.mid"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct StatusCase {
   const char* name;
@@ -244,10 +311,20 @@ void PrintTo(const StatusCase& c, std::ostream* os) {
 
 class Nvs2midStatus : public ::testing::TestWithParam<StatusCase> {};
 
+// The folder holds song.NVS (fine), typo.NVS (a syntax error), tune.mid (a
+// source with an odd name), other.mid and other.svg (files nvs2mid did not
+// write), old.mid (a MIDI file as nvs2mid writes them) and full.mid (a link
+// to a device that takes no bytes).
 TEST_P(Nvs2midStatus, ExitsAsDocumented) {
   const StatusCase& c = GetParam();
   TempDir dir("nvs2mid");
   dir.write("song.NVS", "C D E\n");
+  dir.write("typo.NVS", "C D H E\n");
+  dir.write("tune.mid", "C D E\n");
+  dir.write("other.mid", "my notes\n");
+  std::filesystem::create_symlink("/dev/full", dir / "full.mid");
+  dir.write("other.svg", "<?xml version=\"1.0\"?>\n<svg/>\n");
+  ASSERT_EQ(run_in(dir, NVS2MID_BINARY, {"-q", "song", "-o", "old.mid"}).exit_code, 0);
   std::map<std::string, std::optional<std::string>> env;
   if (c.dev != nullptr) env["DEV"] = c.dev;
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, c.args, env);
@@ -255,35 +332,123 @@ TEST_P(Nvs2midStatus, ExitsAsDocumented) {
   EXPECT_EQ(run.exit_code, c.status) << run.out << run.err;
   EXPECT_NE(run.out.find(c.out_has), std::string::npos) << run.out;
   EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
+  // What was refused is left as it was.
+  EXPECT_EQ(read_file(dir / "other.mid"), c.status == 0 ? read_file(dir / "other.mid")
+                                                        : std::optional<std::string>("my notes\n"));
+  EXPECT_EQ(read_file(dir / "song.NVS"), "C D E\n");
+  EXPECT_EQ(read_file(dir / "tune.mid"), "C D E\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Nvs2midStatus,
     ::testing::Values(
-        StatusCase{"help", {"--help"}, nullptr, 0, "Usage: nvs2mid SOURCE", ""},
-        StatusCase{"short_help", {"-h"}, nullptr, 0, "--svg FILE", ""},
+        StatusCase{"help", {"--help"}, nullptr, 0, "Usage: nvs2mid [options] SOURCE...", ""},
+        StatusCase{"help_has_the_statuses", {"-h"}, nullptr, 0, "4  with --check", ""},
         StatusCase{"version", {"--version"}, nullptr, 0, "nvs2mid", ""},
+        StatusCase{"written", {"song"}, nullptr, 0, "", "wrote song.mid ("},
+        StatusCase{
+            "replaces_its_own_file", {"song", "-o", "old.mid"}, nullptr, 0, "", "wrote old.mid"},
+        StatusCase{"force_replaces_another_file",
+                   {"--force", "song", "-o", "other.mid"},
+                   nullptr,
+                   0,
+                   "",
+                   "wrote other.mid"},
         StatusCase{"no_argument", {}, nullptr, 2, "", "no source named"},
         StatusCase{"unknown_option", {"song", "--loud"}, nullptr, 2, "", "unknown option --loud"},
-        StatusCase{"svg_without_file", {"song", "--svg"}, nullptr, 2, "", "--svg needs a file"},
-        StatusCase{"three_names", {"song", "a.mid", "b.mid"}, nullptr, 2, "", "too many names"},
+        StatusCase{"svg_option_is_gone",
+                   {"song", "--svg", "r.svg"},
+                   nullptr,
+                   2,
+                   "",
+                   "unknown option --svg"},
+        StatusCase{"o_without_file", {"song", "-o"}, nullptr, 2, "", "-o needs a file name"},
+        StatusCase{"unknown_extension",
+                   {"song", "-o", "song.wav2"},
+                   nullptr,
+                   2,
+                   "",
+                   "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg)"},
+        StatusCase{"o_with_two_sources",
+                   {"song", "typo", "-o", "a.mid"},
+                   nullptr,
+                   2,
+                   "",
+                   "-o goes with a single source"},
+        StatusCase{
+            "stdout_needs_format", {"song", "-o", "-"}, nullptr, 2, "", "-o - needs --format"},
+        StatusCase{"unknown_format",
+                   {"song", "-o", "-", "--format", "mp3"},
+                   nullptr,
+                   2,
+                   "",
+                   "unknown format mp3 (midi, svg)"},
+        StatusCase{"format_without_stdout",
+                   {"song", "--format", "midi"},
+                   nullptr,
+                   2,
+                   "",
+                   "--format goes with -o -"},
+        StatusCase{"stdin_needs_o", {"-"}, nullptr, 2, "", "standard input needs -o"},
+        StatusCase{"same_output_twice",
+                   {"song", "-o", "a.mid", "-o", "a.mid"},
+                   nullptr,
+                   2,
+                   "",
+                   "-o a.mid is given twice"},
         StatusCase{"missing_source", {"nothing"}, nullptr, 1, "", "can't open nothing.NVS"},
         StatusCase{"output_in_missing_directory",
-                   {"song", "no/such/dir.mid"},
+                   {"song", "-o", "no/such/dir.mid"},
                    nullptr,
                    1,
                    "",
                    "can't open no/such/dir.mid"},
         StatusCase{"output_that_cannot_be_written",
-                   {"song", "/dev/full"},
+                   {"song", "-o", "full.mid"},
                    nullptr,
                    1,
                    "",
-                   "can't write /dev/full"},
+                   "can't write full.mid"},
+        StatusCase{"not_our_midi_file",
+                   {"song", "-o", "other.mid"},
+                   nullptr,
+                   1,
+                   "",
+                   "won't overwrite other.mid: it is not a MIDI file that nvs2mid wrote (--force "
+                   "replaces it)"},
+        StatusCase{"not_our_piano_roll",
+                   {"song", "-o", "other.svg"},
+                   nullptr,
+                   1,
+                   "",
+                   "won't overwrite other.svg: it is not a piano roll"},
+        StatusCase{"source_as_output_even_forced",
+                   {"--force", "tune.mid", "-o", "tune.mid"},
+                   nullptr,
+                   1,
+                   "",
+                   "won't overwrite the source tune.mid"},
+        StatusCase{"another_source_as_output",
+                   {"--force", "tune", "tune.mid"},
+                   nullptr,
+                   1,
+                   "",
+                   "won't overwrite the source tune.mid"},
         StatusCase{
-            "output_over_the_source", {"song", "song.NVS"}, nullptr, 1, "", "won't overwrite"},
-        StatusCase{"dev_zero", {"song"}, "0", 1, "", "DEV gives 0 ticks"},
-        StatusCase{"dev_negative", {"song"}, "-192", 1, "", "DEV gives -192 ticks"}),
+            "syntax_error",
+            {"typo"},
+            nullptr,
+            3,
+            "",
+            "typo.NVS:1: error: the compile stopped here; typo.mid holds only the music before it"},
+        StatusCase{"file_error_outweighs_syntax_error",
+                   {"typo", "nothing"},
+                   nullptr,
+                   1,
+                   "",
+                   "can't open nothing.NVS"},
+        StatusCase{"dev_zero", {"song"}, "0", 2, "", "DEV gives 0 ticks"},
+        StatusCase{"dev_negative", {"song"}, "-192", 2, "", "DEV gives -192 ticks"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

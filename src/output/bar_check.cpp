@@ -12,6 +12,7 @@ void BarCheck::bar(std::int16_t number, std::int16_t ticks) {
   const std::int64_t need_times_den = std::int64_t{whole_} * numerator_;
   if (std::int64_t{ticks} * denominator_ == need_times_den) return;
   ++reported_;
+  report_.write(prefix_);
   report_.write("bar ");
   report_.write_int(std::int64_t{number} - 1);
   report_.write(" holds ");

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
@@ -13,8 +15,10 @@ namespace nuvor {
 
 class BarCheck final : public EventSink {
  public:
-  // `whole_ticks`: ticks per whole note of the compile.
-  BarCheck(TextWriter& report, std::int16_t whole_ticks) : report_(report), whole_(whole_ticks) {}
+  // `whole_ticks`: ticks per whole note of the compile; every report begins
+  // with `prefix` ("song.NVS: ").
+  BarCheck(TextWriter& report, std::int16_t whole_ticks, std::string_view prefix = {})
+      : report_(report), prefix_(prefix), whole_(whole_ticks) {}
 
   void note(std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool) override {}
   void pause(std::int16_t, std::int16_t) override {}
@@ -34,6 +38,7 @@ class BarCheck final : public EventSink {
 
  private:
   TextWriter& report_;
+  std::string prefix_;
   std::int16_t whole_;
   std::int16_t numerator_ = 4;
   std::int16_t denominator_ = 4;

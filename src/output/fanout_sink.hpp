@@ -12,13 +12,21 @@ namespace nuvor {
 
 class FanoutSink final : public EventSink {
  public:
-  static constexpr std::size_t kMaxSinks = 4;
+  static constexpr std::size_t kMaxSinks = 8;
 
   // Null entries are skipped; more than kMaxSinks are not kept.
   FanoutSink(std::initializer_list<EventSink*> sinks) {
     for (EventSink* sink : sinks) {
-      if (sink != nullptr && count_ < kMaxSinks) sinks_[count_++] = sink;
+      add(sink);
     }
+  }
+
+  // Returns false (and keeps nothing) when kMaxSinks are kept already.
+  bool add(EventSink* sink) {
+    if (sink == nullptr) return true;
+    if (count_ == kMaxSinks) return false;
+    sinks_[count_++] = sink;
+    return true;
   }
 
   void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,

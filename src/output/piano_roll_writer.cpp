@@ -71,6 +71,8 @@ PianoRollWriter::PianoRollWriter(TextWriter& out, std::int16_t whole_ticks,
 
   const int height = system_top(systems_) + (cut_short_ ? kBand : 0);
   out_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  out_.write(kPianoRollMark);
+  out_.put('\n');
   out_.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
   out_.write_int(kWidth);
   out_.write("\" height=\"");

@@ -21,11 +21,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 
 namespace nuvor {
+
+// The comment on the picture's second line: it tells nvs2mid that a file is
+// one of its piano rolls, which it may replace.
+inline constexpr std::string_view kPianoRollMark = "<!-- piano roll written by nvs2mid -->";
 
 // Measures what the piano roll needs to know in advance.
 class PieceExtent final : public EventSink {

@@ -1,0 +1,39 @@
+// nvs2mid's writer of each output format, behind one small interface: the
+// compile's events go in, the file's bytes come out. Each format's hook-up
+// is one class in format_writers.cpp and one case in make_format_writer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "driver/output_formats.hpp"
+#include "io/byte_io.hpp"
+#include "io/text_writer.hpp"
+#include "output/event_sink.hpp"
+#include "output/piano_roll_writer.hpp"
+
+namespace nuvor {
+
+// What a first compile measured, for formats that must say it up front.
+struct PieceMeasure {
+  std::int16_t whole_ticks = 192;
+  std::uint64_t midi_track_bytes = 0;  // the MIDI track body's length
+  PieceExtent extent;                  // the piano roll's pitch range and length
+};
+
+class FormatWriter {
+ public:
+  virtual ~FormatWriter() = default;
+  virtual EventSink& events() = 0;
+  // Writes what remains. Returns an empty text when all went out, else what
+  // went wrong (the file's name is added by the caller).
+  virtual std::string finish() = 0;
+};
+
+// A writer for `format` into `file`; what the format cannot hold goes to
+// `warnings` as one line each.
+std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
+                                                 const PieceMeasure& measure, TextWriter& warnings);
+
+}  // namespace nuvor

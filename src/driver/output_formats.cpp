@@ -1,0 +1,92 @@
+#include "driver/output_formats.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "output/piano_roll_writer.hpp"
+
+namespace nuvor {
+
+namespace {
+
+// A Standard MIDI File as the MIDI writer makes it: a six-byte header chunk
+// for format 0 with one track.
+bool looks_like_our_midi(std::string_view head) {
+  constexpr std::string_view kHead("MThd\0\0\0\6\0\0\0\1", 12);
+  return head.starts_with(kHead);
+}
+
+bool looks_like_our_piano_roll(std::string_view head) {
+  const std::size_t first_line_end = head.find('\n');
+  if (first_line_end == std::string_view::npos || !head.starts_with("<?xml")) return false;
+  std::string_view second_line = head.substr(first_line_end + 1);
+  second_line = second_line.substr(0, second_line.find('\n'));
+  if (second_line.ends_with('\r')) second_line.remove_suffix(1);
+  return second_line == kPianoRollMark;
+}
+
+constexpr OutputFormatInfo kFormats[] = {
+    {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
+    {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
+};
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+const OutputFormatInfo* format_for_file(std::string_view file_name) {
+  const std::size_t slash = file_name.rfind('/');
+  const std::string_view base =
+      slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return nullptr;
+  const std::string_view extension = base.substr(dot);
+  for (const OutputFormatInfo& info : kFormats) {
+    for (std::string_view known : info.extensions) {
+      if (!known.empty() && equal_ignoring_case(extension, known)) return &info;
+    }
+  }
+  return nullptr;
+}
+
+const OutputFormatInfo* format_named(std::string_view name) {
+  for (const OutputFormatInfo& info : kFormats) {
+    if (equal_ignoring_case(name, info.name)) return &info;
+  }
+  return nullptr;
+}
+
+const OutputFormatInfo& format_info(OutputFormat format) {
+  for (const OutputFormatInfo& info : kFormats) {
+    if (info.format == format) return info;
+  }
+  return kFormats[0];  // every enumerator has its row
+}
+
+std::string known_extensions() {
+  std::string list;
+  for (const OutputFormatInfo& info : kFormats) {
+    for (std::string_view known : info.extensions) {
+      if (known.empty()) continue;
+      if (!list.empty()) list += ", ";
+      list += known;
+    }
+  }
+  return list;
+}
+
+std::string known_format_names() {
+  std::string list;
+  for (const OutputFormatInfo& info : kFormats) {
+    if (!list.empty()) list += ", ";
+    list += info.name;
+  }
+  return list;
+}
+
+}  // namespace nuvor
