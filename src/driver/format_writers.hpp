@@ -11,16 +11,8 @@
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
-#include "output/piano_roll_writer.hpp"
 
 namespace nuvor {
-
-// What a first compile measured, for formats that must say it up front.
-struct PieceMeasure {
-  std::int16_t whole_ticks = 192;
-  std::uint64_t midi_track_bytes = 0;  // the MIDI track body's length
-  PieceExtent extent;                  // the piano roll's pitch range and length
-};
 
 class FormatWriter {
  public:
@@ -31,9 +23,9 @@ class FormatWriter {
   virtual std::string finish() = 0;
 };
 
-// A writer for `format` into `file`; what the format cannot hold goes to
-// `warnings` as one line each.
-std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, ByteSink& file,
-                                                 const PieceMeasure& measure, TextWriter& warnings);
+// A writer for `format` into `file`, which it may go back over; what the
+// format cannot hold goes to `warnings` as one line each.
+std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, SeekableSink& file,
+                                                 std::int16_t whole_ticks, TextWriter& warnings);
 
 }  // namespace nuvor

@@ -2,15 +2,17 @@
 // a bar check. This file only handles the command line, the files, the
 // environment and the exit status; the writers live in the core.
 //
-// Each source is compiled twice: the first pass measures (the MIDI track's
-// length, which the file header must give first, and the piano roll's
-// extent), the second writes. Both passes see the same bytes, so they agree;
-// memory stays the same whatever the length of the piece.
+// Each source is read once, so standard input and pipes serve as sources;
+// the outputs are written to new files that replace the old ones together
+// once all are complete (driver/output_file.hpp). Memory stays the same
+// whatever the length of the piece.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,10 @@
 #include "driver/output_file.hpp"
 #include "driver/source_file.hpp"
 #include "io/byte_io.hpp"
+#include "io/file_identity.hpp"
+#include "io/interrupt_cleanup.hpp"
+#include "io/output_group.hpp"
+#include "io/standard_descriptors.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
 #include "output/compiler_diagnostics.hpp"
@@ -104,12 +110,41 @@ struct Output {
   nuvor::OutputRequest request;
   nuvor::OutputFile file;
   std::unique_ptr<nuvor::FormatWriter> writer;
+  std::string shown() const { return file.is_standard_output() ? "standard output" : request.name; }
 };
+
+std::string reason(int error) {
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
 
 // The outputs of one source: those asked for, or the MIDI file next to it.
 std::vector<nuvor::OutputRequest> outputs_for(const Run& run, const std::string& source) {
   if (!run.options.outputs.empty()) return run.options.outputs;
   return {{nuvor::nvs2mid_output_name(source, ".mid"), nuvor::OutputFormat::kMidi}};
+}
+
+// Whether the outputs are files apart from the sources and from each other,
+// however each is spelled (links, "./", ".."); says why not when not.
+bool outputs_apart(Run& run, const std::vector<nuvor::OutputRequest>& requests,
+                   const nuvor::SourceFile& source) {
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const std::string& name = requests[i].name;
+    if (name == nuvor::kStandardStream) continue;
+    bool is_source = nuvor::names_file(name, source.identity());
+    for (const struct stat& other : run.sources)
+      is_source = is_source || nuvor::names_file(name, other);
+    if (is_source) {
+      say(run.err, "won't overwrite the source " + name);
+      return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (nuvor::same_output(requests[j].name, name)) {
+        say(run.err, "-o " + requests[j].name + " and -o " + name + " are one file");
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // Whether every output may be written; says why not when one may not.
@@ -131,20 +166,6 @@ bool outputs_allowed(Run& run, const std::vector<nuvor::OutputRequest>& requests
   return true;
 }
 
-// First pass: what the writers must know before they start.
-bool measure(nuvor::SourceFile& source, const nuvor::CompileSettings& settings,
-             nuvor::PieceMeasure& measure, nuvor::PieceSummary& summary) {
-  nuvor::NullSink null_sink;
-  auto quiet = std::make_unique<nuvor::TextWriter>(null_sink);
-  nuvor::FdSource bytes(source.fd());
-  auto midi = std::make_unique<nuvor::MidiTrackWriter>(null_sink, *quiet, measure.whole_ticks);
-  nuvor::FanoutSink all{midi.get(), &measure.extent, &summary};
-  nuvor::compile(bytes, all, *quiet, settings);
-  midi->finish();
-  measure.midi_track_bytes = midi->track_bytes();
-  return !bytes.failed();
-}
-
 // The last line about a source with syntax errors: where the compile stopped
 // (or that it went on past them) and what the outputs hold.
 std::string faulty_source_note(bool accepted, const std::string& written, std::size_t count) {
@@ -160,6 +181,22 @@ std::string faulty_source_note(bool accepted, const std::string& written, std::s
   return note;
 }
 
+// Finishes every writer; false, having said why, when one of them failed.
+bool finish_outputs(Run& run, std::vector<std::unique_ptr<Output>>& outputs) {
+  bool all_written = true;
+  for (auto& each : outputs) {
+    Output& output = *each;
+    std::string problem = output.writer->finish();
+    if (!output.file.finish() && problem.empty()) problem = "can't write";
+    if (problem.empty()) continue;
+    say(run.err, problem + " " + output.shown() + reason(output.file.error()));
+    all_written = false;
+  }
+  return all_written;
+}
+
+// One source into its outputs: one reading of the source, and the outputs
+// replaced together, all of them or none.
 int convert(Run& run, const std::string& argument) {
   const std::string name = nuvor::nvs2mid_source_name(argument);
   nuvor::SourceFile source;
@@ -168,37 +205,23 @@ int convert(Run& run, const std::string& argument) {
     return kFileError;
   }
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
+  if (!outputs_apart(run, requests, source)) return kUsageError;
   if (!outputs_allowed(run, requests)) return kFileError;
+
+  nuvor::OutputGroup group;
   std::vector<std::unique_ptr<Output>> outputs;
+  nuvor::PieceSummary summary(run.whole_ticks);
+  nuvor::FanoutSink all{&summary};
   for (const nuvor::OutputRequest& request : requests) {
     outputs.push_back(std::make_unique<Output>());
-    outputs.back()->request = request;
-  }
-
-  nuvor::CompileSettings settings;
-  settings.whole_ticks = run.whole_ticks;
-  auto measured = std::make_unique<nuvor::PieceMeasure>();
-  measured->whole_ticks = run.whole_ticks;
-  nuvor::PieceSummary summary(run.whole_ticks);
-  if (!measure(source, settings, *measured, summary) || !source.rewind()) {
-    say(run.err, "can't read " + source.display_name());
-    return kFileError;
-  }
-  if (measured->midi_track_bytes > 0xFFFFFFFFu) {
-    say(run.err, source.display_name() + ": the piece is too long for one MIDI track");
-    return kFileError;
-  }
-
-  // Second pass: write.
-  nuvor::FanoutSink all{};
-  for (auto& each : outputs) {
-    Output& output = *each;
-    if (!output.file.open(output.request.name)) {
-      say(run.err, "can't open " + output.request.name + " for output");
+    Output& output = *outputs.back();
+    output.request = request;
+    if (!output.file.open(group, request.name)) {
+      say(run.err, "can't open " + request.name + " for output" + reason(output.file.error()));
       return kFileError;
     }
     output.writer =
-        nuvor::make_format_writer(output.request.format, output.file, *measured, run.err);
+        nuvor::make_format_writer(request.format, output.file, run.whole_ticks, run.err);
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
@@ -207,41 +230,39 @@ int convert(Run& run, const std::string& argument) {
         std::make_unique<nuvor::BarCheck>(run.err, run.whole_ticks, source.display_name() + ": ");
     all.add(check.get());
   }
+  nuvor::CompileSettings settings;
+  settings.whole_ticks = run.whole_ticks;
   nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name());
   settings.diagnostics = &diagnostics;
   nuvor::FdSource bytes(source.fd());
   const bool accepted = nuvor::compile(bytes, all, run.err, settings);
 
-  int status = kOk;
+  if (bytes.failed()) {
+    say(run.err, "can't read " + source.display_name() + reason(bytes.error()));
+    return kFileError;  // the group, abandoned, removes every new file
+  }
+  if (!finish_outputs(run, outputs)) return kFileError;
+  if (!group.commit()) {
+    say(run.err, "can't write " + group.failed_name() + reason(group.error()));
+    return kFileError;
+  }
+
   std::string written_names;
-  std::size_t written_count = 0;
   for (auto& each : outputs) {
-    Output& output = *each;
-    std::string problem = output.writer->finish();
-    if (!output.file.close() && problem.empty()) problem = "can't write";
-    const std::string shown =
-        output.file.is_standard_output() ? "standard output" : output.request.name;
-    if (!problem.empty()) {
-      say(run.err, problem + " " + shown);
-      status = kFileError;
-      continue;
-    }
+    const Output& output = *each;
     if (!output.file.is_standard_output()) run.written.push_back(output.request.name);
-    written_names += (written_names.empty() ? "" : ", ") + shown;
-    ++written_count;
+    written_names += (written_names.empty() ? "" : ", ") + output.shown();
     if (!run.options.quiet) {
-      run.err.write("wrote " + shown + " (" + nuvor::file_size_text(output.file.bytes()) + ", " +
-                    std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
+      run.err.write("wrote " + output.shown() + " (" + nuvor::file_size_text(output.file.bytes()) +
+                    ", " + std::to_string(summary.bars()) +
+                    (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) + ")\n");
     }
   }
-  if (bytes.failed()) {
-    say(run.err, "can't read " + source.display_name());
-    return kFileError;
-  }
+  int status = kOk;
   if (!accepted || diagnostics.syntax_errors() > 0) {
     diagnostics.error(diagnostics.last_error_line(),
-                      faulty_source_note(accepted, written_names, written_count));
+                      faulty_source_note(accepted, written_names, outputs.size()));
     status = worse(status, kSourceFaulty);
   }
   if (check && check->reported() > 0) status = worse(status, kBarsDoNotFit);
@@ -249,14 +270,9 @@ int convert(Run& run, const std::string& argument) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  nuvor::FdSink stdout_sink(STDOUT_FILENO);
-  nuvor::FdSink stderr_sink(STDERR_FILENO);
-  nuvor::TextWriter out(stdout_sink);
-  nuvor::TextWriter err(stderr_sink);
-
+// The run once the descriptors and signals are set up: the status it ends
+// with, before standard output and standard error are checked.
+int run_all(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
   nuvor::Nvs2midOptions options;
   const std::string problem = nuvor::parse_nvs2mid_options(argc, argv, options);
   if (!problem.empty()) {
@@ -291,5 +307,33 @@ int main(int argc, char** argv) {
   int status = kOk;
   for (const std::string& argument : options.sources)
     status = worse(status, convert(run, argument));
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any file is opened, so that none becomes the console.
+  if (!nuvor::open_missing_standard_descriptors()) return kFileError;
+  nuvor::remove_files_on_interrupt();
+
+  nuvor::FdSink stdout_sink(STDOUT_FILENO);
+  nuvor::FdSink stderr_sink(STDERR_FILENO);
+  nuvor::TextWriter out(stdout_sink);
+  nuvor::TextWriter err(stderr_sink);
+  int status = kFileError;
+  try {
+    status = run_all(argc, argv, out, err);
+  } catch (const std::bad_alloc&) {
+    // Every new file of the run is removed by now; the old ones stand.
+    constexpr std::string_view kOutOfMemory = "nvs2mid: out of memory\r\n";
+    err.flush();
+    if (::write(STDERR_FILENO, kOutOfMemory.data(), kOutOfMemory.size()) < 0) return kFileError;
+    return kFileError;
+  }
+  // Text that did not reach standard output or standard error is lost work.
+  out.flush();
+  err.flush();
+  if (out.failed() || err.failed()) return worse(status, kFileError);
   return status;
 }

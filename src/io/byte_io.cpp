@@ -23,6 +23,7 @@ std::size_t FdSource::read(char* buffer, std::size_t capacity) {
     if (errno == EINTR) continue;
     // A read error ends the input; the driver reports it after the compile.
     failed_ = true;
+    error_ = errno;
     return 0;
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,10 +44,22 @@ class FdSource final : public ByteSource {
   explicit FdSource(int fd) : fd_(fd) {}
   std::size_t read(char* buffer, std::size_t capacity) override;
   bool failed() const { return failed_; }
+  // The errno of the failed read, for the message.
+  int error() const { return error_; }
 
  private:
   int fd_;
   bool failed_ = false;
+  int error_ = 0;
+};
+
+// A sink that can also go back and write over bytes already written: the
+// MIDI file's head gives the track's length, known only once it is written.
+class SeekableSink : public ByteSink {
+ public:
+  // Writes `size` bytes at `offset` from the first byte written, over what
+  // stands there; false when that failed.
+  virtual bool write_at(std::uint64_t offset, const char* data, std::size_t size) = 0;
 };
 
 // Appends to a string the caller owns.
