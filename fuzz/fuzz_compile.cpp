@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/byte_io.hpp"
 #include "driver/compile.hpp"
+#include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "output/listing_writer.hpp"
 

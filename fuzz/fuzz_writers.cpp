@@ -1,6 +1,6 @@
 // libFuzzer target: one compile of arbitrary bytes into every writer at
-// once (the MIDI track, the piano roll, the bar check and the listing on its
-// own thread), each output then checked by a reader of its format.
+// once (the MIDI track, the piano roll through its event spool, the bar check
+// and the listing on its own thread), each output then checked by a reader of its format.
 //
 // Input layout: three header bytes, then the source.
 //   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
@@ -29,6 +29,7 @@
 #include "io/text_writer.hpp"
 #include "midi_check.hpp"
 #include "output/bar_check.hpp"
+#include "output/event_spool.hpp"
 #include "output/fanout_sink.hpp"
 #include "output/listing_writer.hpp"
 #include "output/midi_writer.hpp"
@@ -117,10 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int16_t whole = in.settings.whole_ticks;
 
   nuvor::NullSink null_sink;
-  nuvor::TextWriter quiet(null_sink);
-  nuvor::PieceExtent extent;
-  nuvor::compile(in.source, extent, quiet, in.settings);
-
   std::string track;
   std::string svg;
   std::string threaded;
@@ -131,12 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nuvor::TextWriter svg_text(svg_sink);
     nuvor::TextWriter console(null_sink);
     nuvor::MidiTrackWriter midi(track_sink, console, whole);
-    nuvor::PianoRollWriter roll(svg_text, whole, extent);
+    // The piano roll as nvs2mid draws it: from the events kept in a spool
+    // while the compile measures the piece.
+    nuvor::PieceExtent extent;
+    nuvor::EventSpool spool;
     nuvor::BarCheck check(console, whole);
     nuvor::ThreadedListing listing(threaded_sink);
-    nuvor::FanoutSink all{&midi, &roll, &check, &listing};
+    nuvor::FanoutSink all{&midi, &extent, &spool, &check, &listing};
     nuvor::compile(in.source, all, console, in.settings);
     if (!midi.finish()) fail("the MIDI writer failed on memory");
+    nuvor::PianoRollWriter roll(svg_text, whole, extent);
+    if (!spool.replay(roll)) fail("the event spool lost events");
     roll.finish();
     svg_text.flush();
     if (!listing.finish()) fail("the threaded listing failed on memory");

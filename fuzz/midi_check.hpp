@@ -18,8 +18,8 @@ namespace nuvor::fuzzing {
 inline const char* midi_file_fault(std::string_view file) {
   const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(file[at]); };
   const auto be32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(byte(at)) << 24 | static_cast<std::uint32_t>(byte(at + 1))
-                                                             << 16 |
+    return static_cast<std::uint32_t>(byte(at)) << 24 |
+           static_cast<std::uint32_t>(byte(at + 1)) << 16 |
            static_cast<std::uint32_t>(byte(at + 2)) << 8 | byte(at + 3);
   };
   if (file.size() < 22 || file.substr(0, 4) != "MThd" || be32(4) != 6) return "no header chunk";
