@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "io/byte_io.hpp"
 #include "driver/compile.hpp"
+#include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 #include "output/listing_writer.hpp"
