@@ -16,8 +16,9 @@
 //
 // The file header must give the track's length before the track, so the
 // writer produces only the track body; midi_file_head() gives the 22 bytes
-// that go in front once the body's length is known (the driver measures it
-// in a first pass, tests keep the body in memory).
+// that go in front once the body's length is known (nvs2mid writes them with
+// a length of 0 first and fills the length in once the track is written;
+// tests keep the body in memory).
 #pragma once
 
 #include <array>

@@ -15,8 +15,9 @@
 // the earlier one there. The first piece of every note has the class "note".
 //
 // The picture's size must stand in its first line, so the writer needs the
-// piece's extent (its pitch range and length) before it starts: a first
-// compile into a PieceExtent measures it, a second one draws.
+// piece's extent (its pitch range and length) before it starts: a
+// PieceExtent measures it while the compile's events wait in an EventSpool,
+// and the writer then draws them from the spool.
 #pragma once
 
 #include <array>
