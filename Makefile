@@ -1,8 +1,11 @@
 # Everything a fresh machine needs: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
 BUILD := build
+# Where make install puts the programs (PREFIX/bin) and their manual pages
+# (PREFIX/share/man/man1).
+PREFIX ?= /usr/local
 
-.PHONY: all setup setup-build release debug asan demo test bench fuzz format clean
+.PHONY: all setup setup-build release debug asan demo test install bench fuzz format clean
 
 all: release
 
@@ -36,6 +39,10 @@ test: setup debug asan
 	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
 	@if [ -f fuzz/smoke.sh ]; then bash fuzz/smoke.sh; fi
+
+# The release build, installed; DESTDIR is honoured for packaging.
+install: setup-build release
+	cmake --install $(BUILD)/release --prefix "$(PREFIX)"
 
 bench: setup
 	@bash bench/run.sh

@@ -34,3 +34,20 @@ for fuzzer in "${fuzzers[@]}"; do
   echo "fuzz smoke: $name passed ($share s)"
   rm -rf "$scratch"
 done
+
+# The piece file's reader: a few seconds from the example piece.
+piece_seconds="${FUZZ_SMOKE_PIECE_SECONDS:-5}"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/nuvor-fuzz-piece.XXXXXX")"
+mkdir -p "$scratch/corpus" "$scratch/artifacts"
+cp "$root"/examples/*.piece "$scratch/corpus/"
+status=0
+"$(dirname "$fuzzer")/fuzz_piece_file" -max_total_time="$piece_seconds" -timeout=1 \
+  -rss_limit_mb=1024 -max_len=4096 -artifact_prefix="$scratch/artifacts/" \
+  "$scratch/corpus" >"$scratch/log" 2>&1 || status=$?
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$scratch/artifacts")" ]; then
+  tail -n 60 "$scratch/log"
+  echo "fuzz smoke (piece file): FAILED (status $status); log and findings in $scratch" >&2
+  exit 1
+fi
+echo "fuzz smoke (piece file): passed ($piece_seconds s)"
+rm -rf "$scratch"

@@ -10,5 +10,11 @@ for src in examples/*.NVS; do
   echo "$src -> $out/$name.NVD"
   # The same piece as a MIDI file and a piano roll.
   # nvs2mid names each file it writes on standard error.
-  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -- "$src"
+  "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -- "$src"
+done
+# Pieces of several parts: one MIDI file with a track per part, and the bar
+# check of every part.
+for piece in examples/*.piece; do
+  name=$(basename "$piece" .piece)
+  "$build/nvs2mid" --force --check -o "$out/$name.mid" -- "$piece"
 done

@@ -17,6 +17,7 @@ test_packages=(
   libxml2-dev                    # the fuzzer reads the piano roll back
   midicsv                        # reads our MIDI files back in the tests
   python3                        # test helpers
+  groff-base man-db              # checks and shows the manual pages
 )
 
 case "$target" in

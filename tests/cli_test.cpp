@@ -568,6 +568,54 @@ TEST(CommandLineSettled, ASeparateCopyIsNotTheSource) {
   EXPECT_EQ(read_file(dir / "song.NVS"), "C4");
 }
 
+// `nuvor *.NVS` with two sources gives the second one as the listing's name:
+// an existing file whose name ends in ".NVS" in any case is kept as a source.
+TEST(CommandLineSettled, ListingNamingAnotherSource) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string existing;  // written before the run, besides lullaby.NVS
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"lullaby.NVS", "waltz.NVS"}, "waltz.NVS", true},
+      {{"lullaby", "waltz.nvs"}, "waltz.nvs", true},
+      {{"lullaby", "sub/waltz.Nvs"}, "sub/waltz.Nvs", true},
+      {{"dlullaby.NVS", "waltz.NVS", "third.NVS"}, "waltz.NVS", true},  // trace on, a third
+      {{"lullaby", "waltz.NVSX"}, "waltz.NVSX", false},  // another extension: replaced
+      {{"lullaby", "new.NVS"}, "", false},  // no such file: the listing's name, as always
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    TempDir dir;
+    dir.write("lullaby.NVS", "C4");
+    dir.write("dlullaby.NVS", "C4");
+    const std::string content = "T90 L4 C E G |\n";
+    if (!c.existing.empty()) dir.write(c.existing, content);
+    const auto before = dir.entries();
+    const ProcessResult r = run_nuvor(dir.path(), c.args);
+    if (c.refused) {
+      EXPECT_EQ(r.exit_code, 255);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(after_banner(r.err), "NUVOR:Won't overwrite the source " + c.args[1] + "\r\n");
+      EXPECT_EQ(read_file(dir / c.existing), content) << "the source was touched";
+      EXPECT_EQ(dir.entries(), before);
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(read_file(dir / c.args[1]), crlf(kListingC4));
+    }
+  }
+}
+
+TEST(CommandLineNames, SourceLikeListingNames) {
+  EXPECT_TRUE(looks_like_a_source_name("waltz.NVS"));
+  EXPECT_TRUE(looks_like_a_source_name("../x/waltz.nVs"));
+  EXPECT_TRUE(looks_like_a_source_name(".NVS"));
+  EXPECT_FALSE(looks_like_a_source_name("NVS"));
+  EXPECT_FALSE(looks_like_a_source_name("waltz.NVD"));
+  EXPECT_FALSE(looks_like_a_source_name("waltz.NVS.bak"));
+  EXPECT_FALSE(looks_like_a_source_name("waltzNVS"));
+}
+
 TEST(CommandLineSettled, ListingThatCannotBeWritten) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   struct Case {

@@ -162,6 +162,37 @@ const Case kCases[] = {
      [](EventSink& s) { s.key_signature(8, true); },
      {"1, 0, Tempo, 500000"},
      "key signature of 8 sharps left out"},
+    // ":#65535:" wraps to -1 sharps in the listing: no count below 0 is a key.
+    {"key_signature_below_zero_is_left_out_as_no_key",
+     [](EventSink& s) {
+       s.key_signature(-1, true);
+       s.key_signature(-3, false);
+     },
+     {"1, 0, Tempo, 500000"},
+     "key signature of -1 sharps left out: a count below 0 is no key"},
+    // V57360 wraps to a velocity of 128 in the listing; MIDI holds 1 to 127.
+    {"velocity_above_127_is_written_as_127",
+     [](EventSink& s) {
+       s.note(60, 48, 42, 128, false);
+       s.note(62, 48, 42, 32767, false);
+     },
+     {"1, 0, Tempo, 500000", "1, 0, Note_on_c, 0, 60, 127", "1, 42, Note_off_c, 0, 60, 0",
+      "1, 48, Note_on_c, 0, 62, 127", "1, 90, Note_off_c, 0, 62, 0"}},
+    {"empty_quoted_text_gives_no_text_event",
+     [](EventSink& s) {
+       s.quoted_text("");
+       s.quoted_text_end();
+       s.note(60, 48, 42, 64, false);
+     },
+     {"1, 0, Tempo, 500000", "1, 0, Note_on_c, 0, 60, 64", "1, 42, Note_off_c, 0, 60, 0"}},
+    {"clocks_per_click_are_one_beat_and_at_least_one",
+     [](EventSink& s) {
+       s.time_signature(3, 16);
+       s.time_signature(5, 64);
+       s.time_signature(7, 128);
+     },
+     {"1, 0, Tempo, 500000", "1, 0, Time_signature, 3, 4, 6, 8", "1, 0, Time_signature, 5, 6, 1, 8",
+      "1, 0, Time_signature, 7, 7, 1, 8"}},
     {"quoted_text_becomes_one_text_event_where_it_stands",
      [](EventSink& s) {
        s.note(60, 48, 42, 64, false);

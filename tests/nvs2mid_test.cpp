@@ -25,12 +25,12 @@ ProcessResult run_in(const TempDir& dir, const char* program, std::vector<std::s
   return run_process(program, options);
 }
 
-// Standard output is a text stream: every line ends in CR LF.
-std::string crlf_lines(std::initializer_list<std::string_view> lines) {
+// nvs2mid ends the lines of its messages with a line feed alone.
+std::string lines_of(std::initializer_list<std::string> lines) {
   std::string text;
-  for (std::string_view line : lines) {
+  for (const std::string& line : lines) {
     text += line;
-    text += "\r\n";
+    text += "\n";
   }
   return text;
 }
@@ -185,7 +185,7 @@ TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "warn"});
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_EQ(run.out, "");
-  const std::string expected = crlf_lines(
+  const std::string expected = lines_of(
       {"warn.NVS:1: warning: a key number after K must be 13 to 127; that tone is left out",
        "warn.NVS:2: warning: the octave is above the highest one; it stays where it was",
        "warn.NVS:3: error: the letter H can't stand here; it takes the end of the piece, a key "
@@ -207,15 +207,67 @@ TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "bars", "--check"});
   EXPECT_EQ(run.exit_code, 4) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, crlf_lines({"bars.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192",
-                                 "bars.NVS: bar 3 holds 168 ticks, TIME 4/4 needs 192",
-                                 "bars.NVS: bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
+  EXPECT_EQ(run.err, lines_of({"bars.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192",
+                               "bars.NVS: bar 3 holds 168 ticks, TIME 4/4 needs 192",
+                               "bars.NVS: bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
   // Without --check nothing is said, and a piece whose bars fit passes the check.
   const ProcessResult plain = run_in(dir, NVS2MID_BINARY, {"-q", "bars"});
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(plain.err, "");
   dir.write("fits.NVS", ":3/4: L4 C C C | C2. |\n");
   EXPECT_EQ(run_in(dir, NVS2MID_BINARY, {"-q", "--check", "fits"}).exit_code, 0);
+}
+
+// "-" reads the source from standard input; "-o -" writes the output on
+// standard output, in the format --format names.
+TEST(Nvs2mid, StandardInputAndOutput) {
+  TempDir dir("nvs2mid");
+  ProcessOptions options;
+  options.cwd = dir.path();
+  options.env = {{"DEV", std::nullopt}};
+  options.stdin_data = "T100 L4 C E (CEG)2 |\n";
+  options.args = {"-q", "-", "-o", "-", "--format", "midi"};
+  const ProcessResult midi = run_process(NVS2MID_BINARY, options);
+  ASSERT_EQ(midi.exit_code, 0) << midi.err;
+  EXPECT_EQ(midi.err, "");
+  dir.write("from_stdout.mid", midi.out);
+  const MidiCsv csv = read_midi(dir / "from_stdout.mid");
+  EXPECT_EQ(csv.errors, "");
+  EXPECT_EQ(performance_from_midi(csv).notes.size(), 5u);
+  EXPECT_EQ(performance_from_midi(csv).tempos, (std::vector<TimedValue>{{0, "100"}}));
+
+  options.args = {"-", "-o", "-", "--format=svg"};
+  const ProcessResult roll = run_process(NVS2MID_BINARY, options);
+  ASSERT_EQ(roll.exit_code, 0) << roll.err;
+  EXPECT_EQ(roll.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(roll.out.find("</svg>"), std::string::npos);
+  EXPECT_EQ(roll.err.rfind("wrote standard output (", 0), 0u) << roll.err;
+
+  // Messages about standard input name it as compilers do.
+  options.stdin_data = "C H\n";
+  options.args = {"-q", "-", "-o", "typo.mid"};
+  const ProcessResult typo = run_process(NVS2MID_BINARY, options);
+  EXPECT_EQ(typo.exit_code, 3);
+  EXPECT_EQ(typo.err.rfind("<stdin>:1: error: the letter H can't stand here", 0), 0u) << typo.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "typo.mid"));
+}
+
+// Each written file is named with its size, bars and playing time.
+TEST(Nvs2mid, NamesWhatItWrote) {
+  TempDir dir("nvs2mid");
+  // At T60 a quarter note lasts a second: three bars of 4/4 play 12 seconds.
+  dir.write("song.NVS", "T60 L4 C D E F | G2 G2 | C1 |\n");
+  dir.write("short.NVS", "T120 L8 C D E\n");  // one bar, not closed: 0.75 s, shown as 0:01
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"song", "short", "-"});
+  EXPECT_EQ(run.exit_code, 2) << run.err;  // "-" without -o: nothing is written
+  EXPECT_FALSE(std::filesystem::exists(dir / "song.mid"));
+  const ProcessResult ok = run_in(dir, NVS2MID_BINARY, {"song", "short"});
+  ASSERT_EQ(ok.exit_code, 0) << ok.err;
+  const auto size = [&](const char* name) {
+    return std::to_string(std::filesystem::file_size(dir / name));
+  };
+  EXPECT_EQ(ok.err, lines_of({"wrote song.mid (" + size("song.mid") + " B, 3 bars, 0:12)",
+                              "wrote short.mid (" + size("short.mid") + " B, 1 bar, 0:01)"}));
 }
 
 // Every file in the tree under `root`, by its path relative to it.
@@ -311,7 +363,8 @@ void PrintTo(const StatusCase& c, std::ostream* os) {
 
 class Nvs2midStatus : public ::testing::TestWithParam<StatusCase> {};
 
-// The folder holds song.NVS (fine), typo.NVS (a syntax error), tune.mid (a
+// The folder holds song.NVS (fine), typo.NVS (a syntax error), deep.NVS
+// (chords nested deeper than the compile takes), tune.mid (a
 // source with an odd name), other.mid and other.svg (files nvs2mid did not
 // write), old.mid (a MIDI file as nvs2mid writes them) and full.mid (a link
 // to a device that takes no bytes).
@@ -320,6 +373,7 @@ TEST_P(Nvs2midStatus, ExitsAsDocumented) {
   TempDir dir("nvs2mid");
   dir.write("song.NVS", "C D E\n");
   dir.write("typo.NVS", "C D H E\n");
+  dir.write("deep.NVS", "C\n" + std::string(40, '(') + "C" + std::string(40, ')') + "\n");
   dir.write("tune.mid", "C D E\n");
   dir.write("other.mid", "my notes\n");
   std::filesystem::create_symlink("/dev/full", dir / "full.mid");
@@ -441,6 +495,13 @@ INSTANTIATE_TEST_SUITE_P(
             3,
             "",
             "typo.NVS:1: error: the compile stopped here; typo.mid holds only the music before it"},
+        StatusCase{"nesting_too_deep_stops_the_compile",
+                   {"deep"},
+                   nullptr,
+                   3,
+                   "",
+                   "deep.NVS:2: error: the compile stopped here; deep.mid holds only the music "
+                   "before it"},
         StatusCase{"file_error_outweighs_syntax_error",
                    {"typo", "nothing"},
                    nullptr,

@@ -21,6 +21,18 @@ std::string output_name(std::string_view first_argument, const char* second_argu
   return derived_name(first_argument, ".NVD");
 }
 
+bool looks_like_a_source_name(std::string_view listing_name) {
+  constexpr std::string_view kExtension = ".NVS";
+  if (listing_name.size() < kExtension.size()) return false;
+  const std::string_view end = listing_name.substr(listing_name.size() - kExtension.size());
+  for (std::size_t i = 0; i < kExtension.size(); ++i) {
+    const char c = end[i];
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (upper != kExtension[i]) return false;
+  }
+  return true;
+}
+
 std::int16_t start_ticks(const char* dev_value) {
   if (dev_value == nullptr) return 192;
   const char* p = dev_value;

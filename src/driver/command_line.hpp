@@ -22,6 +22,11 @@ std::string output_name(std::string_view first_argument, const char* second_argu
 // `extension` (".mid"): the first argument up to its first '.' plus it.
 std::string derived_name(std::string_view first_argument, std::string_view extension);
 
+// True when a listing name given as the second argument ends in ".NVS" in
+// any case: such a file, when it exists, is taken for a source and kept
+// (`nuvor *.NVS` with two sources must not turn the second into a listing).
+bool looks_like_a_source_name(std::string_view listing_name);
+
 // Ticks per whole note from the text of "DEV" (nullptr when it is not set):
 // blanks skipped, one sign, decimal digits up to the first other character,
 // wrapped to 16 bits; 0 without digits; 192 when unset.

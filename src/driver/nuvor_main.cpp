@@ -69,7 +69,10 @@ int run(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
   const SourceFile source_file(source_fd);
 
   const std::string output = nuvor::output_name(argv[1], argc > 2 ? argv[2] : nullptr);
-  if (nuvor::names_file(output, source_info)) {
+  struct stat listing_info;
+  const bool names_a_source = argc > 2 && nuvor::looks_like_a_source_name(output) &&
+                              ::stat(output.c_str(), &listing_info) == 0;
+  if (names_a_source || nuvor::names_file(output, source_info)) {
     err.write("NUVOR:Won't overwrite the source " + output + "\n");
     return kFailure;
   }

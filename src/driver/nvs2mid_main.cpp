@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,12 @@
 #include "driver/format_writers.hpp"
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
+#include "driver/piece_command.hpp"
 #include "driver/source_file.hpp"
 #include "io/byte_io.hpp"
 #include "io/file_identity.hpp"
 #include "io/interrupt_cleanup.hpp"
+#include "io/line_feed_sink.hpp"
 #include "io/output_group.hpp"
 #include "io/standard_descriptors.hpp"
 #include "io/text_writer.hpp"
@@ -78,6 +81,8 @@ constexpr std::string_view kUsageText =
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
+    "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
+    "file, a track each.\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "A file that exists is replaced only when it holds what nvs2mid writes in its\n"
@@ -197,8 +202,78 @@ bool finish_outputs(Run& run, std::vector<std::unique_ptr<Output>>& outputs) {
 
 // One source into its outputs: one reading of the source, and the outputs
 // replaced together, all of them or none.
+
+// A piece file: its parts into one MIDI file (docs/pieces.md).
+int convert_piece(Run& run, const std::string& name) {
+  int status = kOk;
+  const std::optional<nuvor::Piece> piece = nuvor::load_piece(name, run.err, status);
+  if (!piece) return status;
+  for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
+  const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
+  for (const nuvor::OutputRequest& request : requests) {
+    if (request.format != nuvor::OutputFormat::kMidi) {
+      say(run.err,
+          "a piece of several parts is written as a MIDI file only, not as " + request.name);
+      return kUsageError;
+    }
+  }
+  if (!outputs_allowed(run, requests)) return kFileError;
+
+  nuvor::PieceMidiSettings settings;
+  settings.whole_ticks = run.whole_ticks;
+  settings.check_bars = run.options.check;
+  settings.compiler_reports = true;
+  nuvor::PieceSummary summary(run.whole_ticks);  // of the first part, which sets the tempos
+  settings.also_hears = [&summary](const nuvor::PiecePart&, std::size_t index) {
+    return index == 0 ? static_cast<nuvor::EventSink*>(&summary) : nullptr;
+  };
+  nuvor::AssembledPiece midi;
+  if (const std::string problem = midi.assemble(*piece, run.err, settings); !problem.empty()) {
+    say(run.err, problem);
+    return kFileError;
+  }
+  // Every output replaced together, as for a single source.
+  nuvor::OutputGroup group;
+  std::vector<std::unique_ptr<Output>> outputs;
+  for (const nuvor::OutputRequest& request : requests) {
+    outputs.push_back(std::make_unique<Output>());
+    Output& output = *outputs.back();
+    output.request = request;
+    if (!output.file.open(group, request.name)) {
+      say(run.err, "can't open " + request.name + " for output" + reason(output.file.error()));
+      return kFileError;
+    }
+    if (!midi.copy_to(output.file) || !output.file.finish()) {
+      say(run.err, "can't write " + output.shown() + reason(output.file.error()));
+      return kFileError;
+    }
+  }
+  if (!group.commit()) {
+    say(run.err, "can't write " + group.failed_name() + reason(group.error()));
+    return kFileError;
+  }
+  for (auto& each : outputs) {
+    const Output& output = *each;
+    const nuvor::OutputFile& file = output.file;
+    const std::string shown = output.shown();
+    if (!file.is_standard_output()) run.written.push_back(output.request.name);
+    if (!run.options.quiet) {
+      run.err.write("wrote " + shown + " (" + nuvor::file_size_text(file.bytes()) + ", " +
+                    std::to_string(piece->parts.size()) +
+                    (piece->parts.size() == 1 ? " part, " : " parts, ") +
+                    std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
+                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+    }
+  }
+  if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
+  if (midi.outcome().bar_reports > 0) status = worse(status, kBarsDoNotFit);
+  run.err.flush();
+  return status;
+}
+
 int convert(Run& run, const std::string& argument) {
   const std::string name = nuvor::nvs2mid_source_name(argument);
+  if (nuvor::is_piece_file(name)) return convert_piece(run, name);
   nuvor::SourceFile source;
   if (const std::string problem = source.open(name); !problem.empty()) {
     say(run.err, problem);
@@ -261,7 +336,7 @@ int convert(Run& run, const std::string& argument) {
   }
   int status = kOk;
   if (!accepted || diagnostics.syntax_errors() > 0) {
-    diagnostics.error(diagnostics.last_error_line(),
+    diagnostics.error(diagnostics.last_report_line(),
                       faulty_source_note(accepted, written_names, outputs.size()));
     status = worse(status, kSourceFaulty);
   }
@@ -317,8 +392,12 @@ int main(int argc, char** argv) {
   if (!nuvor::open_missing_standard_descriptors()) return kFileError;
   nuvor::remove_files_on_interrupt();
 
-  nuvor::FdSink stdout_sink(STDOUT_FILENO);
-  nuvor::FdSink stderr_sink(STDERR_FILENO);
+  // nvs2mid's own text ends its lines with a line feed alone, as the tools
+  // that read compiler messages expect.
+  nuvor::FdSink stdout_fd(STDOUT_FILENO);
+  nuvor::FdSink stderr_fd(STDERR_FILENO);
+  nuvor::LineFeedSink stdout_sink(stdout_fd);
+  nuvor::LineFeedSink stderr_sink(stderr_fd);
   nuvor::TextWriter out(stdout_sink);
   nuvor::TextWriter err(stderr_sink);
   int status = kFileError;
@@ -326,7 +405,7 @@ int main(int argc, char** argv) {
     status = run_all(argc, argv, out, err);
   } catch (const std::bad_alloc&) {
     // Every new file of the run is removed by now; the old ones stand.
-    constexpr std::string_view kOutOfMemory = "nvs2mid: out of memory\r\n";
+    constexpr std::string_view kOutOfMemory = "nvs2mid: out of memory\n";
     err.flush();
     if (::write(STDERR_FILENO, kOutOfMemory.data(), kOutOfMemory.size()) < 0) return kFileError;
     return kFileError;

@@ -66,8 +66,10 @@ std::string check_together(const Nvs2midOptions& options, std::string_view forma
     return "-o - needs --format (" + known_format_names() + ")";
   }
   if (!to_standard_output && !format_name.empty()) return "--format goes with -o -";
-  if (options.sources.front() == kStandardStream && options.outputs.empty()) {
-    return "a source read from standard input needs -o";
+  for (const std::string& source : options.sources) {
+    if (source == kStandardStream && options.outputs.empty()) {
+      return "a source read from standard input needs -o";
+    }
   }
   return {};
 }

@@ -11,9 +11,13 @@ namespace {
 
 // A Standard MIDI File as the MIDI writer makes it: a six-byte header chunk
 // for format 0 with one track.
+// Format 0 with its one track, or format 1 (a piece of several parts).
 bool looks_like_our_midi(std::string_view head) {
-  constexpr std::string_view kHead("MThd\0\0\0\6\0\0\0\1", 12);
-  return head.starts_with(kHead);
+  constexpr std::string_view kHeader("MThd\0\0\0\6", 8);
+  constexpr std::string_view kOneTrack("\0\0\0\1", 4);
+  constexpr std::string_view kFormatOne("\0\1", 2);
+  if (!head.starts_with(kHeader) || head.size() < 12) return false;
+  return head.substr(8, 4) == kOneTrack || head.substr(8, 2) == kFormatOne;
 }
 
 bool looks_like_our_piano_roll(std::string_view head) {

@@ -8,6 +8,7 @@ namespace nuvor {
 // ticks * d == whole * n so that a bar that cannot come out even (TIME 3/8
 // at 100 ticks per whole note needs 37 1/2) is reported with the exact need.
 void BarCheck::bar(std::int16_t number, std::int16_t ticks) {
+  ++bars_closed_;
   if (!have_time_ || denominator_ <= 0 || whole_ <= 0) return;
   const std::int64_t need_times_den = std::int64_t{whole_} * numerator_;
   if (std::int64_t{ticks} * denominator_ == need_times_den) return;

@@ -35,6 +35,8 @@ class BarCheck final : public EventSink {
 
   // Bars reported so far.
   long reported() const { return reported_; }
+  // Bar lines seen so far: the bars of a part, for comparing parts.
+  long bars_closed() const { return bars_closed_; }
 
  private:
   TextWriter& report_;
@@ -44,6 +46,7 @@ class BarCheck final : public EventSink {
   std::int16_t denominator_ = 4;
   bool have_time_ = false;
   long reported_ = 0;
+  long bars_closed_ = 0;
 };
 
 }  // namespace nuvor

@@ -135,6 +135,7 @@ void CompilerDiagnostics::begin(std::int64_t line, std::string_view kind) {
 }
 
 void CompilerDiagnostics::warning(std::string_view what, std::int64_t line) {
+  last_report_line_ = line;
   begin(line, "warning");
   out_.write(warning_in_words(what));
   out_.put('\n');
@@ -143,7 +144,7 @@ void CompilerDiagnostics::warning(std::string_view what, std::int64_t line) {
 void CompilerDiagnostics::syntax_error(std::int64_t line, std::string_view found,
                                        std::span<const std::string_view> expected) {
   ++syntax_errors_;
-  last_error_line_ = line;
+  last_report_line_ = line;
   begin(line, "error");
   out_.write(found_in_words(found));
   out_.write(" can't stand here");

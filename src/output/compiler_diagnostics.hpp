@@ -30,7 +30,9 @@ class CompilerDiagnostics final : public Diagnostics {
   void error(std::int64_t line, std::string_view text);
 
   long syntax_errors() const { return syntax_errors_; }
-  std::int64_t last_error_line() const { return last_error_line_; }
+  // The line of the last warning or error: where a compile that gave up
+  // stopped (a syntax error, or nesting too deep).
+  std::int64_t last_report_line() const { return last_report_line_; }
 
  private:
   void begin(std::int64_t line, std::string_view kind);
@@ -38,7 +40,7 @@ class CompilerDiagnostics final : public Diagnostics {
   TextWriter& out_;
   std::string file_name_;
   long syntax_errors_ = 0;
-  std::int64_t last_error_line_ = 0;
+  std::int64_t last_report_line_ = 0;
 };
 
 // The words for a token found where it cannot stand ("the letter H", "a

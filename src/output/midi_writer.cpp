@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace nuvor {
 
@@ -25,10 +26,15 @@ int encode_varlen(std::uint32_t value, unsigned char (&out)[kMaxVarlen]) {
   return n;
 }
 
-constexpr unsigned char kNoteOn = 0x90;   // channel 1
+constexpr unsigned char kNoteOn = 0x90;   // channel 1; the low four bits give the channel
 constexpr unsigned char kNoteOff = 0x80;  // channel 1
+constexpr unsigned char kControlChange = 0xB0;
+constexpr unsigned char kProgramChange = 0xC0;
+constexpr unsigned char kChannelVolume = 7;
+constexpr unsigned char kPan = 10;
 constexpr unsigned char kMeta = 0xFF;
 constexpr unsigned char kText = 0x01;
+constexpr unsigned char kTrackName = 0x03;
 constexpr unsigned char kEndOfTrack = 0x2F;
 constexpr unsigned char kSetTempo = 0x51;
 constexpr unsigned char kTimeSignature = 0x58;
@@ -71,12 +77,54 @@ std::array<char, 22> midi_file_head(const MidiTiming& timing, std::uint32_t trac
   return head;
 }
 
-MidiTrackWriter::MidiTrackWriter(ByteSink& track, TextWriter& warnings, std::int16_t whole_ticks)
-    : track_(track), warnings_(warnings), timing_(midi_timing(whole_ticks)) {}
+MidiTrackWriter::MidiTrackWriter(ByteSink& track, TextWriter& warnings, std::int16_t whole_ticks,
+                                 const MidiTrackOptions& options)
+    : track_(track),
+      warnings_(warnings),
+      timing_(midi_timing(whole_ticks)),
+      note_on_(static_cast<unsigned char>(kNoteOn | (options.channel & 0x0F))),
+      note_off_(static_cast<unsigned char>(kNoteOff | (options.channel & 0x0F))),
+      transpose_(options.transpose),
+      notes_(options.notes),
+      settings_(options.settings),
+      texts_(options.texts),
+      default_tempo_due_(options.settings) {
+  write_track_head(options);
+}
 
-void MidiTrackWriter::note(std::int16_t note, std::int16_t step, std::int16_t gate,
+// The name and the channel's set-up, before anything else at time 0.
+void MidiTrackWriter::write_track_head(const MidiTrackOptions& options) {
+  if (!options.track_name.empty()) {
+    write_delta(0);
+    put(kMeta);
+    put(kTrackName);
+    put_varlen(static_cast<std::uint32_t>(options.track_name.size()));
+    for (char c : options.track_name) put(static_cast<unsigned char>(c));
+  }
+  const unsigned char channel = options.channel & 0x0F;
+  if (options.program >= 0 && options.program < kPitches) {
+    write_delta(0);
+    put(static_cast<unsigned char>(kProgramChange | channel));
+    put(static_cast<unsigned char>(options.program));
+  }
+  const std::pair<unsigned char, std::int16_t> controllers[] = {{kChannelVolume, options.volume},
+                                                                {kPan, options.pan}};
+  for (const auto& [controller, value] : controllers) {
+    if (value < 0 || value >= kPitches) continue;
+    write_delta(0);
+    put(static_cast<unsigned char>(kControlChange | channel));
+    put(controller);
+    put(static_cast<unsigned char>(value));
+  }
+}
+
+void MidiTrackWriter::note(std::int16_t written, std::int16_t step, std::int16_t gate,
                            std::int16_t velocity, bool) {
-  if (note < 0 || note >= kPitches) {
+  // Moved by the part's transposition, kept within 16 bits for the warning.
+  const auto note = static_cast<std::int16_t>(std::clamp(written + transpose_, -32768, 32767));
+  if (!notes_) {
+    // A track of settings only: the notes just take their time.
+  } else if (note < 0 || note >= kPitches) {
     warn_once(note);
   } else if (gate > 0 && velocity > 0) {
     const auto pitch = static_cast<std::uint8_t>(note);
@@ -102,11 +150,15 @@ void MidiTrackWriter::bar(std::int16_t number, std::int16_t) {
 }
 
 void MidiTrackWriter::key_signature(std::int16_t count, bool sharps) {
+  if (!settings_) return;
   if (count < 0 || count > 7) {
     warnings_.write("MIDI: key signature of ");
     warnings_.write_int(count);
     warnings_.write(sharps ? " sharps" : " flats");
-    warnings_.write(" left out: a MIDI key holds at most 7\n");
+    // The listing's count wraps at 16 bits (":#65535:" gives -1 sharps);
+    // a MIDI key signature holds 0 to 7 of either.
+    warnings_.write(count < 0 ? " left out: a count below 0 is no key\n"
+                              : " left out: a MIDI key holds at most 7\n");
     return;
   }
   const auto accidentals = static_cast<std::int8_t>(sharps ? count : -count);
@@ -115,6 +167,7 @@ void MidiTrackWriter::key_signature(std::int16_t count, bool sharps) {
 }
 
 void MidiTrackWriter::time_signature(std::int16_t numerator, std::int16_t denominator) {
+  if (!settings_) return;
   const bool power_of_two = denominator > 0 && (denominator & (denominator - 1)) == 0;
   if (!power_of_two || numerator < 1 || numerator > 255) {
     warnings_.write("MIDI: TIME ");
@@ -135,6 +188,7 @@ void MidiTrackWriter::time_signature(std::int16_t numerator, std::int16_t denomi
 }
 
 void MidiTrackWriter::tempo(std::int16_t tempo) {
+  if (!settings_) return;
   if (tempo < kSlowestTempo) {
     warnings_.write("MIDI: TEMPO ");
     warnings_.write_int(tempo);
@@ -152,6 +206,7 @@ void MidiTrackWriter::tempo(std::int16_t tempo) {
 }
 
 void MidiTrackWriter::quoted_text(std::string_view bytes) {
+  if (!texts_) return;
   while (!bytes.empty()) {
     if (text_len_ == kTextChunk) flush_text();
     const std::size_t n = std::min(bytes.size(), kTextChunk - text_len_);
@@ -200,7 +255,7 @@ void MidiTrackWriter::close_instant() {
   for (int i = 0; i < on_count_; ++i) {
     const std::uint8_t pitch = on_order_[static_cast<std::size_t>(i)];
     write_delta(now_);
-    put(kNoteOn);
+    put(note_on_);
     put(pitch);
     put(on_velocity_[pitch]);
     offs_.set(pitch, now_ + on_gate_[pitch]);
@@ -216,7 +271,7 @@ void MidiTrackWriter::write_offs_until(std::int64_t limit, bool inclusive) {
     const std::int64_t due = offs_.first_time();
     if (due > limit || (due == limit && !inclusive)) break;
     write_delta(due);
-    put(kNoteOff);
+    put(note_off_);
     put(offs_.first_pitch());
     put(0);
     offs_.pop();

@@ -1,4 +1,5 @@
-// The piece as a Standard MIDI File: format 0, one track, channel 1.
+// The piece as a Standard MIDI File: format 0, one track, channel 1; or, with
+// MidiTrackOptions, one track of a format 1 file of several parts.
 //
 // Listing time is the running sum of the steps: every note or pause starts
 // where the steps before it end (a negative step counts as 0). A note sounds
@@ -50,11 +51,28 @@ MidiTiming midi_timing(std::int16_t whole_ticks);
 // The header chunk and the track chunk's header for a body of `track_bytes`.
 std::array<char, 22> midi_file_head(const MidiTiming& timing, std::uint32_t track_bytes);
 
+// What one track of a file of several parts carries. The defaults give the
+// single track of a format 0 file.
+struct MidiTrackOptions {
+  std::uint8_t channel = 0;    // 0 to 15: channels 1 to 16
+  std::int16_t transpose = 0;  // semitones added to every note
+  bool notes = true;           // note-ons and note-offs
+  // Tempos (with the default tempo at the start), time and key signatures:
+  // the first track of a format 1 file holds them for every track.
+  bool settings = true;
+  bool texts = true;            // quoted text as text events
+  std::string_view track_name;  // a track-name event at time 0 unless empty
+  std::int16_t program = -1;    // 0 to 127: a program change at time 0
+  std::int16_t volume = -1;     // 0 to 127: channel volume (controller 7) at time 0
+  std::int16_t pan = -1;        // 0 to 127: pan (controller 10, 64 the middle) at time 0
+};
+
 class MidiTrackWriter final : public EventSink {
  public:
   // Writes the track body to `track`; warnings about what MIDI cannot hold go
   // to `warnings`. `whole_ticks` must be positive (others are read as 192).
-  MidiTrackWriter(ByteSink& track, TextWriter& warnings, std::int16_t whole_ticks);
+  MidiTrackWriter(ByteSink& track, TextWriter& warnings, std::int16_t whole_ticks,
+                  const MidiTrackOptions& options = {});
   MidiTrackWriter(const MidiTrackWriter&) = delete;
   MidiTrackWriter& operator=(const MidiTrackWriter&) = delete;
 
@@ -102,10 +120,17 @@ class MidiTrackWriter final : public EventSink {
   void put_varlen(std::uint32_t value);
   void flush_out();
   void warn_once(std::int16_t note);
+  void write_track_head(const MidiTrackOptions& options);
 
   ByteSink& track_;
   TextWriter& warnings_;
   MidiTiming timing_;
+  unsigned char note_on_;
+  unsigned char note_off_;
+  std::int16_t transpose_;
+  bool notes_;
+  bool settings_;
+  bool texts_;
 
   std::int64_t now_ = 0;                // listing ticks of the instant being collected
   std::int64_t last_file_time_ = 0;     // file ticks of the last event written

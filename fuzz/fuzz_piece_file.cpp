@@ -1,0 +1,22 @@
+// libFuzzer target: the piece file's reader on arbitrary bytes. Every source
+// named exists for odd-length paths, so that both the reading of settings
+// and the handing out of channels are reached. A crash, a sanitizer report or
+// a failed check (a trap) is the finding.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/piece_file.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const nuvor::PieceFileResult result = nuvor::parse_piece_file(
+      text, "fuzz.piece", [](const std::string& path) { return path.size() % 2 == 1; });
+  // A file is either played whole or not at all, and every channel is a channel.
+  if (result.ok() == result.piece.parts.empty()) __builtin_trap();
+  for (const nuvor::PiecePart& part : result.piece.parts) {
+    if (part.channel > 15 || (part.drums && part.channel != nuvor::kDrumChannel)) __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,64 @@
+// A piece file: the name of a piece and its parts, one a line, each a source
+// with its instrument and where it plays. For example
+//
+//   # Harbour Lights: a tune, a bass line and a drum kit.
+//   piece Harbour Lights
+//   part band/melody.NVS  instrument="Alto Sax"  pan=80
+//   part band/bass.NVS    instrument=34  transpose=-12  volume=110
+//   part band/drums.NVS   drums
+//
+// A "#" starts a comment (outside quotes); blank lines are skipped. Every
+// mistake is reported as "FILE:LINE: what is wrong", and a piece with any
+// mistake is not played at all.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nuvor {
+
+inline constexpr std::uint8_t kDrumChannel = 9;  // channel 10 of General MIDI
+inline constexpr std::int16_t kDefaultPartVolume = 100;
+inline constexpr std::int16_t kCentrePan = 64;
+
+struct PiecePart {
+  std::string source;  // as written in the piece file, ".NVS" added as for nuvor
+  std::string path;    // where to read it: relative names start at the piece file's folder
+  std::string name;    // the track's name; the source's file name without extension by default
+  std::uint8_t program = 0;  // 0 to 127 (General MIDI number minus one)
+  std::uint8_t channel = 0;  // 0 to 15
+  std::int16_t transpose = 0;
+  std::int16_t volume = kDefaultPartVolume;
+  std::int16_t pan = kCentrePan;
+  bool drums = false;
+  int line = 0;  // where the piece file lists it
+};
+
+struct Piece {
+  std::string name;
+  std::vector<PiecePart> parts;
+};
+
+struct PieceFileResult {
+  Piece piece;
+  std::vector<std::string> errors;  // "FILE:LINE: what is wrong", in the order of the lines
+  bool ok() const { return errors.empty(); }
+};
+
+// Whether a source named by its path can be read; tests pass their own.
+using SourceExists = std::function<bool(const std::string& path)>;
+
+// Reads the text of the piece file named `file_name` (the name used in the
+// messages and to find the sources). Channels not given go to the parts in
+// order, 1 to 16 without 10, skipping those that parts name.
+PieceFileResult parse_piece_file(std::string_view text, std::string_view file_name,
+                                 const SourceExists& source_exists);
+
+// The extension that marks a piece file rather than a source.
+inline constexpr std::string_view kPieceExtension = ".piece";
+bool is_piece_file(std::string_view name);
+
+}  // namespace nuvor

@@ -1,0 +1,77 @@
+// nvs2mid's reports in words: what a token found is called, how the tokens
+// that could come instead are said (each kind once), and the form of a line.
+#include "output/compiler_diagnostics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/byte_io.hpp"
+#include "io/text_writer.hpp"
+
+namespace nuvor {
+namespace {
+
+TEST(CompilerDiagnostics, FoundTokensInWords) {
+  struct Case {
+    std::string_view token;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"TONE", "a note letter"},
+      {"DIGIT", "a number"},
+      {"EOF", "the end of the piece"},
+      {"H", "the letter H"},
+      {")", "')'"},
+      {std::string_view("\x01", 1), "the byte 0x01"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(found_in_words(c.token), c.words) << c.token;
+}
+
+TEST(CompilerDiagnostics, ExpectedTokensSayEachKindOnce) {
+  struct Case {
+    std::vector<std::string_view> tokens;
+    const char* words;
+  };
+  const Case cases[] = {
+      {{")"}, "the ) that closes the chord"},
+      {{"EOF", "TONE"}, "the end of the piece or a note or rest letter (A to G, P or R)"},
+      {{"O", ">", "<"}, "an octave mark (O > <)"},
+      {{"V", "L", "T", "|"}, "a directive (V L Q T @ and the others) or a bar line |"},
+      {{"DIGIT", ":"}, "a number or a key or time signature : :"},
+      // After a note the number is its length.
+      {{"DIGIT", ".", "^"}, "a length number, a dot or a tie ^"},
+      {{"&"}, "'&'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expected_in_words(c.tokens), c.words);
+}
+
+TEST(CompilerDiagnostics, LinesInTheFormEditorsRead) {
+  std::string text;
+  StringSink sink(text);
+  {
+    TextWriter out(sink);
+    CompilerDiagnostics diagnostics(out, "songs/waltz.NVS");
+    diagnostics.warning("Illegal Length", 3);
+    diagnostics.warning("Something New", 4);
+    const std::string_view expected[] = {"|"};
+    diagnostics.syntax_error(12, "DIGIT", expected);
+    EXPECT_EQ(diagnostics.last_report_line(), 12);
+    diagnostics.warning("Nesting Too Deep", 13);
+    EXPECT_EQ(diagnostics.last_report_line(), 13);
+    diagnostics.error(0, "no line");
+    EXPECT_EQ(diagnostics.syntax_errors(), 1);
+  }
+  EXPECT_EQ(text,
+            "songs/waltz.NVS:3: warning: a length number of 0, or one that gives no ticks; the "
+            "length was taken as 1\r\n"
+            "songs/waltz.NVS:4: warning: Something New\r\n"
+            "songs/waltz.NVS:12: error: a number can't stand here; it takes a bar line |\r\n"
+            "songs/waltz.NVS:13: warning: chords, tuplets and rhythm lists nested too deep\r\n"
+            "songs/waltz.NVS: error: no line\r\n");
+}
+
+}  // namespace
+}  // namespace nuvor

@@ -1,0 +1,155 @@
+// nvs2mid's command line as pure functions: the names it derives, the
+// formats the extensions ask for, and what a command line means.
+#include "driver/nvs2mid_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/output_formats.hpp"
+
+namespace nuvor {
+namespace {
+
+TEST(Nvs2midNaming, SourceAndOutputNames) {
+  struct Case {
+    const char* argument;
+    const char* source;  // the name opened
+    const char* midi;    // the MIDI file next to it
+  };
+  const Case cases[] = {
+      {"song", "song.NVS", "song.mid"},
+      {"song.NVS", "song.NVS", "song.mid"},
+      {"song.txt", "song.txt", "song.mid"},
+      {"my.waltz.NVS", "my.waltz.NVS", "my.waltz.mid"},
+      {"../play/my.waltz.NVS", "../play/my.waltz.NVS", "../play/my.waltz.mid"},
+      {"../play/waltz", "../play/waltz.NVS", "../play/waltz.mid"},
+      {"./waltz", "./waltz.NVS", "./waltz.mid"},
+      {"a.b/waltz", "a.b/waltz.NVS", "a.b/waltz.mid"},  // a dot in a folder is no extension
+      {".tune", ".tune.NVS", ".tune.mid"},              // nor one that begins the name
+      {"/abs/x.y.z", "/abs/x.y.z", "/abs/x.y.mid"},
+      {"-", "-", "-.mid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const std::string source = nvs2mid_source_name(c.argument);
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(nvs2mid_output_name(source, ".mid"), c.midi);
+  }
+}
+
+TEST(Nvs2midNaming, FormatsByExtension) {
+  struct Case {
+    const char* file;
+    const OutputFormatInfo* format;
+  };
+  const Case cases[] = {
+      {"a.mid", format_named("midi")},
+      {"a.MIDI", format_named("midi")},
+      {"x/y.Mid", format_named("midi")},
+      {"a.svg", format_named("svg")},
+      {"a.SVG", format_named("svg")},
+      {"a.wav2", nullptr},
+      {"mid", nullptr},
+      {".mid", nullptr},
+      {"a.mid/b", nullptr},
+      {"a.", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(format_for_file(c.file), c.format);
+  }
+  ASSERT_NE(format_named("midi"), nullptr);
+  EXPECT_EQ(format_named("midi")->format, OutputFormat::kMidi);
+  EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
+  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg");
+}
+
+TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
+  const OutputFormatInfo& midi = format_info(OutputFormat::kMidi);
+  const OutputFormatInfo& roll = format_info(OutputFormat::kPianoRoll);
+  EXPECT_TRUE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\0\0\1\0\x30MTrk", 18)));
+  // A piece of several parts is a type-1 file with a track per part.
+  EXPECT_TRUE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\1\0\3\0\x30MTrk", 18)));
+  // A type-2 MIDI file from elsewhere, a text, a truncated header.
+  EXPECT_FALSE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\2\0\2\0\x30", 14)));
+  EXPECT_FALSE(midi.looks_like_ours("C D E F G\n"));
+  EXPECT_FALSE(midi.looks_like_ours("MThd"));
+  EXPECT_TRUE(roll.looks_like_ours(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- piano roll written by nvs2mid "
+      "-->\r\n<svg"));
+  EXPECT_FALSE(roll.looks_like_ours("<?xml version=\"1.0\"?>\n<svg xmlns=\"...\">\n"));
+  EXPECT_FALSE(roll.looks_like_ours("<!-- piano roll written by nvs2mid -->\n"));
+}
+
+struct OptionCase {
+  const char* name;
+  std::vector<const char*> args;
+  const char* problem;  // "" when the line makes sense
+};
+
+class Nvs2midOptionsCase : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Nvs2midOptionsCase, ProblemIsNamed) {
+  const OptionCase& c = GetParam();
+  std::vector<const char*> argv{"nvs2mid"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  Nvs2midOptions options;
+  const std::string problem =
+      parse_nvs2mid_options(static_cast<int>(argv.size()), argv.data(), options);
+  EXPECT_EQ(problem, c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Nvs2midOptionsCase,
+    ::testing::Values(
+        OptionCase{"one_source", {"song"}, ""}, OptionCase{"many_sources", {"a", "b", "c"}, ""},
+        OptionCase{"stdin_to_stdout", {"-", "-o", "-", "--format", "midi"}, ""},
+        OptionCase{"format_joined", {"-", "-o-", "--format=svg"}, ""},
+        OptionCase{"help_alone", {"--help"}, ""}, OptionCase{"nothing", {}, "no source named"},
+        OptionCase{"o_two_sources",
+                   {"a", "b", "-o", "x.mid"},
+                   "-o goes with a single source; without -o each source gets its MIDI file "
+                   "next to it"},
+        OptionCase{"unknown_extension",
+                   {"a", "-o", "x.mp3"},
+                   "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg)"},
+        OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
+        OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
+        OptionCase{"format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg)"},
+        OptionCase{"format_unknown",
+                   {"a", "-o", "-", "--format", "wav9"},
+                   "unknown format wav9 (midi, svg)"},
+        OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
+        OptionCase{"stdout_twice",
+                   {"a", "-o", "-", "-o", "-", "--format", "midi"},
+                   "-o - can be given once"},
+        OptionCase{
+            "same_file_twice", {"a", "-o", "x.mid", "-o", "x.mid"}, "-o x.mid is given twice"},
+        OptionCase{
+            "too_many_outputs",
+            {"a", "-o1.mid", "-o2.mid", "-o3.mid", "-o4.mid", "-o5.mid", "-o6.mid", "-o7.mid"},
+            "at most 6 outputs (-o) at once"},
+        OptionCase{"stdin_without_o", {"-"}, "a source read from standard input needs -o"},
+        OptionCase{"old_svg_option", {"a", "--svg", "x.svg"}, "unknown option --svg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Nvs2midOptions, WhatTheLineAsksFor) {
+  const char* argv[] = {"nvs2mid", "-q", "--force",  "--check", "-o", "a.svg",
+                        "-o",      "-",  "--format", "midi",    "--", "-song"};
+  Nvs2midOptions options;
+  ASSERT_EQ(parse_nvs2mid_options(12, argv, options), "");
+  EXPECT_TRUE(options.quiet);
+  EXPECT_TRUE(options.force);
+  EXPECT_TRUE(options.check);
+  EXPECT_EQ(options.sources, std::vector<std::string>{"-song"});
+  ASSERT_EQ(options.outputs.size(), 2u);
+  EXPECT_EQ(options.outputs[0].name, "a.svg");
+  EXPECT_EQ(options.outputs[0].format, OutputFormat::kPianoRoll);
+  EXPECT_EQ(options.outputs[1].name, "-");
+  EXPECT_EQ(options.outputs[1].format, OutputFormat::kMidi);
+}
+
+}  // namespace
+}  // namespace nuvor
