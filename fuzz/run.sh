@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make fuzz`: a fuzz campaign of FUZZ_SECONDS seconds (default 1800) over
-# every target at once, side by side.
+# every target at once, side by side: the compiler's and the writers' on the
+# seed corpus, the piece file reader's on the example pieces.
 #   FUZZ_JOBS      parallel fuzzing processes per target (default 1)
 #   FUZZ_BUILD_DIR build directory (default build/fuzz)
 #   FUZZ_ARGS      further libFuzzer options
@@ -32,6 +33,21 @@ for fuzzer in "${fuzzers[@]}"; do
     -print_final_stats=1 ${FUZZ_ARGS:-} "$work" "$root/fuzz/corpus" >"$artifacts/log" 2>&1 &
   pids+=($!)
 done
+# The piece file's reader, from the example pieces.
+piece_fuzzer="$(dirname "${fuzzers[0]}")/fuzz_piece_file"
+if [ -x "$piece_fuzzer" ]; then
+  work="$root/fuzz/corpus-work/fuzz_piece_file"
+  artifacts="$(dirname "$piece_fuzzer")/artifacts/fuzz_piece_file"
+  mkdir -p "$work" "$artifacts"
+  cp -n "$root"/examples/*.piece "$work/" 2>/dev/null || true
+  echo "fuzz: fuzz_piece_file, $seconds s, corpus $work, findings and log in $artifacts"
+  # shellcheck disable=SC2086
+  "$piece_fuzzer" "${fork[@]}" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    -max_len=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 ${FUZZ_ARGS:-} \
+    "$work" >"$artifacts/log" 2>&1 &
+  pids+=($!)
+  fuzzers+=("$piece_fuzzer")
+fi
 status=0
 for i in "${!pids[@]}"; do
   name="$(basename "${fuzzers[$i]}")"
