@@ -131,11 +131,11 @@ std::vector<nuvor::OutputRequest> outputs_for(const Run& run, const std::string&
 // Whether the outputs are files apart from the sources and from each other,
 // however each is spelled (links, "./", ".."); says why not when not.
 bool outputs_apart(Run& run, const std::vector<nuvor::OutputRequest>& requests,
-                   const nuvor::SourceFile& source) {
+                   const struct stat& source) {
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const std::string& name = requests[i].name;
     if (name == nuvor::kStandardStream) continue;
-    bool is_source = nuvor::names_file(name, source.identity());
+    bool is_source = nuvor::names_file(name, source);
     for (const struct stat& other : run.sources)
       is_source = is_source || nuvor::names_file(name, other);
     if (is_source) {
@@ -210,6 +210,9 @@ int convert_piece(Run& run, const std::string& name) {
   if (!piece) return status;
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
+  struct stat piece_file {};
+  ::stat(name.c_str(), &piece_file);
+  if (!outputs_apart(run, requests, piece_file)) return kUsageError;
   for (const nuvor::OutputRequest& request : requests) {
     if (request.format != nuvor::OutputFormat::kMidi) {
       say(run.err,
@@ -280,7 +283,7 @@ int convert(Run& run, const std::string& argument) {
     return kFileError;
   }
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
-  if (!outputs_apart(run, requests, source)) return kUsageError;
+  if (!outputs_apart(run, requests, source.identity())) return kUsageError;
   if (!outputs_allowed(run, requests)) return kFileError;
 
   nuvor::OutputGroup group;
