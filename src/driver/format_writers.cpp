@@ -13,7 +13,7 @@ namespace {
 // then filled in once the track is complete.
 class MidiFileWriter final : public FormatWriter {
  public:
-  MidiFileWriter(SeekableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
+  MidiFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
       : file_(file), timing_(midi_timing(whole_ticks)), track_(file, warnings, whole_ticks) {
     const auto head = midi_file_head(timing_, 0);
     head_written_ = file.write(head.data(), head.size());
@@ -23,14 +23,14 @@ class MidiFileWriter final : public FormatWriter {
     if (!track_.finish() || !head_written_) return "can't write";
     const auto head = midi_file_head(timing_, static_cast<std::uint32_t>(track_.track_bytes()));
     constexpr std::size_t kLengthAt = 18;  // the track chunk's length field
-    if (!file_.write_at(kLengthAt, head.data() + kLengthAt, head.size() - kLengthAt)) {
+    if (!file_.patch(kLengthAt, head.data() + kLengthAt, head.size() - kLengthAt)) {
       return "can't write";
     }
     return {};
   }
 
  private:
-  SeekableSink& file_;
+  PatchableSink& file_;
   MidiTiming timing_;
   bool head_written_ = false;
   MidiTrackWriter track_;
@@ -41,7 +41,7 @@ class MidiFileWriter final : public FormatWriter {
 // and are drawn from it at the end.
 class PianoRollFileWriter final : public FormatWriter {
  public:
-  PianoRollFileWriter(SeekableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
+  PianoRollFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
       : file_(file), whole_ticks_(whole_ticks), warnings_(warnings) {}
   EventSink& events() override { return both_; }
   std::string finish() override {
@@ -57,7 +57,7 @@ class PianoRollFileWriter final : public FormatWriter {
   }
 
  private:
-  SeekableSink& file_;
+  PatchableSink& file_;
   std::int16_t whole_ticks_;
   TextWriter& warnings_;
   PieceExtent extent_;
@@ -67,7 +67,7 @@ class PianoRollFileWriter final : public FormatWriter {
 
 }  // namespace
 
-std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, SeekableSink& file,
+std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, PatchableSink& file,
                                                  std::int16_t whole_ticks, TextWriter& warnings) {
   switch (format) {
     case OutputFormat::kMidi:

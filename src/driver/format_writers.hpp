@@ -9,6 +9,7 @@
 
 #include "driver/output_formats.hpp"
 #include "io/byte_io.hpp"
+#include "io/patchable_sink.hpp"
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
 
@@ -25,7 +26,7 @@ class FormatWriter {
 
 // A writer for `format` into `file`, which it may go back over; what the
 // format cannot hold goes to `warnings` as one line each.
-std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, SeekableSink& file,
+std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, PatchableSink& file,
                                                  std::int16_t whole_ticks, TextWriter& warnings);
 
 }  // namespace nuvor

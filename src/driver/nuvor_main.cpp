@@ -39,12 +39,12 @@ int open_source(const std::string& name, struct stat& info) {
   return fd;
 }
 
-class SourceFile {
+class SourceDescriptor {
  public:
-  explicit SourceFile(int fd) : fd_(fd) {}
-  ~SourceFile() { ::close(fd_); }
-  SourceFile(const SourceFile&) = delete;
-  SourceFile& operator=(const SourceFile&) = delete;
+  explicit SourceDescriptor(int fd) : fd_(fd) {}
+  ~SourceDescriptor() { ::close(fd_); }
+  SourceDescriptor(const SourceDescriptor&) = delete;
+  SourceDescriptor& operator=(const SourceDescriptor&) = delete;
   int fd() const { return fd_; }
 
  private:
@@ -66,7 +66,7 @@ int run(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
     err.write("NUVOR:Can't open " + input + " for input\n");
     return kFailure;
   }
-  const SourceFile source_file(source_fd);
+  const SourceDescriptor source_file(source_fd);
 
   const std::string output = nuvor::output_name(argv[1], argc > 2 ? argv[2] : nullptr);
   struct stat listing_info;

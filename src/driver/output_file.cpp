@@ -115,7 +115,7 @@ bool OutputFile::write(const char* data, std::size_t size) {
   return true;
 }
 
-bool OutputFile::write_at(std::uint64_t offset, const char* data, std::size_t size) {
+bool OutputFile::patch(std::uint64_t offset, const char* data, std::size_t size) {
   if (fd_ < 0 || failed_) return false;
   while (size != 0) {
     const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));

@@ -19,6 +19,7 @@
 #include "driver/output_formats.hpp"
 #include "io/byte_io.hpp"
 #include "io/output_group.hpp"
+#include "io/patchable_sink.hpp"
 
 namespace nuvor {
 
@@ -35,7 +36,7 @@ std::string output_refusal(const std::string& name, const OutputFormatInfo& form
 bool same_output(const std::string& a, const std::string& b);
 
 // One output, open for writing. Counts the bytes that went in.
-class OutputFile final : public SeekableSink {
+class OutputFile final : public PatchableSink {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -46,7 +47,8 @@ class OutputFile final : public SeekableSink {
   // error() set, when it cannot be opened.
   bool open(OutputGroup& group, const std::string& name);
   bool write(const char* data, std::size_t size) override;
-  bool write_at(std::uint64_t offset, const char* data, std::size_t size) override;
+  std::uint64_t position() const override { return bytes_; }
+  bool patch(std::uint64_t offset, const char* data, std::size_t size) override;
   // Copies what was collected to where it goes, for an output written in
   // place. False, with error() set, when something written did not reach
   // it. The group's commit() then closes and renames.

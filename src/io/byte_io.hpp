@@ -53,15 +53,6 @@ class FdSource final : public ByteSource {
   int error_ = 0;
 };
 
-// A sink that can also go back and write over bytes already written: the
-// MIDI file's head gives the track's length, known only once it is written.
-class SeekableSink : public ByteSink {
- public:
-  // Writes `size` bytes at `offset` from the first byte written, over what
-  // stands there; false when that failed.
-  virtual bool write_at(std::uint64_t offset, const char* data, std::size_t size) = 0;
-};
-
 // Appends to a string the caller owns.
 class StringSink final : public ByteSink {
  public:
