@@ -73,6 +73,8 @@ const Fault kFaults[] = {
     {"first read fails", "read:1:EIO", Outcome::kOldKept, "NUVOR:Can't read song.NVS\r\n", 255},
     {"read fails mid-source", "read:2:EIO", Outcome::kOldKept, "NUVOR:Can't read song.NVS\r\n",
      255},
+    {"source cut short while read", "read:2:eof", Outcome::kOldKept,
+     "NUVOR:Can't read song.NVS\r\n", 255},
     {"disk full at once", "write:1:ENOSPC", Outcome::kOldKept, "NUVOR:Can't write song.NVD\r\n",
      255},
     {"disk full mid-listing", "write:2:ENOSPC", Outcome::kOldKept, "NUVOR:Can't write song.NVD\r\n",

@@ -99,7 +99,11 @@ int run(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
     nuvor::compile(source, lines, out, settings);
     listing_failed = !lines.finish();
     if (!listing_file.finish()) listing_failed = true;
-    source_failed = source.failed();
+    // A regular file that ends before the size it had when opened was cut
+    // short while it was read: as much a lost byte as a failed read.
+    source_failed =
+        source.failed() || (S_ISREG(source_info.st_mode) &&
+                            source.ended_before(static_cast<std::uint64_t>(source_info.st_size)));
   }
   if (source_failed) {
     outputs.abandon();

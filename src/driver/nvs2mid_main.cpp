@@ -319,6 +319,11 @@ int convert(Run& run, const std::string& argument) {
     say(run.err, "can't read " + source.display_name() + reason(bytes.error()));
     return kFileError;  // the group, abandoned, removes every new file
   }
+  const struct stat& opened = source.identity();
+  if (S_ISREG(opened.st_mode) && bytes.ended_before(static_cast<std::uint64_t>(opened.st_size))) {
+    say(run.err, "can't read " + source.display_name() + ": it was cut short while it was read");
+    return kFileError;
+  }
   if (!finish_outputs(run, outputs)) return kFileError;
   if (!group.commit()) {
     say(run.err, "can't write " + group.failed_name() + reason(group.error()));

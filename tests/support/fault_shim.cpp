@@ -12,8 +12,10 @@
 //             those from 3 on that are open for writing (the outputs)
 //     N       the call that fails, counting from 1
 //     EFFECT  an errno name (EIO, ENOSPC, ENOMEM), "short" (a write takes
-//             half its bytes, at least one, every time from the Nth on), or
-//             a signal name (SIGINT, SIGTERM, SIGHUP) raised at that call
+//             half its bytes, at least one, every time from the Nth on),
+//             "eof" (reads find the end of the file from the Nth on, as if
+//             it had been cut short), or a signal name (SIGINT, SIGTERM,
+//             SIGHUP) raised at that call
 //
 // Everything else goes straight to the system. The shim never allocates.
 #include <dlfcn.h>
@@ -40,6 +42,7 @@ struct Plan {
   int error = 0;
   int signal_number = 0;
   bool short_write = false;
+  bool cut_short = false;
 };
 
 std::atomic<long> calls{0};
@@ -88,6 +91,7 @@ void read_plan() {
                                                      : kNone;
       plan.nth = std::atol(nth);
       plan.short_write = std::strcmp(effect, "short") == 0;
+      plan.cut_short = std::strcmp(effect, "eof") == 0;
       const int value = number_of(effect);
       if (value > 0) plan.error = value;
       if (value < 0) plan.signal_number = -value;
@@ -111,7 +115,7 @@ bool counted(Kind kind, int fd) {
 int fate(Kind kind, int fd) {
   if (!counted(kind, fd)) return 0;
   const long n = ++calls;
-  if (plan.short_write && n >= plan.nth) return 2;
+  if ((plan.short_write || plan.cut_short) && n >= plan.nth) return 2;
   if (n != plan.nth) return 0;
   if (plan.signal_number != 0) {
     raise(plan.signal_number);
@@ -123,9 +127,14 @@ int fate(Kind kind, int fd) {
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, std::size_t size) {
-  if (fate(kRead, fd) == 1) {
-    errno = plan.error;
-    return -1;
+  switch (fate(kRead, fd)) {
+    case 1:
+      errno = plan.error;
+      return -1;
+    case 2:
+      return 0;
+    default:
+      break;
   }
   return syscall(SYS_read, fd, buffer, size);
 }
