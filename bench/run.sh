@@ -26,7 +26,7 @@ nvs2mid=$(pwd)/build/release/nvs2mid
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF \
   -DNUVOR_PROFILE=use -DNUVOR_PROFILE_DIR="$(pwd)/build/release-profile" >/dev/null
 cmake --build "$build" -j "$jobs" --target nuvor_baseline nuvor_gen_piece \
-  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_compile_bench >/dev/null
+  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_compile_bench nvs2mid >/dev/null
 
 bin=$(cd "$build" && pwd)
 tools="$bin/bench"
@@ -64,3 +64,7 @@ echo "== nvs2mid beside nuvor (MIDI only, and with the piano roll)"
 echo
 echo "== in-process: the compile library on pieces in memory"
 "$tools/nuvor_compile_bench" --benchmark_min_time=0.2
+
+echo
+echo "== the piano roll in chromium: seconds to show each picture"
+bash bench/roll_in_browser.sh "$bin/nvs2mid" "$bin/nuvor_gen_piece" "$seed"

@@ -2,7 +2,8 @@
 # Installs the Debian packages a target needs beyond a fresh machine, and
 # only those that are missing, so it is safe to run again.
 #   scripts/setup.sh build   what the programs and `make demo` need
-#   scripts/setup.sh test    that, and what the tests, benchmarks and fuzzer need
+#   scripts/setup.sh test    that, and what the tests, benchmarks and fuzzer need,
+#                            and the browser tests' npm packages (tests/browser)
 # Package names are the generic ones where Debian has them, so that they
 # follow the release's default versions.
 set -euo pipefail
@@ -18,6 +19,8 @@ test_packages=(
   midicsv                        # reads our MIDI files back in the tests
   python3                        # test helpers
   groff-base man-db              # checks and shows the manual pages
+  chromium libpng-dev            # the browser tests: screenshots, read back by pixel
+  nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)
 )
 
 case "$target" in
@@ -29,14 +32,36 @@ case "$target" in
     ;;
 esac
 
+# A package counts as there when it is installed, or for node and npm when
+# the command is (a Node.js from elsewhere brings its own npm).
+installed() {
+  case "$1" in
+    nodejs) command -v node >/dev/null && return 0 ;;
+    npm) command -v npm >/dev/null && return 0 ;;
+  esac
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
 
-echo "setup: installing ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+# The browser tests' packages, exactly as the lock file names them (npm ci
+# checks each against the hash recorded there). puppeteer-core drives the
+# system's chromium and downloads no browser of its own.
+if [ "$target" = test ]; then
+  browser_dir="$(dirname "$0")/../tests/browser"
+  stamp="$browser_dir/node_modules/.package-lock.json"
+  if [ ! -f "$stamp" ] || [ "$browser_dir/package-lock.json" -nt "$stamp" ]; then
+    echo "setup: installing the browser tests' npm packages"
+    (cd "$browser_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi

@@ -39,7 +39,7 @@ const std::string kTune = "G A B";
 
 std::string piece() {
   std::string source = "T100 \"Waltz\" ";
-  for (int bar = 0; bar < 3000; ++bar) source += "C8 E G > C < E4 |\n";
+  for (int bar = 0; bar < 400; ++bar) source += "C8 E G > C < E4 |\n";
   return source;
 }
 
@@ -303,6 +303,31 @@ TEST(Nvs2midOutputs, FileErrorsSayWhy) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"song.NVS", "folder.NVS"}));
   }
+}
+
+TEST(Nvs2midOutputs, ALongRollsPicturesAreReplacedWithTheRest) {
+  // Some 140 lines of the roll: five numbered pictures beside the MIDI file.
+  std::string source;
+  for (int bar = 0; bar < 3000; ++bar) source += "C8 E G > C < E4 |\n";
+  const std::set<std::string> all = {"song.NVS",   "song.mid",   "song.svg",  "song-2.svg",
+                                     "song-3.svg", "song-4.svg", "song-5.svg"};
+  TempDir dir("nvs2mid-pictures");
+  dir.write("song.NVS", source);
+  dir.write("song.mid", kOldMidi);
+  dir.write("song.svg", kOldSvg);
+  // A failure at the close of a later picture: not one new file stays.
+  const ProcessResult failed = run_nvs2mid(
+      dir.path(), {"--force", "-q", "song", "-o", "song.mid", "-o", "song.svg"}, "close:4:EIO");
+  EXPECT_EQ(failed.exit_code, 1) << failed.err;
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"song.NVS", "song.mid", "song.svg"}));
+  EXPECT_EQ(read_file(dir / "song.mid"), kOldMidi);
+  EXPECT_EQ(read_file(dir / "song.svg"), kOldSvg);
+
+  const ProcessResult written =
+      run_nvs2mid(dir.path(), {"--force", "-q", "song", "-o", "song.mid", "-o", "song.svg"});
+  EXPECT_EQ(written.exit_code, 0) << written.err;
+  EXPECT_EQ(dir.entries(), all);
+  EXPECT_NE(read_file(dir / "song.svg"), kOldSvg);
 }
 
 TEST(Nvs2midOutputs, ReplacedFileKeepsItsPermissionBits) {

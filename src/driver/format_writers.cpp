@@ -1,9 +1,16 @@
 #include "driver/format_writers.hpp"
 
+#include <cstring>
+
+#include "driver/nvs2mid_options.hpp"
+#include "driver/output_file.hpp"
+#include "driver/roll_picture_names.hpp"
 #include "output/event_spool.hpp"
 #include "output/fanout_sink.hpp"
 #include "output/midi_writer.hpp"
 #include "output/piano_roll_writer.hpp"
+#include "output/piece_extent.hpp"
+#include "output/roll_pictures.hpp"
 
 namespace nuvor {
 
@@ -36,44 +43,96 @@ class MidiFileWriter final : public FormatWriter {
   MidiTrackWriter track_;
 };
 
-// The picture's size and layout come from the piece's pitch range and
-// length, so the events wait in a spool while the compile measures them,
-// and are drawn from it at the end.
-class PianoRollFileWriter final : public FormatWriter {
+// The roll's first picture goes into the output opened for it; a long
+// roll's further pictures are named after it (song-2.svg, ...) and checked
+// and opened here, one at a time, as the roll asks for them, each as one
+// more output replaced with the rest. The layout comes from the piece's
+// pitch range and length, so the events wait in a spool while the compile
+// measures them, and are drawn from it at the end.
+class PianoRollFileWriter final : public FormatWriter, public RollPictures {
  public:
-  PianoRollFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
-      : file_(file), whole_ticks_(whole_ticks), warnings_(warnings) {}
+  PianoRollFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings,
+                      const OutputPlace& place)
+      : first_file_(file), whole_ticks_(whole_ticks), warnings_(warnings), place_(place) {}
   EventSink& events() override { return both_; }
   std::string finish() override {
-    TextWriter text(file_);
-    PianoRollWriter roll(text, whole_ticks_, extent_);
-    const bool replayed = spool_.replay(roll);
-    roll.finish();
-    if (roll.cut_short())
+    roll_ = std::make_unique<PianoRollWriter>(*this, whole_ticks_, extent_);
+    if (!spool_.replay(*roll_)) {
+      roll_->finish();
+      return "can't keep the piece in a temporary file for";
+    }
+    const bool written = roll_->finish();
+    if (roll_->cut_short())
       warnings_.write("piano roll: the piece is longer than the picture shows\n");
-    text.flush();
-    if (!replayed) return "can't keep the piece in a temporary file for";
-    return text.failed() ? "can't write" : std::string();
+    if (written) return {};
+    return problem_.empty() ? "can't write" : problem_ + "; the piano roll stops in";
   }
+  std::vector<WrittenFile> further_files() const override { return further_; }
+
+  TextWriter* open_picture(int number) override {
+    if (number == 1) {
+      text_ = std::make_unique<TextWriter>(first_file_);
+      return text_.get();
+    }
+    const std::string name = roll_picture_path(place_.name, number);
+    problem_ =
+        output_refusal(name, format_info(OutputFormat::kPianoRoll), place_.force, place_.sources);
+    if (!problem_.empty()) return nullptr;
+    further_files_.push_back(std::make_unique<OutputFile>());
+    OutputFile& file = *further_files_.back();
+    if (!file.open(*place_.group, name)) {
+      problem_ = "can't open " + name + " for output: " + std::strerror(file.error());
+      return nullptr;
+    }
+    text_ = std::make_unique<TextWriter>(file);
+    return text_.get();
+  }
+  bool close_picture(int number) override {
+    text_->flush();
+    bool ok = !text_->failed();
+    text_.reset();
+    if (number == 1) return ok;
+    const std::string name = roll_picture_path(place_.name, number);
+    OutputFile& file = *further_files_.back();
+    ok = file.finish() && ok;
+    if (ok) {
+      further_.push_back({name, file.bytes()});
+    } else {
+      problem_ = "can't write " + name;
+    }
+    return ok;
+  }
+  std::string picture_name(int number) const override {
+    return roll_picture_file_name(place_.name, number);
+  }
+  bool one_picture_only() const override { return place_.name == kStandardStream; }
 
  private:
-  PatchableSink& file_;
+  ByteSink& first_file_;
   std::int16_t whole_ticks_;
   TextWriter& warnings_;
+  OutputPlace place_;
   PieceExtent extent_;
   EventSpool spool_;
   FanoutSink both_{&extent_, &spool_};
+  // Open until the group puts them in place with the first picture.
+  std::vector<std::unique_ptr<OutputFile>> further_files_;
+  std::unique_ptr<TextWriter> text_;
+  std::unique_ptr<PianoRollWriter> roll_;
+  std::vector<WrittenFile> further_;
+  std::string problem_;
 };
 
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, PatchableSink& file,
-                                                 std::int16_t whole_ticks, TextWriter& warnings) {
+                                                 std::int16_t whole_ticks, TextWriter& warnings,
+                                                 const OutputPlace& place) {
   switch (format) {
     case OutputFormat::kMidi:
       return std::make_unique<MidiFileWriter>(file, whole_ticks, warnings);
     case OutputFormat::kPianoRoll:
-      return std::make_unique<PianoRollFileWriter>(file, whole_ticks, warnings);
+      return std::make_unique<PianoRollFileWriter>(file, whole_ticks, warnings, place);
   }
   return nullptr;
 }

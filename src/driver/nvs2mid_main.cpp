@@ -299,7 +299,8 @@ int convert(Run& run, const std::string& argument) {
       return kFileError;
     }
     output.writer =
-        nuvor::make_format_writer(request.format, output.file, run.whole_ticks, run.err);
+        nuvor::make_format_writer(request.format, output.file, run.whole_ticks, run.err,
+                                  {request.name, run.options.force, run.sources, &group});
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
@@ -340,6 +341,14 @@ int convert(Run& run, const std::string& argument) {
                     ", " + std::to_string(summary.bars()) +
                     (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) + ")\n");
+    }
+    // A long piano roll goes on in numbered pictures beside the first.
+    for (const nuvor::WrittenFile& further : output.writer->further_files()) {
+      run.written.push_back(further.name);
+      if (!run.options.quiet) {
+        run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
+                      ", the piano roll continued)\n");
+      }
     }
   }
   int status = kOk;

@@ -10,7 +10,10 @@ namespace nuvor {
 
 namespace {
 
-constexpr int kSlots = 8;
+// Every new output of a run, and a second name of each old one while a
+// group is renamed: a long piano roll's pictures make a few hundred at most.
+// Slots never used are never touched, so they take no memory.
+constexpr int kSlots = 512;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The process-wide list the handler reads: a slot is in use when its first

@@ -86,6 +86,7 @@ int OutputGroup::open(const std::string& name) {
     fail(EMFILE, name);
     return -1;
   }
+  if (outputs_.size() == index(count_)) outputs_.emplace_back();
   Output& out = outputs_[index(count_)];
   out = Output{};
   out.name = name;

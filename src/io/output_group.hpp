@@ -15,15 +15,16 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace nuvor {
 
 class OutputGroup {
  public:
-  static constexpr int kMaxOutputs = 4;
+  // A long piano roll's numbered pictures count as outputs too.
+  static constexpr int kMaxOutputs = 240;
 
   OutputGroup() = default;
   OutputGroup(const OutputGroup&) = delete;
@@ -69,7 +70,7 @@ class OutputGroup {
   void undo_renames(int done);
   bool fail(int error, const std::string& name);
 
-  std::array<Output, kMaxOutputs> outputs_{};
+  std::vector<Output> outputs_;  // the first count_ are open
   int count_ = 0;
   int error_ = 0;
   std::string failed_name_;

@@ -1,23 +1,24 @@
-// The piece as a piano roll: an SVG picture with one bar per sounding note,
+// The piece as a piano roll: SVG pictures with one bar per sounding note,
 // placed by its start and length in time and by its pitch, shaded by its
-// velocity; bar lines with their numbers; a pitch axis with note names; and
-// the tempo, key and time changes marked above the roll.
-//
-// The roll is laid out like lines of a score: each line ("system") covers
-// the same span of time, 16 whole notes (16 bars of 4/4), and the lines stack
-// downwards, each with its own pitch axis and bar numbers, so a piece of any
-// length reads by scrolling down. A note that crosses the end of a line
-// continues at the start of the next. The picture stops after kMaxSystems
-// lines (some hours of music); cut_short() then says the piece went on.
+// velocity; bar lines with their numbers; a pitch axis with note names
+// spelled as the listing spells them; and the tempo, key and time changes
+// marked above the roll. PianoRollLayout says where everything goes and
+// how a long roll is cut into pictures; RollPictures gives the pictures.
 //
 // The notes drawn are those the MIDI file plays: gate and velocity above 0,
 // note number 0 to 127, and a note that starts again on a sounding pitch ends
-// the earlier one there. The first piece of every note has the class "note".
+// the earlier one there. A note that crosses the end of a line continues at
+// the start of the next; the first piece of every note has the class "note",
+// the others "note-cont". Tempos the MIDI file leaves out (below 4) are not
+// marked.
+//
+// Each line's pitch axis is spelled by the key in force where the line
+// starts (a key change at that very instant counts): a line is named once
+// the time of the piece has gone past its start.
 //
 // The picture's size must stand in its first line, so the writer needs the
-// piece's extent (its pitch range and length) before it starts: a
-// PieceExtent measures it while the compile's events wait in an EventSpool,
-// and the writer then draws them from the spool.
+// piece's extent before it starts: nvs2mid measures it with a PieceExtent
+// while the compile's events wait in an EventSpool, then draws them.
 #pragma once
 
 #include <array>
@@ -26,50 +27,20 @@
 
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
+#include "output/piano_roll_layout.hpp"
+#include "output/piece_extent.hpp"
+#include "output/roll_pictures.hpp"
 
 namespace nuvor {
 
-// The comment on the picture's second line: it tells nvs2mid that a file is
+// The comment on each picture's second line: it tells nvs2mid that a file is
 // one of its piano rolls, which it may replace.
 inline constexpr std::string_view kPianoRollMark = "<!-- piano roll written by nvs2mid -->";
 
-// Measures what the piano roll needs to know in advance.
-class PieceExtent final : public EventSink {
- public:
-  void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
-            bool sharp_names) override;
-  void pause(std::int16_t step, std::int16_t) override { advance(step); }
-  void bar(std::int16_t, std::int16_t) override {}
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
-  void quoted_text(std::string_view) override {}
-
-  bool has_notes() const { return highest_ >= 0; }
-  int lowest() const { return lowest_; }
-  int highest() const { return highest_; }
-  // Ticks from the start to the end of the last step or the last sounding note.
-  std::int64_t end_ticks() const { return end_ > now_ ? end_ : now_; }
-
- private:
-  void advance(std::int16_t step) {
-    if (step > 0) now_ += step;
-  }
-
-  std::int64_t now_ = 0;
-  std::int64_t end_ = 0;
-  int lowest_ = 128;
-  int highest_ = -1;
-};
-
 class PianoRollWriter final : public EventSink {
  public:
-  static constexpr int kMaxSystems = 1000;
-
-  // Writes the picture's head and the empty lines at once. `whole_ticks`
-  // must be positive (others are read as 192).
-  PianoRollWriter(TextWriter& out, std::int16_t whole_ticks, const PieceExtent& extent);
+  // Opens the first picture and draws its empty lines at once.
+  PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks, const PieceExtent& extent);
   PianoRollWriter(const PianoRollWriter&) = delete;
   PianoRollWriter& operator=(const PianoRollWriter&) = delete;
 
@@ -83,11 +54,13 @@ class PianoRollWriter final : public EventSink {
   void tempo(std::int16_t tempo) override;
   void quoted_text(std::string_view) override {}
 
-  // Draws the notes still open and closes the picture. Call once.
-  void finish();
+  // Draws the notes still open and completes every picture. Call once.
+  // False when a picture could not be opened or written.
+  bool finish();
 
-  // True when the piece is longer than the picture shows.
-  bool cut_short() const { return cut_short_; }
+  const PianoRollLayout& layout() const { return layout_; }
+  // True when the piece is longer than the roll shows.
+  bool cut_short() const { return layout_.cut_short(); }
 
  private:
   struct Sounding {
@@ -95,31 +68,43 @@ class PianoRollWriter final : public EventSink {
     std::int64_t end = 0;
     std::int16_t velocity = 0;
     bool sharp_names = false;
+    bool continued = false;  // its first piece is in an earlier picture
     bool active = false;
   };
 
-  void advance(std::int16_t step) {
-    if (step > 0) now_ += step;
-  }
-  void draw_frame(int system);
-  void draw_note(int pitch, const Sounding& note);
-  bool begin_marker(int row);
-  // The line that holds time `t`, or -1 beyond the picture. A time at the very
-  // end of the last line belongs to it.
-  int system_of(std::int64_t t) const;
-  std::int64_t x_hundredths(std::int64_t t, int system) const;
-  int system_top(int system) const;
-  int pitch_top(int system, int pitch) const;
+  void advance(std::int16_t step);
+  // Opens pictures up to the one that holds `line`; false when `line` is
+  // beyond the roll or the pictures failed.
+  bool reach_line(int line);
+  void open_picture(int picture);
+  void close_picture();
+  void write_head();
+  void write_foot();
+  void draw_frame(int line);
+  void name_rows(int line);
+  // Names the rows of every line of the open picture that starts before `t`.
+  void name_lines_before(std::int64_t t);
+  // Draws `note` up to time `until` (at most the end of the open picture).
+  void draw_note(int pitch, const Sounding& note, std::int64_t until);
+  bool begin_marker(PianoRollLayout::BandRow row);
+  void write_link(int picture);
   void write_hundredths(std::int64_t value);
+  // Milliseconds from the start of the piece to time `t` (not before the
+  // last tempo change), at the tempos marked.
+  std::int64_t ms_at(std::int64_t t) const;
 
-  TextWriter& out_;
-  int whole_;
-  std::int64_t span_;  // ticks per line
-  int systems_;
-  int lowest_;
-  int highest_;
+  const PianoRollLayout layout_;
+  RollPictures& pictures_;
+  TextWriter* out_ = nullptr;
+  int picture_ = -1;
+  int named_ = 0;  // the first line whose rows are not yet named
+  bool failed_ = false;
+  bool sharp_names_ = false;
+  int bar_number_ = 1;
   std::int64_t now_ = 0;
-  bool cut_short_ = false;
+  int tempo_ = 120;
+  std::int64_t tempo_from_ = 0;   // ticks where tempo_ took over
+  std::int64_t ms_at_tempo_ = 0;  // milliseconds up to there
   std::array<Sounding, 128> sounding_{};
 };
 

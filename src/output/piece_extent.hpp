@@ -1,0 +1,42 @@
+// What the piano roll must know before it draws: the pitches the piece
+// plays and how long it lasts. A first compile into a PieceExtent measures
+// them; the roll's size stands at the head of its picture.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "output/event_sink.hpp"
+
+namespace nuvor {
+
+class PieceExtent final : public EventSink {
+ public:
+  void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
+            bool sharp_names) override;
+  void pause(std::int16_t step, std::int16_t) override { advance(step); }
+  void bar(std::int16_t, std::int16_t) override {}
+  void key_signature(std::int16_t, bool) override {}
+  void time_signature(std::int16_t, std::int16_t) override {}
+  void volume(std::int16_t) override {}
+  void tempo(std::int16_t) override {}
+  void quoted_text(std::string_view) override {}
+
+  bool has_notes() const { return highest_ >= 0; }
+  int lowest() const { return lowest_; }
+  int highest() const { return highest_; }
+  // Ticks from the start to the end of the last step or the last sounding note.
+  std::int64_t end_ticks() const { return end_ > now_ ? end_ : now_; }
+
+ private:
+  void advance(std::int16_t step) {
+    if (step > 0) now_ += step;
+  }
+
+  std::int64_t now_ = 0;
+  std::int64_t end_ = 0;
+  int lowest_ = 128;
+  int highest_ = -1;
+};
+
+}  // namespace nuvor
