@@ -34,6 +34,8 @@
 #include "output/listing_writer.hpp"
 #include "output/midi_writer.hpp"
 #include "output/piano_roll_writer.hpp"
+#include "output/piece_extent.hpp"
+#include "output/roll_pictures.hpp"
 #include "output/threaded_listing.hpp"
 
 namespace {
@@ -137,9 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nuvor::FanoutSink all{&midi, &extent, &spool, &check, &listing};
     nuvor::compile(in.source, all, console, in.settings);
     if (!midi.finish()) fail("the MIDI writer failed on memory");
-    nuvor::PianoRollWriter roll(svg_text, whole, extent);
+    // All of it in one picture, as on standard output.
+    nuvor::SinglePicture picture(svg_text);
+    nuvor::PianoRollWriter roll(picture, whole, extent);
     if (!spool.replay(roll)) fail("the event spool lost events");
-    roll.finish();
+    if (!roll.finish()) fail("the piano roll failed on memory");
     svg_text.flush();
     if (!listing.finish()) fail("the threaded listing failed on memory");
   }
