@@ -12,19 +12,24 @@
 //                  1 to 16 bytes (bits 4 to 7, plus one) reads as one
 // Inputs shorter than the header are compiled as they are, with defaults.
 //
+// The same events also go through the MusicXML writer.
+//
 // A crash, a sanitizer report, a failed check (a trap) or an input that runs
 // past the time limit are the findings; the output itself is thrown away.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "driver/compile.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
+#include "output/fanout_sink.hpp"
 #include "output/listing_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
 
 namespace {
 
@@ -156,7 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nuvor::TextWriter listing_text(listing_bytes);
   nuvor::TextWriter console(console_bytes);
   nuvor::ListingWriter listing(listing_text);
-  nuvor::compile(in.source, listing, console, in.settings);
+  // The score writer takes the same events: hostile pieces must leave it
+  // sound too.
+  nuvor::NullSink score_bytes;
+  nuvor::MusicXmlSettings score_settings;
+  score_settings.whole_ticks = in.settings.whole_ticks;
+  auto score = std::make_unique<nuvor::MusicXmlWriter>(score_bytes, console, score_settings);
+  nuvor::FanoutSink both{&listing, score.get()};
+  nuvor::compile(in.source, both, console, in.settings);
+  score->finish();
   listing_text.flush();
   console.flush();
 

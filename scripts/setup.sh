@@ -21,6 +21,8 @@ test_packages=(
   groff-base man-db              # checks and shows the manual pages
   chromium libpng-dev            # the browser tests: screenshots, read back by pixel
   nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)
+  libxml2-utils                  # xmllint: checks our MusicXML against its schema
+  lilypond                       # musicxml2ly and lilypond: our MusicXML as engraved scores
 )
 
 case "$target" in

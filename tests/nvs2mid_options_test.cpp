@@ -50,6 +50,9 @@ TEST(Nvs2midNaming, FormatsByExtension) {
       {"x/y.Mid", format_named("midi")},
       {"a.svg", format_named("svg")},
       {"a.SVG", format_named("svg")},
+      {"score.musicxml", format_named("musicxml")},
+      {"score.MusicXML", format_named("musicxml")},
+      {"score.xml", nullptr},
       {"a.wav2", nullptr},
       {"mid", nullptr},
       {".mid", nullptr},
@@ -63,7 +66,8 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   ASSERT_NE(format_named("midi"), nullptr);
   EXPECT_EQ(format_named("midi")->format, OutputFormat::kMidi);
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
-  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg");
+  EXPECT_EQ(format_named("musicxml")->format, OutputFormat::kMusicXml);
+  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .musicxml");
 }
 
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
@@ -81,6 +85,15 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
       "-->\r\n<svg"));
   EXPECT_FALSE(roll.looks_like_ours("<?xml version=\"1.0\"?>\n<svg xmlns=\"...\">\n"));
   EXPECT_FALSE(roll.looks_like_ours("<!-- piano roll written by nvs2mid -->\n"));
+  // A score is ours when its head names this program as the encoder.
+  const OutputFormatInfo& score = format_info(OutputFormat::kMusicXml);
+  EXPECT_TRUE(score.looks_like_ours(
+      "<?xml version=\"1.0\"?>\n<score-partwise version=\"4.0\"><identification><encoding>"
+      "<software>NUVOR nvs2mid</software>"));
+  EXPECT_FALSE(score.looks_like_ours(
+      "<?xml version=\"1.0\"?>\n<score-partwise version=\"4.0\"><identification><encoding>"
+      "<software>MuseScore 4</software>"));
+  EXPECT_FALSE(score.looks_like_ours("<software>NUVOR nvs2mid</software>"));
 }
 
 struct OptionCase {
@@ -112,15 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a", "b", "-o", "x.mid"},
                    "-o goes with a single source; without -o each source gets its MIDI file "
                    "next to it"},
-        OptionCase{"unknown_extension",
-                   {"a", "-o", "x.mp3"},
-                   "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg)"},
+        OptionCase{
+            "unknown_extension",
+            {"a", "-o", "x.mp3"},
+            "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg, .musicxml)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
-        OptionCase{"format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg)"},
+        OptionCase{"format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg, musicxml)"},
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg)"},
+                   "unknown format wav9 (midi, svg, musicxml)"},
         OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
         OptionCase{"stdout_twice",
                    {"a", "-o", "-", "-o", "-", "--format", "midi"},

@@ -8,6 +8,7 @@
 #include "output/event_spool.hpp"
 #include "output/fanout_sink.hpp"
 #include "output/midi_writer.hpp"
+#include "output/musicxml/musicxml_writer.hpp"
 #include "output/piano_roll_writer.hpp"
 #include "output/piece_extent.hpp"
 #include "output/roll_pictures.hpp"
@@ -123,6 +124,40 @@ class PianoRollFileWriter final : public FormatWriter, public RollPictures {
   std::string problem_;
 };
 
+// The clef follows the piece's range, so the events wait in a spool while
+// the compile measures it, and are written from it at the end.
+class MusicXmlFileWriter final : public FormatWriter {
+ public:
+  MusicXmlFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings)
+      : file_(file), whole_ticks_(whole_ticks), warnings_(warnings) {}
+  EventSink& events() override { return both_; }
+  std::string finish() override {
+    MusicXmlWriter score(file_, warnings_, settings());
+    const bool replayed = spool_.replay(score);
+    const bool written = score.finish();
+    if (!replayed) return "can't keep the piece in a temporary file for";
+    return written ? std::string() : "can't write";
+  }
+
+ private:
+  MusicXmlSettings settings() const {
+    MusicXmlSettings settings;
+    settings.whole_ticks = whole_ticks_;
+    if (extent_.has_notes()) {
+      settings.lowest = extent_.lowest();
+      settings.highest = extent_.highest();
+    }
+    return settings;
+  }
+
+  ByteSink& file_;
+  std::int16_t whole_ticks_;
+  TextWriter& warnings_;
+  PieceExtent extent_;
+  EventSpool spool_;
+  FanoutSink both_{&extent_, &spool_};
+};
+
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, PatchableSink& file,
@@ -133,6 +168,8 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, PatchableS
       return std::make_unique<MidiFileWriter>(file, whole_ticks, warnings);
     case OutputFormat::kPianoRoll:
       return std::make_unique<PianoRollFileWriter>(file, whole_ticks, warnings, place);
+    case OutputFormat::kMusicXml:
+      return std::make_unique<MusicXmlFileWriter>(file, whole_ticks, warnings);
   }
   return nullptr;
 }

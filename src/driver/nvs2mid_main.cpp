@@ -1,6 +1,7 @@
-// nvs2mid: compiles sources into MIDI files and, on request, piano rolls and
-// a bar check. This file only handles the command line, the files, the
-// environment and the exit status; the writers live in the core.
+// nvs2mid: compiles sources into MIDI files and, on request, piano rolls,
+// MusicXML scores and a bar check. This file only handles the command line,
+// the files, the environment and the exit status; the writers live in the
+// core.
 //
 // Each source is read once, so standard input and pipes serve as sources;
 // the outputs are written to new files that replace the old ones together
@@ -75,9 +76,10 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll); may be given several\n"
-    "                 times, with a single SOURCE; \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg)\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score);\n"
+    "                 may be given several times, with a single SOURCE;\n"
+    "                 \"-o -\" writes standard output\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml)\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
@@ -214,9 +216,10 @@ int convert_piece(Run& run, const std::string& name) {
   ::stat(name.c_str(), &piece_file);
   if (!outputs_apart(run, requests, piece_file)) return kUsageError;
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi) {
-      say(run.err,
-          "a piece of several parts is written as a MIDI file only, not as " + request.name);
+    if (request.format != nuvor::OutputFormat::kMidi &&
+        request.format != nuvor::OutputFormat::kMusicXml) {
+      say(run.err, "a piece of several parts is written as a MIDI file or a score only, not as " +
+                       request.name);
       return kUsageError;
     }
   }
@@ -246,7 +249,19 @@ int convert_piece(Run& run, const std::string& name) {
       say(run.err, "can't open " + request.name + " for output" + reason(output.file.error()));
       return kFileError;
     }
-    if (!midi.copy_to(output.file) || !output.file.finish()) {
+    bool copied = true;
+    if (request.format == nuvor::OutputFormat::kMusicXml) {
+      const std::string problem =
+          nuvor::write_piece_score_file(*piece, output.file, run.err, run.whole_ticks);
+      if (!problem.empty() && problem != "can't write") {
+        say(run.err, problem);
+        return kFileError;
+      }
+      copied = problem.empty();
+    } else {
+      copied = midi.copy_to(output.file);
+    }
+    if (!copied || !output.file.finish()) {
       say(run.err, "can't write " + output.shown() + reason(output.file.error()));
       return kFileError;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "output/musicxml/musicxml_writer.hpp"
 #include "output/piano_roll_writer.hpp"
 
 namespace nuvor {
@@ -29,9 +30,19 @@ bool looks_like_our_piano_roll(std::string_view head) {
   return second_line == kPianoRollMark;
 }
 
+// A MusicXML document whose head names this program as its encoder.
+bool looks_like_our_musicxml(std::string_view head) {
+  return head.starts_with("<?xml") && head.find(kMusicXmlMark) != std::string_view::npos;
+}
+
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
+    {OutputFormat::kMusicXml,
+     "musicxml",
+     "MusicXML score",
+     {".musicxml", ""},
+     &looks_like_our_musicxml},
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -12,7 +12,7 @@
 
 namespace nuvor {
 
-enum class OutputFormat { kMidi, kPianoRoll };
+enum class OutputFormat { kMidi, kPianoRoll, kMusicXml };
 
 struct OutputFormatInfo {
   OutputFormat format;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "driver/piece_score.hpp"
 #include "io/patchable_sink.hpp"
 
 namespace nuvor {
@@ -129,6 +130,12 @@ bool AssembledPiece::copy_to(ByteSink& out) const {
     if (!out.write(buffer, static_cast<std::size_t>(n))) return false;
     offset += n;
   }
+}
+
+std::string write_piece_score_file(const Piece& piece, ByteSink& out, TextWriter& warnings,
+                                   std::int16_t whole_ticks) {
+  FileSources sources;
+  return write_piece_score(piece, sources, out, warnings, whole_ticks);
 }
 
 }  // namespace nuvor

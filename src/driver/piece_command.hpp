@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -46,5 +47,10 @@ class AssembledPiece {
   std::FILE* file_ = nullptr;
   PieceMidiOutcome outcome_;
 };
+
+// The score of a piece, its parts read from their files as they are
+// written (piece_score.hpp). Returns an empty text, or what went wrong.
+std::string write_piece_score_file(const Piece& piece, ByteSink& out, TextWriter& warnings,
+                                   std::int16_t whole_ticks);
 
 }  // namespace nuvor

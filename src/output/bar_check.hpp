@@ -31,6 +31,8 @@ class BarCheck final : public EventSink {
   }
   void volume(std::int16_t) override {}
   void tempo(std::int16_t) override {}
+  void tuplet_begin(std::int16_t, std::int16_t) override {}
+  void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
 
   // Bars reported so far.

@@ -25,6 +25,11 @@ class EventSink {
   virtual void time_signature(std::int16_t numerator, std::int16_t denominator) = 0;
   virtual void volume(std::int16_t velocity) = 0;
   virtual void tempo(std::int16_t tempo) = 0;
+  // A tuplet's tones follow: `count` notes or pauses sharing `span` ticks
+  // (their steps add up to it), then tuplet_end. Sinks that only follow
+  // time take the tones as they come and ignore the grouping.
+  virtual void tuplet_begin(std::int16_t count, std::int16_t span) = 0;
+  virtual void tuplet_end() = 0;
   // A piece of quoted text, at the moment the scanner reads it. One text
   // may arrive in several pieces; quoted_text_end marks its close (or the end
   // of the input inside it).

@@ -20,6 +20,8 @@ enum Kind : char {
   kTempo,
   kText,
   kTextEnd,
+  kTupletBegin,
+  kTupletEnd,
 };
 
 constexpr std::size_t kRecordSize = 1 + 4 * sizeof(std::int16_t);
@@ -65,6 +67,12 @@ void EventSpool::tempo(std::int16_t tempo) {
 }
 void EventSpool::quoted_text_end() {
   record(kTextEnd);
+}
+void EventSpool::tuplet_begin(std::int16_t count, std::int16_t span) {
+  record(kTupletBegin, count, span);
+}
+void EventSpool::tuplet_end() {
+  record(kTupletEnd);
 }
 
 void EventSpool::quoted_text(std::string_view bytes) {
@@ -124,6 +132,12 @@ bool EventSpool::replay(EventSink& sink) {
       }
       case kTextEnd:
         sink.quoted_text_end();
+        break;
+      case kTupletBegin:
+        sink.tuplet_begin(n(0), n(1));
+        break;
+      case kTupletEnd:
+        sink.tuplet_end();
         break;
     }
   }

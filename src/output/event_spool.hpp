@@ -25,6 +25,8 @@ class EventSpool final : public EventSink {
   void tempo(std::int16_t tempo) override;
   void quoted_text(std::string_view bytes) override;
   void quoted_text_end() override;
+  void tuplet_begin(std::int16_t count, std::int16_t span) override;
+  void tuplet_end() override;
 
   // Hands every event kept to `sink`. False when the temporary file failed
   // (some events are then lost); call once, after the compile.

@@ -52,6 +52,12 @@ class FanoutSink final : public EventSink {
   void tempo(std::int16_t tempo) override {
     for (std::size_t i = 0; i < count_; ++i) sinks_[i]->tempo(tempo);
   }
+  void tuplet_begin(std::int16_t count, std::int16_t span) override {
+    for (std::size_t i = 0; i < count_; ++i) sinks_[i]->tuplet_begin(count, span);
+  }
+  void tuplet_end() override {
+    for (std::size_t i = 0; i < count_; ++i) sinks_[i]->tuplet_end();
+  }
   void quoted_text(std::string_view bytes) override {
     for (std::size_t i = 0; i < count_; ++i) sinks_[i]->quoted_text(bytes);
   }

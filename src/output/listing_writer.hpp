@@ -18,6 +18,9 @@ class ListingWriter final : public EventSink {
   void time_signature(std::int16_t numerator, std::int16_t denominator) override;
   void volume(std::int16_t velocity) override;
   void tempo(std::int16_t tempo) override;
+  // The listing shows a tuplet only by its tones' steps.
+  void tuplet_begin(std::int16_t, std::int16_t) override {}
+  void tuplet_end() override {}
   void quoted_text(std::string_view bytes) override { out_.write(bytes); }
 
  private:

@@ -52,6 +52,8 @@ class PianoRollWriter final : public EventSink {
   void time_signature(std::int16_t numerator, std::int16_t denominator) override;
   void volume(std::int16_t) override {}
   void tempo(std::int16_t tempo) override;
+  void tuplet_begin(std::int16_t, std::int16_t) override {}
+  void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
 
   // Draws the notes still open and completes every picture. Call once.

@@ -20,6 +20,8 @@ class PieceExtent final : public EventSink {
   void time_signature(std::int16_t, std::int16_t) override {}
   void volume(std::int16_t) override {}
   void tempo(std::int16_t) override {}
+  void tuplet_begin(std::int16_t, std::int16_t) override {}
+  void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
 
   bool has_notes() const { return highest_ >= 0; }

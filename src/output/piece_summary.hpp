@@ -31,6 +31,8 @@ class PieceSummary final : public EventSink {
   void tempo(std::int16_t tempo) override {
     if (tempo >= kSlowestMidiTempo) tempo_ = tempo;
   }
+  void tuplet_begin(std::int16_t, std::int16_t) override {}
+  void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
 
   std::int64_t bars() const { return bar_lines_ + (music_after_bar_line_ ? 1 : 0); }

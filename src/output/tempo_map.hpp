@@ -27,6 +27,8 @@ class ListingClock : public EventSink {
   void key_signature(std::int16_t, bool) override {}
   void time_signature(std::int16_t, std::int16_t) override {}
   void volume(std::int16_t) override {}
+  void tuplet_begin(std::int16_t, std::int16_t) override {}
+  void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
 
  protected:

@@ -47,12 +47,14 @@ void write_tuplet(ActionContext& c, const TupletForm& form) {
   c.echo.value("} in ", span, "\n");
   if (zero_divisor) c.console.warn("Illegal Length");
 
+  c.events.tuplet_begin(count, span);
   for (int i = 0; i < n; ++i) {
     const i16 tone = s.tone_buf[i];
     const bool last = i == n - 1;
     emit_event(c, tone >= 0 ? tone : i16{0}, last ? add16(step, remainder) : step,
                last && form.tied ? tie_gate : gate);
   }
+  c.events.tuplet_end();
   s.clear_lengths();
   s.clear_tones();
   c.yyval = span;
