@@ -2,7 +2,8 @@
 # make bench: builds the release nuvor (make release: optimised with a
 # profile of training runs) and the benchmark tools, writes the seeded
 # pieces, times nuvor against the baseline side by side and nvs2mid beside
-# nuvor, then runs the in-process benchmark of the compile library.
+# nuvor, runs the in-process benchmark of the compile library, then times
+# the render to sound against FluidSynth's own command (bench/audio.sh).
 #
 #   BENCH_BUILD   build directory of the tools (default build/bench)
 #   BENCH_ROUNDS  timed runs of each program on each piece (default 41)
@@ -68,3 +69,7 @@ echo "== in-process: the compile library on pieces in memory"
 echo
 echo "== the piano roll in chromium: seconds to show each picture"
 bash bench/roll_in_browser.sh "$bin/nvs2mid" "$bin/nuvor_gen_piece" "$seed"
+
+echo
+echo "== audio: nvs2mid's render against FluidSynth's own command"
+bash bench/audio.sh build/release/nvs2mid "$bin/nuvor_gen_piece" "$scratch"

@@ -19,15 +19,19 @@ for src in examples/*.NVS; do
   name=$(basename "$src" .NVS)
   "$build/nuvor" "$src" "$out/$name.NVD" 2>/dev/null >"$out/$name.console.txt"
   echo "$src -> $out/$name.NVD"
-  # The same piece as a MIDI file, a piano roll and a score.
-  # nvs2mid names each file it writes on standard error.
-  "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" -- "$src"
+  # The same piece as a MIDI file, a piano roll, a score and its sound, played
+  # by the system's General MIDI SoundFont. nvs2mid names each file it writes
+  # on standard error.
+  "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" \
+    -o "$out/$name.wav" -- "$src"
   engrave "$out/$name"
 done
-# Pieces of several parts: one MIDI file with a track per part and a score
-# with a part per part, and the bar check of every part.
+# Pieces of several parts: one MIDI file with a track per part, a score with
+# a part per part, the sound of all the parts together, and the bar check of
+# every part.
 for piece in examples/*.piece; do
   name=$(basename "$piece" .piece)
-  "$build/nvs2mid" --force --check -o "$out/$name.mid" -o "$out/$name.musicxml" -- "$piece"
+  "$build/nvs2mid" --force --check -o "$out/$name.mid" -o "$out/$name.musicxml" \
+    -o "$out/$name.wav" -- "$piece"
   engrave "$out/$name"
 done

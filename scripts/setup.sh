@@ -11,6 +11,9 @@ target="${1:-test}"
 
 build_packages=(
   cmake g++ make  # the compiler and the build
+  pkgconf         # finds the audio libraries for the build
+  libfluidsynth-dev libsndfile1-dev  # the synthesiser and the sound file writer
+  timgm6mb-soundfont                 # a small General MIDI SoundFont, the default
 )
 test_packages=(
   libgtest-dev libbenchmark-dev  # the tests and the benchmarks
@@ -18,6 +21,9 @@ test_packages=(
   libxml2-dev                    # the fuzzer reads the piano roll back
   midicsv                        # reads our MIDI files back in the tests
   python3                        # test helpers
+  sox                            # reads our audio files back in the tests
+  fluidsynth                     # the synthesiser's own command, timed beside ours
+  time                           # the benchmarks' peak memory
   groff-base man-db              # checks and shows the manual pages
   chromium libpng-dev            # the browser tests: screenshots, read back by pixel
   nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)

@@ -67,7 +67,10 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   EXPECT_EQ(format_named("midi")->format, OutputFormat::kMidi);
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
   EXPECT_EQ(format_named("musicxml")->format, OutputFormat::kMusicXml);
-  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .musicxml");
+  EXPECT_EQ(known_extensions(), ".mid, .midi, .svg, .musicxml, .wav, .flac, .ogg");
+  EXPECT_EQ(format_for_file("a.WAV")->format, OutputFormat::kWav);
+  EXPECT_EQ(format_for_file("a.flac")->format, OutputFormat::kFlac);
+  EXPECT_EQ(format_for_file("a.ogg")->format, OutputFormat::kOgg);
 }
 
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
@@ -94,6 +97,17 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
       "<?xml version=\"1.0\"?>\n<score-partwise version=\"4.0\"><identification><encoding>"
       "<software>MuseScore 4</software>"));
   EXPECT_FALSE(score.looks_like_ours("<software>NUVOR nvs2mid</software>"));
+  // Sound files: the container's mark, and nvs2mid named as the software.
+  const std::string mark(kSoundFileMark);
+  const OutputFormatInfo& wav = format_info(OutputFormat::kWav);
+  using namespace std::string_view_literals;
+  EXPECT_TRUE(wav.looks_like_ours(std::string("RIFF\x10\0\0\0WAVEfmt LIST ISFT"sv) + mark));
+  EXPECT_FALSE(wav.looks_like_ours("RIFF\x10\0\0\0WAVEfmt data"sv));
+  EXPECT_FALSE(wav.looks_like_ours(std::string("RIFF\x10\0\0\0sfbk"sv) + mark));
+  EXPECT_TRUE(format_info(OutputFormat::kFlac).looks_like_ours("fLaC comment " + mark));
+  EXPECT_FALSE(format_info(OutputFormat::kFlac).looks_like_ours("fLaC comment"));
+  EXPECT_TRUE(format_info(OutputFormat::kOgg).looks_like_ours("OggS vorbis " + mark));
+  EXPECT_FALSE(format_info(OutputFormat::kOgg).looks_like_ours("OggS vorbis"));
 }
 
 struct OptionCase {
@@ -125,16 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a", "b", "-o", "x.mid"},
                    "-o goes with a single source; without -o each source gets its MIDI file "
                    "next to it"},
-        OptionCase{
-            "unknown_extension",
-            {"a", "-o", "x.mp3"},
-            "can't tell what to write to x.mp3 from its extension (.mid, .midi, .svg, .musicxml)"},
+        OptionCase{"unknown_extension",
+                   {"a", "-o", "x.mp3"},
+                   "can't tell what to write to x.mp3 from its extension "
+                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
-        OptionCase{"format_missing", {"a", "-o", "-"}, "-o - needs --format (midi, svg, musicxml)"},
+        OptionCase{"format_missing",
+                   {"a", "-o", "-"},
+                   "-o - needs --format (midi, svg, musicxml, wav, flac, ogg)"},
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg, musicxml)"},
+                   "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg)"},
         OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
         OptionCase{"stdout_twice",
                    {"a", "-o", "-", "-o", "-", "--format", "midi"},

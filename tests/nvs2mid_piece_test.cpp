@@ -101,7 +101,9 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
   } cases[] = {
       {{"none.piece"}, 1, "can't open none.piece for input"},
       {{"-o", "other.mid", "duo.piece"}, 1, "won't overwrite other.mid"},
-      {{"-o", "r.svg", "duo.piece"}, 2, "written as a MIDI file or a score only, not as r.svg"},
+      {{"-o", "r.svg", "duo.piece"},
+       2,
+       "written as a MIDI file, a score or a sound file only, not as r.svg"},
       {{"-o", "full.mid", "duo.piece"}, 1, "can't write full.mid"},
       {{"faulty.piece"}, 3, "typo.NVS:1: error: the compile stopped here"},
       {{"uneven.piece", "--check"},

@@ -422,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "can't tell what to write to song.wav2 from its extension (.mid, .midi, .svg, .musicxml)"},
+                   "can't tell what to write to song.wav2 from its extension "
+                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg)"},
         StatusCase{"o_with_two_sources",
                    {"song", "typo", "-o", "a.mid"},
                    nullptr,
@@ -436,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "unknown format mp3 (midi, svg, musicxml)"},
+                   "unknown format mp3 (midi, svg, musicxml, wav, flac, ogg)"},
         StatusCase{"format_without_stdout",
                    {"song", "--format", "midi"},
                    nullptr,

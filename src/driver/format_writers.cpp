@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "audio/midi_file_player.hpp"
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
 #include "driver/roll_picture_names.hpp"
@@ -158,11 +159,59 @@ class MusicXmlFileWriter final : public FormatWriter {
   FanoutSink both_{&extent_, &spool_};
 };
 
+// libsndfile's reason, as a clause: "this file format does not support pipe
+// write".
+std::string sound_file_reason(std::string_view reason) {
+  if (reason.starts_with("Error : ")) reason.remove_prefix(8);
+  while (reason.ends_with('.')) reason.remove_suffix(1);
+  return std::string(reason);
+}
+
+AudioEncoding encoding_of(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kFlac:
+      return AudioEncoding::kFlac;
+    case OutputFormat::kOgg:
+      return AudioEncoding::kOggVorbis;
+    default:
+      return AudioEncoding::kWav;
+  }
+}
+
+// The MIDI writer's track goes to the synthesiser instead of a file: the
+// sound plays the very events the MIDI file holds. libsndfile writes the
+// file itself, on the descriptor, since it seeks back to finish the header.
+class AudioFileWriter final : public FormatWriter {
+ public:
+  AudioFileWriter(OutputFormat format, OutputFile& file, std::int16_t whole_ticks,
+                  TextWriter& warnings, std::unique_ptr<AudioOutput> audio)
+      : audio_(std::move(audio)),
+        open_problem_(audio_->open_fd(file.fd(), encoding_of(format), std::string(kSoundFileMark))),
+        track_(audio_->track(), warnings, whole_ticks) {}
+  EventSink& events() override { return track_; }
+  std::string finish() override {
+    if (!open_problem_.empty()) return sound_file_problem() + "; can't write";
+    track_.finish();
+    report_ = audio_->finish();
+    return report_.written ? std::string() : "can't write";
+  }
+  std::string details() const override { return audio_report_text(report_, audio_->rate()); }
+
+ private:
+  std::string sound_file_problem() const { return sound_file_reason(open_problem_); }
+
+  std::unique_ptr<AudioOutput> audio_;
+  std::string open_problem_;
+  MidiTrackWriter track_;
+  RenderReport report_;
+};
+
 }  // namespace
 
-std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, PatchableSink& file,
+std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
                                                  std::int16_t whole_ticks, TextWriter& warnings,
-                                                 const OutputPlace& place) {
+                                                 const OutputPlace& place,
+                                                 std::unique_ptr<AudioOutput> audio) {
   switch (format) {
     case OutputFormat::kMidi:
       return std::make_unique<MidiFileWriter>(file, whole_ticks, warnings);
@@ -170,8 +219,33 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, PatchableS
       return std::make_unique<PianoRollFileWriter>(file, whole_ticks, warnings, place);
     case OutputFormat::kMusicXml:
       return std::make_unique<MusicXmlFileWriter>(file, whole_ticks, warnings);
+    case OutputFormat::kWav:
+    case OutputFormat::kFlac:
+    case OutputFormat::kOgg:
+      if (!audio) return nullptr;
+      return std::make_unique<AudioFileWriter>(format, file, whole_ticks, warnings,
+                                               std::move(audio));
   }
   return nullptr;
+}
+
+static bool still_writing(void* audio) {
+  return static_cast<AudioOutput*>(audio)->writing();
+}
+
+std::string write_sound_of_midi_file(OutputFormat format, OutputFile& file, int midi_fd,
+                                     AudioOutput& audio, std::string& details) {
+  if (const std::string problem =
+          audio.open_fd(file.fd(), encoding_of(format), std::string(kSoundFileMark));
+      !problem.empty()) {
+    return sound_file_reason(problem) + "; can't write";
+  }
+  const std::string problem = play_midi_file(midi_fd, audio.events(), &still_writing, &audio);
+  const RenderReport report = audio.finish();
+  if (!problem.empty()) return problem + "; can't write";
+  if (!report.written) return "can't write";
+  details = audio_report_text(report, audio.rate());
+  return {};
 }
 
 }  // namespace nuvor

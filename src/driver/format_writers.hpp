@@ -1,6 +1,9 @@
 // nvs2mid's writer of each output format, behind one small interface: the
 // compile's events go in, the file's bytes come out. Each format's hook-up
 // is one class in format_writers.cpp and one case in make_format_writer.
+//
+// The sound files are rendered by the audio library, which only nvs2mid
+// links: this file is not part of the core library that nuvor is built on.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_output.hpp"
+#include "driver/output_file.hpp"
 #include "driver/output_formats.hpp"
 #include "io/byte_io.hpp"
 #include "io/output_group.hpp"
@@ -42,15 +47,24 @@ class FormatWriter {
   // Writes what remains. Returns an empty text when all went out, else what
   // went wrong (the file's name is added by the caller).
   virtual std::string finish() = 0;
+  // What the "wrote" line adds about this output, after the playing time.
+  virtual std::string details() const { return {}; }
   // The files written beside the output itself, complete, after finish().
   virtual std::vector<WrittenFile> further_files() const { return {}; }
 };
 
 // A writer for `format` into `file`, the output opened at `place`, which it
 // may go back over; what the format cannot hold goes to `warnings` as one
-// line each.
-std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, PatchableSink& file,
+// line each. A sound file needs its synthesiser, `audio`, made (and its
+// SoundFont loaded) before the file was opened.
+std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
                                                  std::int16_t whole_ticks, TextWriter& warnings,
-                                                 const OutputPlace& place);
+                                                 const OutputPlace& place,
+                                                 std::unique_ptr<AudioOutput> audio = nullptr);
+// Renders the MIDI file open on `midi_fd` (a piece of several parts, put
+// together already) into the sound file `file` as `format`. Returns "" or
+// what went wrong; `details` gets what the "wrote" line adds.
+std::string write_sound_of_midi_file(OutputFormat format, OutputFile& file, int midi_fd,
+                                     AudioOutput& audio, std::string& details);
 
 }  // namespace nuvor

@@ -9,6 +9,7 @@
 // whatever the length of the piece.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
 #include "driver/format_writers.hpp"
+#include "driver/general_midi.hpp"
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
 #include "driver/piece_command.hpp"
@@ -76,10 +78,19 @@ constexpr std::string_view kUsageText =
     "MIDI file next to it: the source's name cut at its last '.', followed by \".mid\".\n"
     "\"-\" as SOURCE reads standard input (then -o is needed).\n"
     "  -o FILE        write FILE instead, in the format its extension names\n"
-    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score);\n"
+    "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score;\n"
+    "                 .wav, .flac, .ogg: the piece played by a General MIDI synthesiser);\n"
     "                 may be given several times, with a single SOURCE;\n"
     "                 \"-o -\" writes standard output\n"
-    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml)\n"
+    "  --format NAME  the format of \"-o -\" (midi, svg, musicxml, wav, flac, ogg)\n"
+    "Sound files:\n"
+    "  --soundfont FILE   the SoundFont that plays (else NUVOR_SOUNDFONT, else the\n"
+    "                     system's General MIDI SoundFont)\n"
+    "  --instrument N|NAME  General MIDI program 1 to 128 or its name, such as flute\n"
+    "                     (default: 1, acoustic grand piano)\n"
+    "  --rate HZ          samples per second, 8000 to 96000 (default 44100)\n"
+    "  --gain G           the synthesiser's gain, 0 to 10 (default 1); louder peaks are\n"
+    "                     limited, never clipped\n"
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
@@ -116,12 +127,57 @@ void say(nuvor::TextWriter& err, std::string_view text) {
 struct Output {
   nuvor::OutputRequest request;
   nuvor::OutputFile file;
+  std::unique_ptr<nuvor::AudioOutput> audio;  // a sound file's synthesiser
   std::unique_ptr<nuvor::FormatWriter> writer;
   std::string shown() const { return file.is_standard_output() ? "standard output" : request.name; }
 };
 
 std::string reason(int error) {
   return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+// The General MIDI program 1 to 128 that --instrument names, by its number
+// or its name.
+std::optional<int> instrument_program(std::string_view text) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error == std::errc() && stop == end) {
+    if (number >= 1 && number <= 128) return number;
+    return std::nullopt;
+  }
+  const std::optional<std::uint8_t> program = nuvor::general_midi_program(text);
+  if (!program) return std::nullopt;
+  return *program + 1;
+}
+
+// Loads the synthesiser of a sound file before any file is opened, so that
+// a missing SoundFont or a wrong instrument leaves nothing on the disk.
+std::unique_ptr<nuvor::AudioOutput> prepare_audio(const Run& run) {
+  const nuvor::AudioOptions& asked = run.options.audio;
+  nuvor::AudioChoices choices;
+  if (!asked.soundfont.empty()) choices.soundfont = asked.soundfont.c_str();
+  choices.soundfont_from_env = std::getenv("NUVOR_SOUNDFONT");
+  choices.rate = asked.rate.value_or(choices.rate);
+  choices.gain = asked.gain.value_or(choices.gain);
+  std::string problem;
+  if (!asked.instrument.empty()) {
+    const std::optional<int> program = instrument_program(asked.instrument);
+    if (program) {
+      choices.program = *program;
+    } else {
+      problem = "unknown instrument " + asked.instrument +
+                ": give a General MIDI program 1 to 128 or its name, such as flute or "
+                "\"acoustic grand piano\"";
+    }
+  }
+  std::unique_ptr<nuvor::AudioOutput> audio;
+  if (problem.empty()) {
+    audio = nuvor::AudioOutput::prepare(
+        choices, nuvor::midi_timing(run.whole_ticks).ticks_per_quarter, problem);
+  }
+  if (!audio) say(run.err, problem);
+  return audio;
 }
 
 // The outputs of one source: those asked for, or the MIDI file next to it.
@@ -217,13 +273,22 @@ int convert_piece(Run& run, const std::string& name) {
   if (!outputs_apart(run, requests, piece_file)) return kUsageError;
   for (const nuvor::OutputRequest& request : requests) {
     if (request.format != nuvor::OutputFormat::kMidi &&
-        request.format != nuvor::OutputFormat::kMusicXml) {
-      say(run.err, "a piece of several parts is written as a MIDI file or a score only, not as " +
-                       request.name);
+        request.format != nuvor::OutputFormat::kMusicXml && !nuvor::is_audio(request.format)) {
+      say(run.err,
+          "a piece of several parts is written as a MIDI file, a score or a sound file only, "
+          "not as " +
+              request.name);
       return kUsageError;
     }
   }
   if (!outputs_allowed(run, requests)) return kFileError;
+  // Each sound file's synthesiser, loaded before anything is written.
+  std::vector<std::unique_ptr<nuvor::AudioOutput>> sounds(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (!nuvor::is_audio(requests[i].format)) continue;
+    sounds[i] = prepare_audio(run);
+    if (!sounds[i]) return kFileError;
+  }
 
   nuvor::PieceMidiSettings settings;
   settings.whole_ticks = run.whole_ticks;
@@ -241,28 +306,33 @@ int convert_piece(Run& run, const std::string& name) {
   // Every output replaced together, as for a single source.
   nuvor::OutputGroup group;
   std::vector<std::unique_ptr<Output>> outputs;
-  for (const nuvor::OutputRequest& request : requests) {
+  std::vector<std::string> details(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const nuvor::OutputRequest& request = requests[i];
     outputs.push_back(std::make_unique<Output>());
     Output& output = *outputs.back();
     output.request = request;
-    if (!output.file.open(group, request.name)) {
-      say(run.err, "can't open " + request.name + " for output" + reason(output.file.error()));
+    nuvor::OutputFile& file = output.file;
+    if (!file.open(group, request.name)) {
+      say(run.err, "can't open " + request.name + " for output" + reason(file.error()));
       return kFileError;
     }
-    bool copied = true;
-    if (request.format == nuvor::OutputFormat::kMusicXml) {
-      const std::string problem =
-          nuvor::write_piece_score_file(*piece, output.file, run.err, run.whole_ticks);
+    std::string problem;
+    if (sounds[i]) {
+      problem =
+          nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details[i]);
+    } else if (request.format == nuvor::OutputFormat::kMusicXml) {
+      problem = nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
       if (!problem.empty() && problem != "can't write") {
         say(run.err, problem);
         return kFileError;
       }
-      copied = problem.empty();
-    } else {
-      copied = midi.copy_to(output.file);
+    } else if (!midi.copy_to(file)) {
+      problem = "can't write";
     }
-    if (!copied || !output.file.finish()) {
-      say(run.err, "can't write " + output.shown() + reason(output.file.error()));
+    if (!file.finish() && problem.empty()) problem = "can't write";
+    if (!problem.empty()) {
+      say(run.err, problem + " " + output.shown() + reason(file.error()));
       return kFileError;
     }
   }
@@ -270,17 +340,19 @@ int convert_piece(Run& run, const std::string& name) {
     say(run.err, "can't write " + group.failed_name() + reason(group.error()));
     return kFileError;
   }
-  for (auto& each : outputs) {
-    const Output& output = *each;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const Output& output = *outputs[i];
     const nuvor::OutputFile& file = output.file;
     const std::string shown = output.shown();
+    const std::string& detail = details[i];
     if (!file.is_standard_output()) run.written.push_back(output.request.name);
     if (!run.options.quiet) {
       run.err.write("wrote " + shown + " (" + nuvor::file_size_text(file.bytes()) + ", " +
                     std::to_string(piece->parts.size()) +
                     (piece->parts.size() == 1 ? " part, " : " parts, ") +
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
-                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+                    nuvor::playing_time_text(summary.seconds()) +
+                    (detail.empty() ? "" : "; " + detail) + ")\n");
     }
   }
   if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
@@ -307,15 +379,33 @@ int convert(Run& run, const std::string& argument) {
   nuvor::FanoutSink all{&summary};
   for (const nuvor::OutputRequest& request : requests) {
     outputs.push_back(std::make_unique<Output>());
-    Output& output = *outputs.back();
-    output.request = request;
+    outputs.back()->request = request;
+    // A sound file's synthesiser is loaded before any file is opened, so
+    // that a missing SoundFont or a wrong instrument leaves nothing behind.
+    if (nuvor::is_audio(request.format)) {
+      outputs.back()->audio = prepare_audio(run);
+      if (!outputs.back()->audio) return kFileError;
+    }
+  }
+  // The MIDI file and each sound file make the same MIDI track: what MIDI
+  // can't hold is said once, by the first of them.
+  nuvor::NullSink null_sink;
+  auto quiet = std::make_unique<nuvor::TextWriter>(null_sink);
+  bool track_warns = true;
+  for (auto& each : outputs) {
+    Output& output = *each;
+    const nuvor::OutputRequest& request = output.request;
     if (!output.file.open(group, request.name)) {
       say(run.err, "can't open " + request.name + " for output" + reason(output.file.error()));
       return kFileError;
     }
-    output.writer =
-        nuvor::make_format_writer(request.format, output.file, run.whole_ticks, run.err,
-                                  {request.name, run.options.force, run.sources, &group});
+    const bool makes_track =
+        request.format == nuvor::OutputFormat::kMidi || nuvor::is_audio(request.format);
+    nuvor::TextWriter& warnings = makes_track && !track_warns ? *quiet : run.err;
+    track_warns = track_warns && !makes_track;
+    output.writer = nuvor::make_format_writer(
+        request.format, output.file, run.whole_ticks, warnings,
+        {request.name, run.options.force, run.sources, &group}, std::move(output.audio));
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;
@@ -352,10 +442,12 @@ int convert(Run& run, const std::string& argument) {
     if (!output.file.is_standard_output()) run.written.push_back(output.request.name);
     written_names += (written_names.empty() ? "" : ", ") + output.shown();
     if (!run.options.quiet) {
+      const std::string details = output.writer->details();
       run.err.write("wrote " + output.shown() + " (" + nuvor::file_size_text(output.file.bytes()) +
                     ", " + std::to_string(summary.bars()) +
                     (summary.bars() == 1 ? " bar, " : " bars, ") +
-                    nuvor::playing_time_text(summary.seconds()) + ")\n");
+                    nuvor::playing_time_text(summary.seconds()) +
+                    (details.empty() ? "" : "; " + details) + ")\n");
     }
     // A long piano roll goes on in numbered pictures beside the first.
     for (const nuvor::WrittenFile& further : output.writer->further_files()) {

@@ -1,8 +1,15 @@
 #include "driver/nvs2mid_options.hpp"
 
+#include <charconv>
+
 namespace nuvor {
 
 namespace {
+
+// The synthesiser's limits.
+constexpr int kLowestRate = 8000;
+constexpr int kHighestRate = 96000;
+constexpr double kHighestGain = 10.0;
 
 // Where the extension of a name's last path part starts, or npos. A dot that
 // begins the file name (".hidden") starts no extension.
@@ -36,6 +43,49 @@ bool is_option(std::string_view arg, std::string_view short_name, std::string_vi
   return (!short_name.empty() && arg.starts_with(short_name)) || arg == long_name ||
          (arg.starts_with(long_name) && arg.size() > long_name.size() &&
           arg[long_name.size()] == '=');
+}
+
+// A whole number or a decimal, all of `text`.
+template <typename Number>
+bool read_number(std::string_view text, Number& number) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+// The audio options; returns false when `arg` is none of them, else sets
+// `problem` when its value is wrong.
+bool audio_option(int argc, const char* const* argv, int& i, AudioOptions& audio,
+                  std::string& problem) {
+  const std::string_view arg = argv[i];
+  std::string_view value;
+  if (is_option(arg, "", "--soundfont")) {
+    if (!option_value(argc, argv, i, "", "--soundfont", value))
+      problem = "--soundfont needs a file";
+    audio.soundfont = value;
+  } else if (is_option(arg, "", "--instrument")) {
+    if (!option_value(argc, argv, i, "", "--instrument", value)) {
+      problem = "--instrument needs a General MIDI program number or name";
+    }
+    audio.instrument = value;
+  } else if (is_option(arg, "", "--rate")) {
+    int rate = 0;
+    if (!option_value(argc, argv, i, "", "--rate", value) || !read_number(value, rate) ||
+        rate < kLowestRate || rate > kHighestRate) {
+      problem = "--rate takes a sample rate from 8000 to 96000 (Hz)";
+    }
+    audio.rate = rate;
+  } else if (is_option(arg, "", "--gain")) {
+    double gain = 0;
+    if (!option_value(argc, argv, i, "", "--gain", value) || !read_number(value, gain) ||
+        !(gain >= 0 && gain <= kHighestGain)) {
+      problem = "--gain takes a number from 0 to 10";
+    }
+    audio.gain = gain;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // Checks what the options say together, once all are read.
@@ -111,6 +161,8 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
         request.format = info->format;
       }
       options.outputs.push_back(std::move(request));
+    } else if (std::string problem; audio_option(argc, argv, i, options.audio, problem)) {
+      if (!problem.empty()) return problem;
     } else if (is_option(arg, "", "--format")) {
       if (!option_value(argc, argv, i, "", "--format", value)) return "--format needs a name";
       format_name = value;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,22 @@ struct OutputRequest {
   OutputFormat format = OutputFormat::kMidi;
 };
 
+// How sound files are rendered; unset values take the audio library's
+// defaults.
+struct AudioOptions {
+  std::string soundfont;       // --soundfont: "" to look for one
+  std::string instrument;      // --instrument: a General MIDI number or name; "" piano
+  std::optional<int> rate;     // --rate, frames per second
+  std::optional<double> gain;  // --gain, the synthesiser's master gain
+};
+
 struct Nvs2midOptions {
   std::vector<std::string> sources;    // as given; "-" is standard input
   std::vector<OutputRequest> outputs;  // from -o; empty: a MIDI file next to each source
   bool force = false;                  // replace existing files that nvs2mid did not write
   bool quiet = false;                  // no "wrote ..." lines
   bool check = false;                  // the bar check
+  AudioOptions audio;
   bool help = false;
   bool version = false;
 };

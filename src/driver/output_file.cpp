@@ -130,6 +130,8 @@ bool OutputFile::patch(std::uint64_t offset, const char* data, std::size_t size)
 
 bool OutputFile::finish() {
   if (failed_) return false;
+  struct stat info;
+  if (::fstat(fd_, &info) == 0) bytes_ = static_cast<std::uint64_t>(info.st_size);
   if (!collected_) return true;
   if (::lseek(fd_, 0, SEEK_SET) != 0) return fail();
   FdSource collected(fd_);

@@ -54,7 +54,11 @@ class OutputFile final : public PatchableSink {
   // it. The group's commit() then closes and renames.
   bool finish();
 
+  // The file's length once closed (bytes written through write(), or by
+  // another writer on fd()).
   std::uint64_t bytes() const { return bytes_; }
+  // For writers that handle the file themselves.
+  int fd() const { return fd_; }
   bool is_standard_output() const { return standard_output_; }
   // The errno of the first failure.
   int error() const { return error_; }

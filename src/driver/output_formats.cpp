@@ -35,6 +35,27 @@ bool looks_like_our_musicxml(std::string_view head) {
   return head.starts_with("<?xml") && head.find(kMusicXmlMark) != std::string_view::npos;
 }
 
+// A sound file names nvs2mid as its software in its header (a WAV file's
+// INFO list, a FLAC or Vorbis comment), which lies within the head; the
+// container's own mark comes first: a RIFF file of the WAVE form, a FLAC
+// stream, an Ogg page.
+bool names_us(std::string_view head) {
+  return head.find(kSoundFileMark) != std::string_view::npos;
+}
+
+bool looks_like_our_wav(std::string_view head) {
+  return head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WAVE" &&
+         names_us(head);
+}
+
+bool looks_like_our_flac(std::string_view head) {
+  return head.starts_with("fLaC") && names_us(head);
+}
+
+bool looks_like_our_ogg(std::string_view head) {
+  return head.starts_with("OggS") && names_us(head);
+}
+
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
@@ -43,6 +64,9 @@ constexpr OutputFormatInfo kFormats[] = {
      "MusicXML score",
      {".musicxml", ""},
      &looks_like_our_musicxml},
+    {OutputFormat::kWav, "wav", "WAV sound file", {".wav", ""}, &looks_like_our_wav},
+    {OutputFormat::kFlac, "flac", "FLAC sound file", {".flac", ""}, &looks_like_our_flac},
+    {OutputFormat::kOgg, "ogg", "Ogg Vorbis sound file", {".ogg", ""}, &looks_like_our_ogg},
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

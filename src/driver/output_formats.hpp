@@ -12,7 +12,13 @@
 
 namespace nuvor {
 
-enum class OutputFormat { kMidi, kPianoRoll, kMusicXml };
+enum class OutputFormat { kMidi, kPianoRoll, kMusicXml, kWav, kFlac, kOgg };
+
+// The sound files, rendered from the MIDI track by the audio library.
+inline bool is_audio(OutputFormat format) {
+  return format == OutputFormat::kWav || format == OutputFormat::kFlac ||
+         format == OutputFormat::kOgg;
+}
 
 struct OutputFormatInfo {
   OutputFormat format;
@@ -23,6 +29,9 @@ struct OutputFormatInfo {
   // this program writes in this format.
   bool (*looks_like_ours)(std::string_view head);
 };
+
+// What a sound file written by nvs2mid names as its software, in its header.
+inline constexpr std::string_view kSoundFileMark = "nvs2mid (NUVOR)";
 
 // How much of an existing file the content checks look at.
 inline constexpr std::size_t kHeadBytes = 512;

@@ -42,6 +42,8 @@ class AssembledPiece {
   const PieceMidiOutcome& outcome() const { return outcome_; }
   // False when the bytes could not all be read back or written.
   bool copy_to(ByteSink& out) const;
+  // The assembled file, for a reader of its own (the sound's player).
+  int fd() const { return file_ == nullptr ? -1 : fileno(file_); }
 
  private:
   std::FILE* file_ = nullptr;

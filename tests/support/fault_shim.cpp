@@ -10,7 +10,9 @@
 //     @FD     only calls on that descriptor (write@1: standard output);
 //             without it, read counts descriptors from 3 on, write and close
 //             those from 3 on that are open for writing (the outputs)
-//     N       the call that fails, counting from 1
+//     N       the call that fails, counting from 1; allocations are counted
+//             from the program's own start (its first look at descriptor 0,
+//             with fcntl), not those of the libraries' set-up before it
 //     EFFECT  an errno name (EIO, ENOSPC, ENOMEM), "short" (a write takes
 //             half its bytes, at least one, every time from the Nth on),
 //             "eof" (reads find the end of the file from the Nth on, as if
@@ -26,6 +28,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +49,7 @@ struct Plan {
 };
 
 std::atomic<long> calls{0};
+std::atomic<bool> program_started{false};
 std::atomic<int> ready{0};  // 0 unread, 1 being read, 2 read
 Plan plan;
 
@@ -103,7 +107,7 @@ void read_plan() {
 bool counted(Kind kind, int fd) {
   if (ready.load(std::memory_order_acquire) != 2) read_plan();
   if (plan.kind != kind) return false;
-  if (kind == kMalloc) return true;
+  if (kind == kMalloc) return program_started.load(std::memory_order_relaxed);
   if (plan.fd >= 0) return fd == plan.fd;
   if (fd < 3) return false;
   if (kind == kRead) return true;
@@ -149,6 +153,15 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
     default:
       return syscall(SYS_write, fd, data, size);
   }
+}
+
+extern "C" int fcntl(int fd, int command, ...) {
+  va_list rest;
+  va_start(rest, command);
+  const long argument = va_arg(rest, long);
+  va_end(rest);
+  if (fd == 0 && command == F_GETFD) program_started.store(true);
+  return static_cast<int>(syscall(SYS_fcntl, fd, command, argument));
 }
 
 extern "C" int close(int fd) {
