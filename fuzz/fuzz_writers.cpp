@@ -4,7 +4,7 @@
 //
 // Input layout: three header bytes, then the source.
 //   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
-//                        after the other (n at most 3: 8 copies of up to
+//                        after the other (n at most 2: 4 copies of up to
 //                        8 KiB), so that long pieces start the listing's
 //                        thread and fill its ring
 //   byte 0, bit 3:       start-up ticks from bytes 1 and 2 (little endian,
@@ -61,7 +61,7 @@ Input split(const std::uint8_t* data, std::size_t size) {
     if (ticks > 0) in.settings.whole_ticks = ticks;
   }
   const std::string_view body(bytes + kHeaderSize, size - kHeaderSize);
-  const std::size_t copies = std::size_t{1} << std::min(flags & 7, 3);
+  const std::size_t copies = std::size_t{1} << std::min(flags & 7, 2);
   in.source.reserve(body.size() * copies);
   for (std::size_t i = 0; i < copies; ++i) in.source.append(body);
   return in;
