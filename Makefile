@@ -34,11 +34,10 @@ asan: $(BUILD)/asan/Makefile
 demo: setup-build release
 	@bash scripts/demo.sh $(BUILD)/release
 
-# Every test: the plain build, the sanitizer build, then a short fuzz run.
-test: setup debug asan
-	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
-	@if [ -f fuzz/smoke.sh ]; then bash fuzz/smoke.sh; fi
+# Every test: the plain build, the sanitizer build, the release programs
+# against the debug ones and a short fuzz run (scripts/test.sh says how).
+test: setup
+	@bash scripts/test.sh $(BUILD) $(JOBS)
 
 # The release build, installed; DESTDIR is honoured for packaging.
 install: setup-build release

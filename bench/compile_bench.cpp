@@ -2,7 +2,8 @@
 // no process start-up, no files. Compile measures the whole job (scanner,
 // parser, score actions and listing text); Events drops the events instead
 // of writing them, so it measures the scanner, parser and score alone;
-// ListingLines measures the listing writer alone.
+// ListingLines measures the listing writer alone. EventsOnReference is
+// Events on the reference parse engine, which walks the tables as written.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -34,6 +35,7 @@ class CountingSink final : public nuvor::EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
   long notes = 0;
 };
 
@@ -78,17 +80,27 @@ void BM_Compile(benchmark::State& state) {
   report(state, p);
 }
 
-void BM_Events(benchmark::State& state) {
+void events_on(benchmark::State& state, nuvor::parse::Engine engine) {
   const Piece& p = piece(state.range(0));
   nuvor::NullSink null;
   auto console = std::make_unique<nuvor::TextWriter>(null);
   CountingSink events;
+  nuvor::CompileSettings settings;
+  settings.engine = engine;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(nuvor::compile(p.text, events, *console, {}));
+    benchmark::DoNotOptimize(nuvor::compile(p.text, events, *console, settings));
     console->flush();
   }
   benchmark::DoNotOptimize(events.notes);
   report(state, p);
+}
+
+void BM_Events(benchmark::State& state) {
+  events_on(state, nuvor::parse::Engine::kFast);
+}
+
+void BM_EventsOnReference(benchmark::State& state) {
+  events_on(state, nuvor::parse::Engine::kReference);
 }
 
 // 1000 note and pause lines of varied width per iteration.
@@ -113,6 +125,11 @@ void BM_ListingLines(benchmark::State& state) {
 
 BENCHMARK(BM_Compile)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Events)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsOnReference)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListingLines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,8 @@
 //                  Ctrl-Z is read, and that the source read in pieces of
 //                  1 to 16 bytes (bits 4 to 7, plus one) reads as one
 // Inputs shorter than the header are compiled as they are, with defaults.
+// Every compile runs on both parse engines, which must give the same
+// listing, console text and result.
 //
 // The same events also go through the MusicXML writer.
 //
@@ -94,6 +96,22 @@ bool is_echo_line(std::string_view line) {
   __builtin_trap();
 }
 
+// Compiles on the fast engine and on the reference engine and gives the
+// fast engine's text; any difference between them is a finding.
+nuvor::CompiledText compile_both(std::string_view source, const nuvor::CompileSettings& settings,
+                                 std::size_t piece = std::string_view::npos) {
+  nuvor::CompileSettings fast = settings;
+  fast.engine = nuvor::parse::Engine::kFast;
+  nuvor::CompileSettings reference = settings;
+  reference.engine = nuvor::parse::Engine::kReference;
+  nuvor::CompiledText on_fast = nuvor::compile_text(source, fast, piece);
+  const nuvor::CompiledText on_reference = nuvor::compile_text(source, reference, piece);
+  if (on_fast.listing != on_reference.listing) fail("the engines' listings differ");
+  if (on_fast.console != on_reference.console) fail("the engines' console texts differ");
+  if (on_fast.accepted != on_reference.accepted) fail("the engines' results differ");
+  return on_fast;
+}
+
 // The trace and the echo only add lines of their own: the listing, the
 // result and every other console line stay the same.
 void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t piece) {
@@ -104,9 +122,9 @@ void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t 
   nuvor::CompileSettings echoed = plain;
   echoed.debug_echo = true;
 
-  const nuvor::CompiledText base = nuvor::compile_text(source, plain);
-  const nuvor::CompiledText with_trace = nuvor::compile_text(source, traced);
-  const nuvor::CompiledText with_echo = nuvor::compile_text(source, echoed);
+  const nuvor::CompiledText base = compile_both(source, plain);
+  const nuvor::CompiledText with_trace = compile_both(source, traced);
+  const nuvor::CompiledText with_echo = compile_both(source, echoed);
 
   if (with_trace.listing != base.listing) fail("the trace changed the listing");
   if (with_trace.accepted != base.accepted) fail("the trace changed the parse result");
@@ -127,14 +145,14 @@ void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t 
     with_returns += '\r';
     with_returns += c;
   }
-  const nuvor::CompiledText returns = nuvor::compile_text(with_returns, plain);
+  const nuvor::CompiledText returns = compile_both(with_returns, plain);
   if (returns.listing != base.listing || returns.console != base.console ||
       returns.accepted != base.accepted) {
     fail("carriage returns changed the result");
   }
 
   // How the source arrives changes nothing.
-  const nuvor::CompiledText in_pieces = nuvor::compile_text(source, plain, piece);
+  const nuvor::CompiledText in_pieces = compile_both(source, plain, piece);
   if (in_pieces.listing != base.listing || in_pieces.console != base.console ||
       in_pieces.accepted != base.accepted) {
     fail("reading the source in pieces changed the result");
@@ -144,7 +162,7 @@ void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t 
   std::string cut(source);
   cut += '\x1a';
   cut += source;
-  const nuvor::CompiledText after_cut = nuvor::compile_text(cut, plain);
+  const nuvor::CompiledText after_cut = compile_both(cut, plain);
   if (after_cut.listing != base.listing || after_cut.console != base.console ||
       after_cut.accepted != base.accepted) {
     fail("text after a Ctrl-Z changed the result");
@@ -172,6 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   score->finish();
   listing_text.flush();
   console.flush();
+
+  // The same source on both engines, which must agree.
+  compile_both(in.source, in.settings);
 
   if (in.cross_check) cross_check(in.source, in.settings.whole_ticks, in.piece);
   return 0;

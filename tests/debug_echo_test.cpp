@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 #include "support/listing_lines.hpp"
 
 namespace {
 
 using namespace nuvor::testing;
-using nuvor::compile_text;
 using nuvor::CompileSettings;
+using nuvor::testing::compile_both;
 
 struct EchoCase {
   std::string source;
@@ -92,15 +93,15 @@ const std::vector<EchoCase>& echo_cases() {
 TEST(DebugEcho, WrittenWhenOn) {
   for (const auto& c : echo_cases()) {
     SCOPED_TRACE("source: " + c.source);
-    EXPECT_EQ(compile_text(c.source, with_echo()).console, console(c.with_echo));
+    EXPECT_EQ(compile_both(c.source, with_echo()).console, console(c.with_echo));
   }
 }
 
 TEST(DebugEcho, OffLeavesOnlyWarningsAndTheSameListing) {
   for (const auto& c : echo_cases()) {
     SCOPED_TRACE("source: " + c.source);
-    const auto on = compile_text(c.source, with_echo());
-    const auto off = compile_text(c.source);
+    const auto on = compile_both(c.source, with_echo());
+    const auto off = compile_both(c.source);
     EXPECT_EQ(off.console, console(c.without_echo));
     EXPECT_EQ(off.listing, on.listing);
     EXPECT_EQ(off.accepted, on.accepted);
@@ -109,7 +110,7 @@ TEST(DebugEcho, OffLeavesOnlyWarningsAndTheSameListing) {
 
 TEST(DebugEcho, ListingOfTheWorkedTupletIsUnchanged) {
   // The echo must not disturb what the tuplet writes.
-  const auto on = compile_text("{CDE}4 |", with_echo());
+  const auto on = compile_both("{CDE}4 |", with_echo());
   EXPECT_EQ(on.listing, listing({note_line(60, 16, 14), note_line(62, 16, 14),
                                  note_line(64, 16, 14), bar_line(2, 48)}));
 }
@@ -207,9 +208,9 @@ TEST(DebugEcho, InterleavedWithParserTrace) {
       expected += line + "\n";
       if (line.rfind("[yydebug]", 0) == 0) trace_only += line + "\n";
     }
-    EXPECT_EQ(compile_text(c.source, traced(true)).console, console(expected));
+    EXPECT_EQ(compile_both(c.source, traced(true)).console, console(expected));
     // Without the echo the trace alone remains.
-    EXPECT_EQ(compile_text(c.source, traced(false)).console, console(trace_only));
+    EXPECT_EQ(compile_both(c.source, traced(false)).console, console(trace_only));
   }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 #include "support/crlf.hpp"
 #include "support/run_process.hpp"
 
@@ -37,7 +38,7 @@ constexpr auto kGuard = std::chrono::seconds(60);
 // test instead of hanging it.
 CompiledText compile_guarded(std::string source, CompileSettings settings = {}) {
   auto task = std::make_shared<std::packaged_task<CompiledText()>>(
-      [source = std::move(source), settings] { return compile_text(source, settings); });
+      [source = std::move(source), settings] { return compile_both(source, settings); });
   std::future<CompiledText> result = task->get_future();
   std::thread([task] { (*task)(); }).detach();
   if (result.wait_for(kGuard) != std::future_status::ready) {

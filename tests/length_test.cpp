@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 #include "support/listing_lines.hpp"
 
 namespace {
 
 using namespace nuvor::testing;
-using nuvor::compile_text;
+using nuvor::testing::compile_both;
 
 constexpr const char* kIllegalLength = "Illegal Length line 1.\n";
 

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 #include "support/listing_lines.hpp"
 
 namespace {
 
 using namespace nuvor::testing;
-using nuvor::compile_text;
+using nuvor::testing::compile_both;
 
 // The line builders themselves, checked against lines written out by hand
 // (a middle dot shows one blank). Every other table relies on them.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 #include "support/guide_examples.hpp"
 
 namespace nuvor::testing {
@@ -58,7 +59,7 @@ std::string first_difference(const std::string& shown, const std::string& got) {
 void expect_example(const GuideExample& example) {
   CompileSettings settings;
   settings.whole_ticks = example.whole_ticks;
-  const CompiledText out = compile_text(example.source, settings);
+  const CompiledText out = compile_both(example.source, settings);
   const std::string name =
       "docs/notation.md:" + std::to_string(example.line) + ": the example\n" + example.source;
   EXPECT_TRUE(out.listing == example.listing)
@@ -156,7 +157,7 @@ TEST(NotationGuide, ExamplePiecesWriteTheirCommentsSafely) {
     ++pieces;
     SCOPED_TRACE(entry.path().filename().string());
     const std::string source = read_file(entry.path());
-    const CompiledText with = compile_text(source);
+    const CompiledText with = compile_both(source);
     EXPECT_TRUE(with.accepted);
     EXPECT_EQ(with.console, "") << "the piece has warnings or syntax errors";
 
@@ -176,7 +177,7 @@ TEST(NotationGuide, ExamplePiecesWriteTheirCommentsSafely) {
       rest.erase(found, stored.size());
       from = found;
     }
-    EXPECT_EQ(rest, compile_text(taken.without_comments).listing)
+    EXPECT_EQ(rest, compile_both(taken.without_comments).listing)
         << "taking the comments out changes the music";
   }
   EXPECT_GT(pieces, 0) << "no example pieces in " << dir;

@@ -1,6 +1,6 @@
-// The straight paths of plain notes and tones against the table loop. With
-// the trace on the parser takes every step through the loop, so a compile
-// with the trace must give the same listing, and the same messages once its
+// The straight paths of plain notes and tones against the reference engine.
+// A traced compile runs on the reference engine, so a compile with the
+// trace must give the same listing, and the same messages once its
 // trace lines are left out, as one without it; the sources below leave the
 // paths at each of their steps.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 
 namespace nuvor::testing {
 namespace {
@@ -34,9 +35,9 @@ void expect_same_as_loop(const std::string& source, CompileSettings settings = {
                          std::size_t piece = std::string_view::npos) {
   SCOPED_TRACE("source: " + source + " piece " + std::to_string(piece));
   settings.parser_trace = false;
-  const CompiledText on_paths = compile_text(source, settings, piece);
+  const CompiledText on_paths = compile_both(source, settings, piece);
   settings.parser_trace = true;
-  const CompiledText in_loop = compile_text(source, settings, piece);
+  const CompiledText in_loop = compile_both(source, settings, piece);
   EXPECT_EQ(on_paths.accepted, in_loop.accepted);
   EXPECT_EQ(on_paths.listing, in_loop.listing);
   EXPECT_EQ(on_paths.console, without_trace(in_loop.console));

@@ -14,6 +14,7 @@
 #include "driver/compile.hpp"
 #include "driver/roll_picture_names.hpp"
 #include "output/piano_roll_writer.hpp"
+#include "support/both_engines.hpp"
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"
 
@@ -186,7 +187,7 @@ struct Expected {
 Expected expect_from_listing(std::string_view source, std::int16_t whole_ticks = 192) {
   CompileSettings settings;
   settings.whole_ticks = whole_ticks;
-  const CompiledText compiled = compile_text(source, settings);
+  const CompiledText compiled = testing::compile_both(source, settings);
   Expected e;
   std::istringstream in(compiled.listing);
   for (std::string line; std::getline(in, line);) {

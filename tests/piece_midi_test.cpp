@@ -12,6 +12,7 @@
 
 #include "driver/compile.hpp"
 #include "output/midi_writer.hpp"
+#include "support/both_engines.hpp"
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"
 
@@ -116,7 +117,8 @@ std::set<int> note_channels(const MidiCsv& csv, int number) {
 }
 
 std::vector<HeardNote> listed_notes(std::string_view source, int transpose = 0) {
-  std::vector<HeardNote> notes = performance_from_listing(compile_text(source).listing).notes;
+  std::vector<HeardNote> notes =
+      performance_from_listing(testing::compile_both(source).listing).notes;
   for (HeardNote& note : notes) note.pitch += transpose;
   return notes;
 }

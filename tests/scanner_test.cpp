@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 #include "support/crlf.hpp"
 #include "support/parser_text.hpp"
 
@@ -17,7 +18,7 @@ using namespace std::string_literals;
 CompiledText run(std::string_view source, bool trace = false) {
   CompileSettings settings;
   settings.parser_trace = trace;
-  return compile_text(source, settings);
+  return compile_both(source, settings);
 }
 
 // Both sources give the same listing, console (with the trace on, so the
@@ -321,7 +322,7 @@ TEST(Scanner, PiecesOfTheInputReadAsOne) {
       SCOPED_TRACE(printable(source) + " in pieces of " + std::to_string(piece));
       CompileSettings traced;
       traced.parser_trace = true;
-      const CompiledText pieces = compile_text(source, traced, piece);
+      const CompiledText pieces = compile_both(source, traced, piece);
       EXPECT_EQ(pieces.listing, whole.listing);
       EXPECT_EQ(pieces.console, whole.console);
       EXPECT_EQ(pieces.accepted, whole.accepted);

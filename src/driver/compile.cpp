@@ -26,7 +26,8 @@ struct Compilation {
         echo(console_out, settings.debug_echo),
         score(settings.whole_ticks),
         actions{score, listing, console, echo},
-        parser(scanner, actions, console, settings.parser_trace) {}
+        engine(settings.engine),
+        trace(settings.parser_trace) {}
 
   TextReader reader;
   Scanner scanner;
@@ -34,7 +35,8 @@ struct Compilation {
   DebugEcho echo;
   ScoreState score;
   ActionContext actions;
-  parse::Parser parser;
+  parse::Engine engine;
+  bool trace;
 };
 
 }  // namespace
@@ -42,7 +44,8 @@ struct Compilation {
 bool compile(ByteSource& source, EventSink& listing, TextWriter& console,
              const CompileSettings& settings) {
   auto compilation = std::make_unique<Compilation>(source, listing, console, settings);
-  return compilation->parser.yyparse() == 0;
+  Compilation& c = *compilation;
+  return parse::yyparse(c.engine, c.trace, c.scanner, c.actions, c.console) == 0;
 }
 
 bool compile(std::string_view source, EventSink& listing, TextWriter& console,

@@ -12,6 +12,7 @@
 #include "io/text_writer.hpp"
 #include "output/diagnostics.hpp"
 #include "output/event_sink.hpp"
+#include "parse/parser.hpp"
 
 namespace nuvor {
 
@@ -22,6 +23,9 @@ struct CompileSettings {
   bool parser_trace = false;
   // The debug echo of pending tones and lengths ("DBG" present).
   bool debug_echo = false;
+  // Which engine parses. Both give the same listing and console text; a
+  // traced compile always runs the reference engine, which writes the trace.
+  parse::Engine engine = parse::Engine::kFast;
   // Where warnings and syntax errors go instead of the console text in the
   // listing compiler's formats; nullptr for those formats. Not owned.
   Diagnostics* diagnostics = nullptr;

@@ -34,6 +34,7 @@ class BarCheck final : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   // Bars reported so far.
   long reported() const { return reported_; }

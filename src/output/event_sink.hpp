@@ -34,7 +34,7 @@ class EventSink {
   // may arrive in several pieces; quoted_text_end marks its close (or the end
   // of the input inside it).
   virtual void quoted_text(std::string_view bytes) = 0;
-  virtual void quoted_text_end() {}
+  virtual void quoted_text_end() = 0;
 };
 
 }  // namespace nuvor

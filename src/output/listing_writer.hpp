@@ -22,6 +22,8 @@ class ListingWriter final : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view bytes) override { out_.write(bytes); }
+  // The listing copies the text as it comes; nothing marks its close.
+  void quoted_text_end() override {}
 
  private:
   TextWriter& out_;

@@ -55,6 +55,7 @@ class PianoRollWriter final : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   // Draws the notes still open and completes every picture. Call once.
   // False when a picture could not be opened or written.

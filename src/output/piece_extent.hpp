@@ -23,6 +23,7 @@ class PieceExtent final : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   bool has_notes() const { return highest_ >= 0; }
   int lowest() const { return lowest_; }

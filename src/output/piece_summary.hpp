@@ -34,6 +34,7 @@ class PieceSummary final : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
   std::int64_t bars() const { return bar_lines_ + (music_after_bar_line_ ? 1 : 0); }
   double seconds() const { return seconds_; }

@@ -30,6 +30,7 @@ class ListingClock : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
 
  protected:
   std::int64_t now() const { return now_; }

@@ -34,6 +34,8 @@ class ThreadedListing final : public EventSink {
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
   void quoted_text(std::string_view bytes) override;
+  // As in the listing: nothing marks the close of quoted text.
+  void quoted_text_end() override {}
 
   // Waits until every line is written and flushed to the file. True when
   // the file took every byte.

@@ -1,79 +1,24 @@
-// The table-driven shift-reduce parser: pulls tokens from the scanner, runs
-// the action of every rule it reduces, reports syntax errors and recovers
-// from them through the error token, and writes the trace when asked.
+// The parse of a whole source: pulls tokens from the scanner, runs the
+// action of every rule it reduces, reports syntax errors and recovers from
+// them through the error token, and writes the trace when asked.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <utility>
 
 #include "output/console.hpp"
-#include "parse/note_path.hpp"
 #include "scan/scanner.hpp"
 #include "score/actions.hpp"
 
 namespace nuvor::parse {
 
-class Parser {
- public:
-  Parser(Scanner& scanner, ActionContext& actions, Console& console, bool trace)
-      : scanner_(scanner), actions_(actions), console_(console), trace_(trace) {}
-  Parser(const Parser&) = delete;
-  Parser& operator=(const Parser&) = delete;
+// Two engines give the same parse. The reference engine walks the tables as
+// they are written (parse/reference_engine.cpp); the fast engine drives the
+// same parse through lookups derived from them (parse/fast/). The trace is
+// written by the reference engine only, so a traced parse runs there.
+enum class Engine : std::uint8_t { kFast, kReference };
 
-  // 0 when the source was accepted, 1 when the parse gave up. Runs once.
-  int yyparse();
-
- private:
-  static constexpr int kStackDepth = 100;
-
-  // The parse position. The driver loop keeps a copy in locals, so that the
-  // actions it calls cannot force it back to memory on every step.
-  struct Position {
-    std::int16_t state = 0;
-    int depth = 0;            // entries on each stack
-    std::int16_t yychar = 0;  // the lookahead held, 0 for none
-    std::int16_t held_back = 0;
-    int yyerrflag = 0;
-  };
-
-  // The driver loop, with and without the trace lines.
-  template <bool kTrace>
-  int run();
-  // One reduction by rule R: its length and left-hand symbol are constants
-  // here. Where the state the reduction uncovers is known when the program
-  // is built, kUncovered names it (else -1), and kRoomKnown tells that the
-  // caller has made sure the stacks have room for the step.
-  template <int R, bool kTrace, int kUncovered = -1, bool kRoomKnown = false>
-  bool reduce(int& state, int& depth);
-  // Its second half: the stacks give up the right-hand side and take the
-  // left-hand symbol, with `value` where the rule's action sets one.
-  template <int R, int kUncovered, bool kRoomKnown>
-  bool reduce_stacks(int& state, int& depth, std::int16_t value);
-  // A reduction on a straight path when the table takes it on the token
-  // held; false, and nothing done, when it does not.
-  template <PathReduction kStep>
-  bool reduce_on_path(int& state, int& depth, int token_class);
-  // The reductions of a chain that needs no look at a token, in order.
-  template <const DefaultChain& kChain, std::size_t... I>
-  void reduce_defaults(int& state, int& depth, std::index_sequence<I...>);
-  [[gnu::cold, gnu::noinline]] void nesting_too_deep();
-
-  // Handles the error action; false when the parse gives up.
-  bool recover(Position& at);
-  void report_syntax_error(const Position& at);
-  void trace_shift(std::int16_t state, std::int16_t token);
-  void trace_reduce(std::int16_t state, int rule);
-
-  Scanner& scanner_;
-  ActionContext& actions_;
-  Console& console_;
-  bool trace_;
-
-  std::array<std::int16_t, kStackDepth> state_stack_{};
-  // One slot more than the depth: an empty rule's value is preset from the
-  // slot just above the top, which is readable even on a full stack.
-  std::array<std::int16_t, kStackDepth + 1> value_stack_{};
-};
+// 0 when the source was accepted, 1 when the parse gave up. Runs once per
+// compile.
+int yyparse(Engine engine, bool trace, Scanner& scanner, ActionContext& actions, Console& console);
 
 }  // namespace nuvor::parse

@@ -300,83 +300,90 @@ constexpr const GotoEntry* goto_list(Symbol symbol) {
   return kGotoStart;
 }
 
-struct Rule {
+// Whether reducing a rule runs an action of the score, or changes nothing
+// but the parser's stacks.
+enum class Acts : bool { kNo, kYes };
+
+struct GrammarRule {
   std::int8_t length;  // number of right-hand symbols
   Symbol lhs;
   std::string_view text;
+  Acts acts;
 };
 
 inline constexpr int kRuleCount = 66;
 
-// The grammar rules: right-hand length, left-hand symbol and the text the
-// trace prints.
-inline constexpr std::array<Rule, kRuleCount> kRules = {{
-    {1, Symbol::kStart, "S' : mml"},                               // 0
-    {0, Symbol::kMml, "mml :"},                                    // 1
-    {2, Symbol::kMml, "mml : mml element"},                        // 2
-    {4, Symbol::kElement, "element : : # DIGIT :"},                // 3
-    {4, Symbol::kElement, "element : : + DIGIT :"},                // 4
-    {4, Symbol::kElement, "element : : - DIGIT :"},                // 5
-    {3, Symbol::kElement, "element : : DIGIT :"},                  // 6
-    {5, Symbol::kElement, "element : : DIGIT / DIGIT :"},          // 7
-    {1, Symbol::kElement, "element : |"},                          // 8
-    {2, Symbol::kElement, "element : _ tone"},                     // 9
-    {1, Symbol::kElement, "element : note"},                       // 10
-    {2, Symbol::kElement, "element : M DIGIT"},                    // 11
-    {1, Symbol::kElement, "element : oct"},                        // 12
-    {2, Symbol::kElement, "element : S DIGIT"},                    // 13
-    {2, Symbol::kElement, "element : V DIGIT"},                    // 14
-    {2, Symbol::kElement, "element : L DIGIT"},                    // 15
-    {2, Symbol::kElement, "element : Q DIGIT"},                    // 16
-    {2, Symbol::kElement, "element : T DIGIT"},                    // 17
-    {2, Symbol::kElement, "element : @ DIGIT"},                    // 18
-    {3, Symbol::kElement, "element : @ V DIGIT"},                  // 19
-    {3, Symbol::kElement, "element : @ W DIGIT"},                  // 20
-    {1, Symbol::kElement, "element : M"},                          // 21
-    {2, Symbol::kElement, "element : M F"},                        // 22
-    {2, Symbol::kElement, "element : M B"},                        // 23
-    {4, Symbol::kElement, "element : Y DIGIT , DIGIT"},            // 24
-    {4, Symbol::kElement, "element : Z DIGIT , DIGIT"},            // 25
-    {1, Symbol::kElement, "element : !"},                          // 26
-    {1, Symbol::kElement, "element : error"},                      // 27
-    {2, Symbol::kNote, "note : tone length"},                      // 28
-    {3, Symbol::kNote, "note : tone * length"},                    // 29
-    {4, Symbol::kNote, "note : { tones } DIGIT"},                  // 30
-    {5, Symbol::kNote, "note : { tones } DIGIT ^"},                // 31
-    {5, Symbol::kNote, "note : { tones } DIGIT ."},                // 32
-    {6, Symbol::kNote, "note : { tones } DIGIT . ^"},              // 33
-    {6, Symbol::kNote, "note : { tones } DIGIT . ."},              // 34
-    {7, Symbol::kNote, "note : { tones } DIGIT . . ^"},            // 35
-    {0, Symbol::kTones, "tones :"},                                // 36
-    {2, Symbol::kTones, "tones : tones tone"},                     // 37
-    {2, Symbol::kTones, "tones : tones oct"},                      // 38
-    {1, Symbol::kTone, "tone : TONE"},                             // 39
-    {2, Symbol::kTone, "tone : TONE #"},                           // 40
-    {2, Symbol::kTone, "tone : TONE +"},                           // 41
-    {2, Symbol::kTone, "tone : TONE -"},                           // 42
-    {2, Symbol::kTone, "tone : TONE ="},                           // 43
-    {2, Symbol::kTone, "tone : K DIGIT"},                          // 44
-    {0, Symbol::kGroupOpen, ".1 :"},                               // 45
-    {0, Symbol::kGroupClose, ".2 :"},                              // 46
-    {5, Symbol::kTone, "tone : ( .1 tones .2 )"},                  // 47
-    {0, Symbol::kLengthes, "lengthes :"},                          // 48
-    {1, Symbol::kLengthes, "lengthes : length_element"},           // 49
-    {2, Symbol::kLengthes, "lengthes : lengthes length_element"},  // 50
-    {1, Symbol::kLengthElement, "length_element : |"},             // 51
-    {1, Symbol::kLengthElement, "length_element : note"},          // 52
-    {1, Symbol::kLength, "length : leng"},                         // 53
-    {2, Symbol::kLength, "length : leng ^"},                       // 54
-    {0, Symbol::kListOpen, ".3 :"},                                // 55
-    {4, Symbol::kLength, "length : [ .3 lengthes ]"},              // 56
-    {1, Symbol::kLeng, "leng : digit"},                            // 57
-    {2, Symbol::kLeng, "leng : digit ."},                          // 58
-    {3, Symbol::kLeng, "leng : digit . ."},                        // 59
-    {4, Symbol::kLeng, "leng : digit . . ."},                      // 60
-    {0, Symbol::kDigitSymbol, "digit :"},                          // 61
-    {1, Symbol::kDigitSymbol, "digit : DIGIT"},                    // 62
-    {2, Symbol::kOct, "oct : O DIGIT"},                            // 63
-    {1, Symbol::kOct, "oct : >"},                                  // 64
-    {1, Symbol::kOct, "oct : <"},                                  // 65
+// The grammar rules: right-hand length, left-hand symbol, the text the
+// trace prints and whether the rule has an action. (The entries of a
+// rhythm list, rules 49 and 50, do their work in the rules of the entries
+// themselves and have none of their own.)
+inline constexpr std::array<GrammarRule, kRuleCount> kRules = {{
+    {1, Symbol::kStart, "S' : mml", Acts::kNo},                               // 0
+    {0, Symbol::kMml, "mml :", Acts::kNo},                                    // 1
+    {2, Symbol::kMml, "mml : mml element", Acts::kNo},                        // 2
+    {4, Symbol::kElement, "element : : # DIGIT :", Acts::kYes},               // 3
+    {4, Symbol::kElement, "element : : + DIGIT :", Acts::kYes},               // 4
+    {4, Symbol::kElement, "element : : - DIGIT :", Acts::kYes},               // 5
+    {3, Symbol::kElement, "element : : DIGIT :", Acts::kYes},                 // 6
+    {5, Symbol::kElement, "element : : DIGIT / DIGIT :", Acts::kYes},         // 7
+    {1, Symbol::kElement, "element : |", Acts::kYes},                         // 8
+    {2, Symbol::kElement, "element : _ tone", Acts::kNo},                     // 9
+    {1, Symbol::kElement, "element : note", Acts::kYes},                      // 10
+    {2, Symbol::kElement, "element : M DIGIT", Acts::kNo},                    // 11
+    {1, Symbol::kElement, "element : oct", Acts::kNo},                        // 12
+    {2, Symbol::kElement, "element : S DIGIT", Acts::kNo},                    // 13
+    {2, Symbol::kElement, "element : V DIGIT", Acts::kYes},                   // 14
+    {2, Symbol::kElement, "element : L DIGIT", Acts::kYes},                   // 15
+    {2, Symbol::kElement, "element : Q DIGIT", Acts::kYes},                   // 16
+    {2, Symbol::kElement, "element : T DIGIT", Acts::kYes},                   // 17
+    {2, Symbol::kElement, "element : @ DIGIT", Acts::kNo},                    // 18
+    {3, Symbol::kElement, "element : @ V DIGIT", Acts::kYes},                 // 19
+    {3, Symbol::kElement, "element : @ W DIGIT", Acts::kNo},                  // 20
+    {1, Symbol::kElement, "element : M", Acts::kNo},                          // 21
+    {2, Symbol::kElement, "element : M F", Acts::kNo},                        // 22
+    {2, Symbol::kElement, "element : M B", Acts::kNo},                        // 23
+    {4, Symbol::kElement, "element : Y DIGIT , DIGIT", Acts::kNo},            // 24
+    {4, Symbol::kElement, "element : Z DIGIT , DIGIT", Acts::kNo},            // 25
+    {1, Symbol::kElement, "element : !", Acts::kNo},                          // 26
+    {1, Symbol::kElement, "element : error", Acts::kNo},                      // 27
+    {2, Symbol::kNote, "note : tone length", Acts::kYes},                     // 28
+    {3, Symbol::kNote, "note : tone * length", Acts::kYes},                   // 29
+    {4, Symbol::kNote, "note : { tones } DIGIT", Acts::kYes},                 // 30
+    {5, Symbol::kNote, "note : { tones } DIGIT ^", Acts::kYes},               // 31
+    {5, Symbol::kNote, "note : { tones } DIGIT .", Acts::kYes},               // 32
+    {6, Symbol::kNote, "note : { tones } DIGIT . ^", Acts::kYes},             // 33
+    {6, Symbol::kNote, "note : { tones } DIGIT . .", Acts::kYes},             // 34
+    {7, Symbol::kNote, "note : { tones } DIGIT . . ^", Acts::kYes},           // 35
+    {0, Symbol::kTones, "tones :", Acts::kNo},                                // 36
+    {2, Symbol::kTones, "tones : tones tone", Acts::kNo},                     // 37
+    {2, Symbol::kTones, "tones : tones oct", Acts::kNo},                      // 38
+    {1, Symbol::kTone, "tone : TONE", Acts::kYes},                            // 39
+    {2, Symbol::kTone, "tone : TONE #", Acts::kYes},                          // 40
+    {2, Symbol::kTone, "tone : TONE +", Acts::kYes},                          // 41
+    {2, Symbol::kTone, "tone : TONE -", Acts::kYes},                          // 42
+    {2, Symbol::kTone, "tone : TONE =", Acts::kYes},                          // 43
+    {2, Symbol::kTone, "tone : K DIGIT", Acts::kYes},                         // 44
+    {0, Symbol::kGroupOpen, ".1 :", Acts::kYes},                              // 45
+    {0, Symbol::kGroupClose, ".2 :", Acts::kYes},                             // 46
+    {5, Symbol::kTone, "tone : ( .1 tones .2 )", Acts::kNo},                  // 47
+    {0, Symbol::kLengthes, "lengthes :", Acts::kNo},                          // 48
+    {1, Symbol::kLengthes, "lengthes : length_element", Acts::kNo},           // 49
+    {2, Symbol::kLengthes, "lengthes : lengthes length_element", Acts::kNo},  // 50
+    {1, Symbol::kLengthElement, "length_element : |", Acts::kYes},            // 51
+    {1, Symbol::kLengthElement, "length_element : note", Acts::kYes},         // 52
+    {1, Symbol::kLength, "length : leng", Acts::kYes},                        // 53
+    {2, Symbol::kLength, "length : leng ^", Acts::kYes},                      // 54
+    {0, Symbol::kListOpen, ".3 :", Acts::kYes},                               // 55
+    {4, Symbol::kLength, "length : [ .3 lengthes ]", Acts::kYes},             // 56
+    {1, Symbol::kLeng, "leng : digit", Acts::kYes},                           // 57
+    {2, Symbol::kLeng, "leng : digit .", Acts::kYes},                         // 58
+    {3, Symbol::kLeng, "leng : digit . .", Acts::kYes},                       // 59
+    {4, Symbol::kLeng, "leng : digit . . .", Acts::kYes},                     // 60
+    {0, Symbol::kDigitSymbol, "digit :", Acts::kYes},                         // 61
+    {1, Symbol::kDigitSymbol, "digit : DIGIT", Acts::kYes},                   // 62
+    {2, Symbol::kOct, "oct : O DIGIT", Acts::kYes},                           // 63
+    {1, Symbol::kOct, "oct : >", Acts::kYes},                                 // 64
+    {1, Symbol::kOct, "oct : <", Acts::kYes},                                 // 65
 }};
 
 }  // namespace nuvor::parse

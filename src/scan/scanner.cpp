@@ -60,7 +60,7 @@ Scanner::Read Scanner::read_number_on(std::uint16_t value) {
     at = add_digits(in_.cursor(), value);
     if (at != in_.buffer_end()) break;
   }
-  return {at, wrap16(value)};
+  return {at, static_cast<std::int16_t>(value)};
 }
 
 bool Scanner::copy_quoted_text() {

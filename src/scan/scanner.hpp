@@ -9,7 +9,7 @@
 #include "output/console.hpp"
 #include "output/event_sink.hpp"
 #include "parse/tables.hpp"
-#include "score/score_state.hpp"
+#include "scan/tone_value.hpp"
 
 namespace nuvor {
 
@@ -127,7 +127,7 @@ class Scanner {
     // in the next piece of the input.
     if (*at == 0 && at == in_.buffer_end()) [[unlikely]]
       return read_number_on(value);
-    return {at, wrap16(value)};
+    return {at, static_cast<std::int16_t>(value)};
   }
   // Reads the token at `at`, whatever its kind: a letter or number gives
   // its value, a character token leaves `last_value` as it is.

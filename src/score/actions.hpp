@@ -3,12 +3,9 @@
 // symbols from the value stack and may set the value of the left-hand side.
 #pragma once
 
-#include <array>
-
 #include "output/console.hpp"
 #include "output/debug_echo.hpp"
 #include "output/event_sink.hpp"
-#include "parse/tables.hpp"
 #include "score/score_state.hpp"
 
 namespace nuvor {

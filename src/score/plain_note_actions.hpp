@@ -136,31 +136,4 @@ void note_element_in_full(ActionContext& c);
   note_element_in_full(c);
 }
 
-// A plain note that is a piece's element all by itself, with nothing
-// pending before it, needs its tone and length in the pending buffers only
-// to take them out again for its one line. The parser may keep them back
-// instead when this holds as the note starts (the echo, which shows the
-// buffers, is off); nothing the note's other actions do reads the buffers.
-[[gnu::always_inline]] inline bool can_keep_note_back(const ActionContext& c) {
-  return c.score.ntones == 0 && c.score.nlens == 0 && !c.echo.enabled();
-}
-
-// element : note, for a note kept back: the line note_element writes for a
-// single tone and length, and the buffers are left as it leaves them.
-[[gnu::always_inline]] inline void note_element_kept(ActionContext& c, i16 tone, i16 length,
-                                                     i16 gate_eighths) {
-  emit_single(c, tone, length, gate_eighths);
-  c.score.clear_lengths();
-  c.score.clear_tones();
-}
-
-// When a kept-back note turns out to be more than that after all, its tone,
-// then its length, go to the buffers as its actions would have put them.
-[[gnu::always_inline]] inline void put_kept_tone(ActionContext& c, i16 tone) {
-  append_tone(c, tone);
-}
-[[gnu::always_inline]] inline void put_kept_length(ActionContext& c, i16 length, i16 gate_eighths) {
-  append_length(c, length, gate_eighths);
-}
-
 }  // namespace nuvor::actions

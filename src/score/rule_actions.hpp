@@ -3,14 +3,18 @@
 // one costs the parser nothing beyond its stacks.
 #pragma once
 
+#include "parse/rules.hpp"
 #include "score/actions.hpp"
 #include "score/plain_note_actions.hpp"
 
 namespace nuvor {
 
+using parse::Rule;
+
 namespace rule_actions {
 
 using namespace actions;
+using parse::Rule;
 
 // An action reads its rule's values and sets the left-hand value through
 // the context; the actions compiled into the parser's loop take the values
@@ -34,126 +38,114 @@ struct RuleAction {
   constexpr RuleAction(PlainAction action) : kind(Kind::kPlain), plain(action) {}
 };
 
-// Which action each rule runs. Rules without one change nothing but the
-// parser's stacks.
-constexpr RuleAction action_of(int rule) {
-  switch (rule) {
-    case 3:  // element : : # DIGIT :
-      return &sharp_key;
-    case 4:  // element : : + DIGIT :
-      return &sharp_key;
-    case 5:  // element : : - DIGIT :
-      return &flat_key;
-    case 6:  // element : : DIGIT :
-      return &sharp_key;
-    case 7:  // element : : DIGIT / DIGIT :
-      return &time_signature;
-    case 8:  // element : |
-      return &bar_line;
-    case 10:  // element : note
-      return &note_element;
-    case 14:  // element : V DIGIT
-      return &volume;
-    case 15:  // element : L DIGIT
-      return &default_length;
-    case 16:  // element : Q DIGIT
-      return &gate;
-    case 17:  // element : T DIGIT
-      return &tempo;
-    case 19:  // element : @ V DIGIT
-      return &volume_exact;
-    case 28:  // note : tone length
-      return &note_with_length;
-    case 29:  // note : tone * length
-      return &sequence;
-    case 30:  // note : { tones } DIGIT
-      return &tuplet;
-    case 31:  // note : { tones } DIGIT ^
-      return &tuplet_tied;
-    case 32:  // note : { tones } DIGIT .
-      return &tuplet_dotted;
-    case 33:  // note : { tones } DIGIT . ^
-      return &tuplet_dotted_tied;
-    case 34:  // note : { tones } DIGIT . .
-      return &tuplet_double_dotted;
-    case 35:  // note : { tones } DIGIT . . ^
-      return &tuplet_double_dotted_tied;
-    case 39:  // tone : TONE
-      return &letter;
-    case 40:  // tone : TONE #
-      return &letter_sharp;
-    case 41:  // tone : TONE +
-      return &letter_sharp;
-    case 42:  // tone : TONE -
-      return &letter_flat;
-    case 43:  // tone : TONE =
-      return &letter_natural;
-    case 44:  // tone : K DIGIT
-      return &key_number;
-    case 45:  // .1 :
-      return &group_open;
-    case 46:  // .2 :
-      return &group_close;
-    case 51:  // length_element : |
-      return &list_bar_mark;
-    case 52:  // length_element : note
-      return &list_note;
-    case 53:  // length : leng
-      return &length_plain;
-    case 54:  // length : leng ^
-      return &length_tied;
-    case 55:  // .3 :
-      return &list_open;
-    case 56:  // length : [ .3 lengthes ]
-      return &list_close;
-    case 57:  // leng : digit
-      return &leng_plain;
-    case 58:  // leng : digit .
-      return &leng_dotted;
-    case 59:  // leng : digit . .
-      return &leng_double_dotted;
-    case 60:  // leng : digit . . .
-      return &leng_triple_dotted;
-    case 61:  // digit :
-      return &digit_default;
-    case 62:  // digit : DIGIT
-      return &digit_written;
-    case 63:  // oct : O DIGIT
-      return &octave_set;
-    case 64:  // oct : >
-      return &octave_up;
-    case 65:  // oct : <
-      return &octave_down;
-    default:
-      return {};
+// Which action each rule runs, bound by the rule's name. The order of the
+// list means nothing; the check below holds it against the tables.
+struct Binding {
+  Rule rule;
+  RuleAction action;
+};
+
+inline constexpr Binding kBindings[] = {
+    {Rule::kKeySharps, &sharp_key},
+    {Rule::kKeySharpsPlus, &sharp_key},
+    {Rule::kKeyFlats, &flat_key},
+    {Rule::kKeySharpsBare, &sharp_key},
+    {Rule::kTimeSignature, &time_signature},
+    {Rule::kBarLine, &bar_line},
+    {Rule::kNoteElement, &note_element},
+    {Rule::kVolume, &volume},
+    {Rule::kDefaultLength, &default_length},
+    {Rule::kGate, &gate},
+    {Rule::kTempo, &tempo},
+    {Rule::kVolumeExact, &volume_exact},
+    {Rule::kNoteToneLength, &note_with_length},
+    {Rule::kSequence, &sequence},
+    {Rule::kTuplet, &tuplet},
+    {Rule::kTupletTied, &tuplet_tied},
+    {Rule::kTupletDotted, &tuplet_dotted},
+    {Rule::kTupletDottedTied, &tuplet_dotted_tied},
+    {Rule::kTupletDoubleDotted, &tuplet_double_dotted},
+    {Rule::kTupletDoubleDottedTied, &tuplet_double_dotted_tied},
+    {Rule::kToneLetter, &letter},
+    {Rule::kToneSharp, &letter_sharp},
+    {Rule::kTonePlus, &letter_sharp},
+    {Rule::kToneFlat, &letter_flat},
+    {Rule::kToneNatural, &letter_natural},
+    {Rule::kToneKeyNumber, &key_number},
+    {Rule::kGroupOpen, &group_open},
+    {Rule::kGroupClose, &group_close},
+    {Rule::kListBarMark, &list_bar_mark},
+    {Rule::kListNote, &list_note},
+    {Rule::kLengthPlain, &length_plain},
+    {Rule::kLengthTied, &length_tied},
+    {Rule::kListOpen, &list_open},
+    {Rule::kLengthList, &list_close},
+    {Rule::kLengPlain, &leng_plain},
+    {Rule::kLengDotted, &leng_dotted},
+    {Rule::kLengDoubleDotted, &leng_double_dotted},
+    {Rule::kLengTripleDotted, &leng_triple_dotted},
+    {Rule::kDigitDefault, &digit_default},
+    {Rule::kDigitWritten, &digit_written},
+    {Rule::kOctaveSet, &octave_set},
+    {Rule::kOctaveUp, &octave_up},
+    {Rule::kOctaveDown, &octave_down},
+};
+
+// Every rule that has an action is bound exactly once, and no other rule is.
+constexpr bool each_acting_rule_bound_once() {
+  for (int rule = 0; rule < parse::kRuleCount; ++rule) {
+    int bound = 0;
+    for (const Binding& b : kBindings) bound += parse::number_of(b.rule) == rule ? 1 : 0;
+    if (bound != (parse::kRules[rule].acts == parse::Acts::kYes ? 1 : 0)) return false;
   }
+  return true;
+}
+static_assert(each_acting_rule_bound_once(),
+              "a rule with an action is unbound or bound twice, or a rule without one is bound");
+
+constexpr RuleAction action_of(Rule rule) {
+  for (const Binding& b : kBindings) {
+    if (b.rule == rule) return b.action;
+  }
+  return {};
 }
 
 }  // namespace rule_actions
 
 using ActionKind = rule_actions::RuleAction::Kind;
 
-// The kind of rule R's action; kNone when reducing R changes nothing but the
-// parser's stacks.
-constexpr ActionKind action_kind(int rule) {
+constexpr ActionKind action_kind(Rule rule) {
   return rule_actions::action_of(rule).kind;
 }
 
-// Run the action of grammar rule R, of the kind action_kind(R) tells.
-template <int R>
-[[gnu::always_inline]] inline void run_context_action(ActionContext& c) {
-  constexpr rule_actions::Action action = rule_actions::action_of(R).context;
-  action(c);
+// Whether rule R's action gives the left-hand symbol a value of its own;
+// without one it keeps the preset value.
+constexpr bool sets_value(Rule rule) {
+  return action_kind(rule) == ActionKind::kContext || action_kind(rule) == ActionKind::kValue;
 }
-template <int R>
-[[gnu::always_inline]] inline i16 run_value_action(ActionContext& c, Operands values) {
-  constexpr rule_actions::ValueAction action = rule_actions::action_of(R).value;
-  return action(c, values);
+
+// The one entry through which both engines run a rule's action: the rule's
+// values end just before `values_end`, `preset` is the left-hand value
+// before the action, and the left-hand value after it is returned.
+template <Rule R>
+[[gnu::always_inline]] inline i16 run_action(ActionContext& c, const i16* values_end, i16 preset) {
+  constexpr rule_actions::RuleAction action = rule_actions::action_of(R);
+  if constexpr (action.kind == ActionKind::kContext) {
+    c.yyval = preset;
+    c.values_end = values_end;
+    action.context(c);
+    return c.yyval;
+  } else if constexpr (action.kind == ActionKind::kValue) {
+    return action.value(c, Operands{values_end});
+  } else if constexpr (action.kind == ActionKind::kPlain) {
+    action.plain(c, Operands{values_end});
+    return preset;
+  } else {
+    return preset;
+  }
 }
-template <int R>
-[[gnu::always_inline]] inline void run_plain_action(ActionContext& c, Operands values) {
-  constexpr rule_actions::PlainAction action = rule_actions::action_of(R).plain;
-  action(c, values);
-}
+
+// The same for a rule known only at run time.
+i16 run_action(Rule rule, ActionContext& c, const i16* values_end, i16 preset);
 
 }  // namespace nuvor

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "scan/tone_value.hpp"
 #include "score/arith16.hpp"
 
 namespace nuvor {
 
-inline constexpr i16 REST_TONE = -10000;   // tone value of a rest letter
 inline constexpr i16 BAR_MARK = -32000;    // pending length of a '|' inside a rhythm list
 inline constexpr i16 kRestOffset = 10000;  // a rest length is stored as ticks - 10000
 inline constexpr i16 kTieGate = 9;         // gate recorded for a length marked '^'

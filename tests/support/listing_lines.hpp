@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 #include "support/crlf.hpp"
 
 namespace nuvor::testing {
@@ -133,7 +134,7 @@ struct ListingCase {
 // Compiles the case and compares the whole listing and the whole console.
 inline void expect_case(const ListingCase& c, const CompileSettings& settings = {}) {
   SCOPED_TRACE("source: " + c.source);
-  const CompiledText out = compile_text(c.source, settings);
+  const CompiledText out = compile_both(c.source, settings);
   EXPECT_EQ(out.listing, listing(c.lines));
   EXPECT_EQ(out.console, console(c.console_text));
   EXPECT_TRUE(out.accepted);

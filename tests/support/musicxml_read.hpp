@@ -17,6 +17,7 @@
 
 #include "driver/compile.hpp"
 #include "output/midi_writer.hpp"
+#include "support/both_engines.hpp"
 #include "support/run_process.hpp"
 
 namespace nuvor::testing {
@@ -85,7 +86,7 @@ inline ReadBack read_musicxml(const std::filesystem::path& file) {
 inline std::vector<ScoreSound> listing_sounds(std::string_view source, std::int16_t whole_ticks) {
   CompileSettings settings;
   settings.whole_ticks = whole_ticks;
-  const std::string listing = compile_text(source, settings).listing;
+  const std::string listing = compile_both(source, settings).listing;
   struct Event {
     bool note;
     int pitch, step, gate, velocity;

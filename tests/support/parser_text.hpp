@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/compile.hpp"
+#include "support/both_engines.hpp"
 
 namespace nuvor::testing {
 
@@ -79,11 +80,11 @@ inline constexpr std::string_view kListingC = "  60  24  21  64 C 4\n";
 inline CompiledText traced(std::string_view source) {
   CompileSettings settings;
   settings.parser_trace = true;
-  return compile_text(source, settings);
+  return compile_both(source, settings);
 }
 
 inline CompiledText plain(std::string_view source) {
-  return compile_text(source, CompileSettings{});
+  return compile_both(source, CompileSettings{});
 }
 
 // The start and end of every trace: state 0 reduces rule 1 without reading,

@@ -17,17 +17,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "parse/lookup.hpp"
+#include "parse/fast/lookup.hpp"
+#include "parse/rules.hpp"
 
 namespace nuvor::parse {
-
-// The rule with this text; the build fails if there is none.
-constexpr int rule_named(std::string_view text) {
-  for (int rule = 0; rule < kRuleCount; ++rule) {
-    if (kRules[rule].text == text) return rule;
-  }
-  throw "no rule has this text";
-}
 
 // The one state that lies beneath `state` on the stack whenever `state` is
 // on top: the only state that shifts into it or whose goto leads to it. The

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "parse/lookup.hpp"
+#include "parse/fast/lookup.hpp"
 #include "scan/scanner.hpp"
 
 namespace nuvor::parse {
