@@ -330,6 +330,47 @@ TEST(Nvs2midOutputs, ALongRollsPicturesAreReplacedWithTheRest) {
   EXPECT_NE(read_file(dir / "song.svg"), kOldSvg);
 }
 
+// A piece's roll over three pictures, its parts drawn in each: the numbered
+// pictures are outputs of the piece's group too. One that may not be written
+// (a folder stands where the third picture goes) leaves every old output and
+// no new file; once it is gone, all are replaced.
+TEST(Nvs2midOutputs, APiecesRollPicturesAreReplacedWithTheRest) {
+  std::string tune = "L1 ";
+  for (int bar = 0; bar < 1100; ++bar) tune += "C |\n";
+  std::string bass = "L1 O3 ";
+  for (int bar = 0; bar < 1100; ++bar) bass += "G |\n";
+  TempDir dir("nvs2mid-piece-pictures");
+  dir.write("tune.NVS", tune);
+  dir.write("bass.NVS", bass);
+  dir.write("band.piece", "piece Band\npart tune.NVS\npart bass.NVS\n");
+  dir.write("band.mid", kOldMidi);
+  dir.write("band.svg", kOldSvg);
+  dir.write("band-2.svg", kOldSvg);
+  fs::create_directory(dir / "band-3.svg");
+  const std::vector<std::string> args = {"--force",  "band.piece", "-o",
+                                         "band.mid", "-o",         "band.svg"};
+  const std::set<std::string> before = dir.entries();
+  const ProcessResult refused = run_nvs2mid(dir.path(), args);
+  EXPECT_EQ(refused.exit_code, 1) << refused.err;
+  EXPECT_NE(refused.err.find("band-3.svg"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("the piano roll stops in band.svg"), std::string::npos) << refused.err;
+  EXPECT_EQ(dir.entries(), before) << "a new file was left behind";
+  EXPECT_EQ(read_file(dir / "band.mid"), kOldMidi);
+  EXPECT_EQ(read_file(dir / "band.svg"), kOldSvg);
+  EXPECT_EQ(read_file(dir / "band-2.svg"), kOldSvg);
+
+  fs::remove(dir / "band-3.svg");
+  const ProcessResult written = run_nvs2mid(dir.path(), args);
+  EXPECT_EQ(written.exit_code, 0) << written.err;
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"tune.NVS", "bass.NVS", "band.piece", "band.mid",
+                                                  "band.svg", "band-2.svg", "band-3.svg"}));
+  EXPECT_NE(written.err.find("wrote band-3.svg ("), std::string::npos) << written.err;
+  for (const char* picture : {"band.svg", "band-2.svg", "band-3.svg"}) {
+    const std::string svg = read_file(dir / picture).value_or("");
+    EXPECT_NE(svg.find("p2"), std::string::npos) << picture << " lacks the second part";
+  }
+}
+
 TEST(Nvs2midOutputs, ReplacedFileKeepsItsPermissionBits) {
   TempDir dir("nvs2mid-mode");
   dir.write("song.NVS", "C D E");

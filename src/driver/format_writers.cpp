@@ -1,18 +1,13 @@
 #include "driver/format_writers.hpp"
 
-#include <cstring>
-
 #include "audio/midi_file_player.hpp"
-#include "driver/nvs2mid_options.hpp"
-#include "driver/output_file.hpp"
-#include "driver/roll_picture_names.hpp"
+#include "driver/roll_picture_files.hpp"
 #include "output/event_spool.hpp"
 #include "output/fanout_sink.hpp"
 #include "output/midi_writer.hpp"
 #include "output/musicxml/musicxml_writer.hpp"
 #include "output/piano_roll_writer.hpp"
 #include "output/piece_extent.hpp"
-#include "output/roll_pictures.hpp"
 
 namespace nuvor {
 
@@ -45,20 +40,18 @@ class MidiFileWriter final : public FormatWriter {
   MidiTrackWriter track_;
 };
 
-// The roll's first picture goes into the output opened for it; a long
-// roll's further pictures are named after it (song-2.svg, ...) and checked
-// and opened here, one at a time, as the roll asks for them, each as one
-// more output replaced with the rest. The layout comes from the piece's
-// pitch range and length, so the events wait in a spool while the compile
-// measures them, and are drawn from it at the end.
-class PianoRollFileWriter final : public FormatWriter, public RollPictures {
+// The roll's pictures are files named after the output, each one more
+// output of its group (roll_picture_files.hpp). The layout comes from the
+// piece's pitch range and length, so the events wait in a spool while the
+// compile measures them, and are drawn from it at the end.
+class PianoRollFileWriter final : public FormatWriter {
  public:
   PianoRollFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings,
                       const OutputPlace& place)
-      : first_file_(file), whole_ticks_(whole_ticks), warnings_(warnings), place_(place) {}
+      : whole_ticks_(whole_ticks), warnings_(warnings), pictures_(file, place) {}
   EventSink& events() override { return both_; }
   std::string finish() override {
-    roll_ = std::make_unique<PianoRollWriter>(*this, whole_ticks_, extent_);
+    roll_ = std::make_unique<PianoRollWriter>(pictures_, whole_ticks_, extent_);
     if (!spool_.replay(*roll_)) {
       roll_->finish();
       return "can't keep the piece in a temporary file for";
@@ -67,62 +60,19 @@ class PianoRollFileWriter final : public FormatWriter, public RollPictures {
     if (roll_->cut_short())
       warnings_.write("piano roll: the piece is longer than the picture shows\n");
     if (written) return {};
-    return problem_.empty() ? "can't write" : problem_ + "; the piano roll stops in";
+    return pictures_.problem().empty() ? "can't write"
+                                       : pictures_.problem() + "; the piano roll stops in";
   }
-  std::vector<WrittenFile> further_files() const override { return further_; }
-
-  TextWriter* open_picture(int number) override {
-    if (number == 1) {
-      text_ = std::make_unique<TextWriter>(first_file_);
-      return text_.get();
-    }
-    const std::string name = roll_picture_path(place_.name, number);
-    problem_ =
-        output_refusal(name, format_info(OutputFormat::kPianoRoll), place_.force, place_.sources);
-    if (!problem_.empty()) return nullptr;
-    further_files_.push_back(std::make_unique<OutputFile>());
-    OutputFile& file = *further_files_.back();
-    if (!file.open(*place_.group, name)) {
-      problem_ = "can't open " + name + " for output: " + std::strerror(file.error());
-      return nullptr;
-    }
-    text_ = std::make_unique<TextWriter>(file);
-    return text_.get();
-  }
-  bool close_picture(int number) override {
-    text_->flush();
-    bool ok = !text_->failed();
-    text_.reset();
-    if (number == 1) return ok;
-    const std::string name = roll_picture_path(place_.name, number);
-    OutputFile& file = *further_files_.back();
-    ok = file.finish() && ok;
-    if (ok) {
-      further_.push_back({name, file.bytes()});
-    } else {
-      problem_ = "can't write " + name;
-    }
-    return ok;
-  }
-  std::string picture_name(int number) const override {
-    return roll_picture_file_name(place_.name, number);
-  }
-  bool one_picture_only() const override { return place_.name == kStandardStream; }
+  std::vector<WrittenFile> further_files() const override { return pictures_.further_files(); }
 
  private:
-  ByteSink& first_file_;
   std::int16_t whole_ticks_;
   TextWriter& warnings_;
-  OutputPlace place_;
+  RollPictureFiles pictures_;
   PieceExtent extent_;
   EventSpool spool_;
   FanoutSink both_{&extent_, &spool_};
-  // Open until the group puts them in place with the first picture.
-  std::vector<std::unique_ptr<OutputFile>> further_files_;
-  std::unique_ptr<TextWriter> text_;
   std::unique_ptr<PianoRollWriter> roll_;
-  std::vector<WrittenFile> further_;
-  std::string problem_;
 };
 
 // The clef follows the piece's range, so the events wait in a spool while

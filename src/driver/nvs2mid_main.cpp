@@ -23,10 +23,10 @@
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
 #include "driver/format_writers.hpp"
-#include "driver/general_midi.hpp"
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
 #include "driver/piece_command.hpp"
+#include "driver/roll_picture_files.hpp"
 #include "driver/source_file.hpp"
 #include "io/byte_io.hpp"
 #include "io/file_identity.hpp"
@@ -38,6 +38,7 @@
 #include "output/bar_check.hpp"
 #include "output/compiler_diagnostics.hpp"
 #include "output/fanout_sink.hpp"
+#include "output/general_midi.hpp"
 #include "output/midi_writer.hpp"
 #include "output/piece_summary.hpp"
 
@@ -95,7 +96,7 @@ constexpr std::string_view kUsageText =
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
     "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
-    "file, a track each.\n"
+    "file, a track each; a score, a staff each; a piano roll, a colour each; a sound.\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "A file that exists is replaced only when it holds what nvs2mid writes in its\n"
@@ -129,6 +130,8 @@ struct Output {
   nuvor::OutputFile file;
   std::unique_ptr<nuvor::AudioOutput> audio;  // a sound file's synthesiser
   std::unique_ptr<nuvor::FormatWriter> writer;
+  // A piece's piano roll: its further pictures, open until the group commits.
+  std::unique_ptr<nuvor::RollPictureFiles> pictures;
   std::string shown() const { return file.is_standard_output() ? "standard output" : request.name; }
 };
 
@@ -271,16 +274,6 @@ int convert_piece(Run& run, const std::string& name) {
   struct stat piece_file {};
   ::stat(name.c_str(), &piece_file);
   if (!outputs_apart(run, requests, piece_file)) return kUsageError;
-  for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi &&
-        request.format != nuvor::OutputFormat::kMusicXml && !nuvor::is_audio(request.format)) {
-      say(run.err,
-          "a piece of several parts is written as a MIDI file, a score or a sound file only, "
-          "not as " +
-              request.name);
-      return kUsageError;
-    }
-  }
   if (!outputs_allowed(run, requests)) return kFileError;
   // Each sound file's synthesiser, loaded before anything is written.
   std::vector<std::unique_ptr<nuvor::AudioOutput>> sounds(requests.size());
@@ -321,8 +314,20 @@ int convert_piece(Run& run, const std::string& name) {
     if (sounds[i]) {
       problem =
           nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details[i]);
-    } else if (request.format == nuvor::OutputFormat::kMusicXml) {
-      problem = nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+    } else if (request.format == nuvor::OutputFormat::kMusicXml ||
+               request.format == nuvor::OutputFormat::kPianoRoll) {
+      if (request.format == nuvor::OutputFormat::kMusicXml) {
+        problem = nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+      } else {
+        // Its further pictures are outputs of the group too.
+        output.pictures = std::make_unique<nuvor::RollPictureFiles>(
+            file, nuvor::OutputPlace{request.name, run.options.force, run.sources, &group});
+        problem = nuvor::write_piece_roll_file(*piece, *output.pictures, run.err, run.whole_ticks);
+        if (!output.pictures->problem().empty()) {
+          say(run.err, output.pictures->problem() + "; the piano roll stops in " + request.name);
+          return kFileError;
+        }
+      }
       if (!problem.empty() && problem != "can't write") {
         say(run.err, problem);
         return kFileError;
@@ -353,6 +358,14 @@ int convert_piece(Run& run, const std::string& name) {
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) +
                     (detail.empty() ? "" : "; " + detail) + ")\n");
+    }
+    if (!output.pictures) continue;
+    for (const nuvor::WrittenFile& further : output.pictures->further_files()) {
+      run.written.push_back(further.name);
+      if (!run.options.quiet) {
+        run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
+                      ", the piano roll continued)\n");
+      }
     }
   }
   if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
