@@ -26,12 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "process_timing.hpp"
+
 namespace {
 
-struct Run {
-  double ms = 0;
-  long rss_kib = 0;
-};
+using nuvor::bench::median_ms;
+using nuvor::bench::peak_kib;
+using nuvor::bench::run;
+using nuvor::bench::Run;
 
 struct Piece {
   std::string name;
@@ -44,51 +46,6 @@ struct Piece {
   std::vector<Run> nuvor;
   std::vector<Run> baseline;
 };
-
-double now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-// Runs argv in `dir` with standard output into `out` (a name in dir).
-Run run(const std::string& dir, const std::vector<std::string>& args, const std::string& out) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const double start = now_ms();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    std::perror("fork");
-    std::exit(1);
-  }
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null_fd = open("/dev/null", O_RDWR);
-    if (out_fd < 0 || null_fd < 0) _exit(126);
-    dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(null_fd, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) {
-    std::perror("wait4");
-    std::exit(1);
-  }
-  Run result;
-  result.ms = now_ms() - start;
-  result.rss_kib = usage.ru_maxrss;
-  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0)) {
-    std::fprintf(stderr, "bench: %s exited with status %d\n", args[0].c_str(),
-                 WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    std::exit(1);
-  }
-  return result;
-}
 
 long file_size(const std::string& path) {
   struct stat st {};
@@ -112,18 +69,6 @@ long count_event_lines(const std::string& path) {
   }
   std::fclose(f);
   return lines;
-}
-
-double median_ms(std::vector<Run> runs) {
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
-  const std::size_t n = runs.size();
-  return n % 2 == 1 ? runs[n / 2].ms : (runs[n / 2 - 1].ms + runs[n / 2].ms) / 2;
-}
-
-long peak_kib(const std::vector<Run>& runs) {
-  long peak = 0;
-  for (const Run& r : runs) peak = std::max(peak, r.rss_kib);
-  return peak;
 }
 
 std::string with_commas(long value) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # make bench: builds the release nuvor (make release: optimised with a
 # profile of training runs) and the benchmark tools, writes the seeded
-# pieces, times nuvor against the baseline side by side, runs the
-# in-process benchmark of the compile library, then times the render to
-# sound against FluidSynth's own command (bench/audio.sh).
+# pieces, times nuvor against the baseline side by side and nvs2mid beside
+# nuvor, runs the in-process benchmark of the compile library, then times
+# the render to sound against FluidSynth's own command (bench/audio.sh).
 #
 #   BENCH_BUILD   build directory of the tools (default build/bench)
 #   BENCH_ROUNDS  timed runs of each program on each piece (default 41)
@@ -21,12 +21,13 @@ jobs=$(nproc)
 # The nuvor a user builds, timed as it is.
 bash scripts/release.sh build "$jobs" >/dev/null
 nuvor=$(pwd)/build/release/nuvor
+nvs2mid=$(pwd)/build/release/nvs2mid
 
 # The in-process benchmark's library is optimised with the same profile.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF \
   -DNUVOR_PROFILE=use -DNUVOR_PROFILE_DIR="$(pwd)/build/release-profile" >/dev/null
 cmake --build "$build" -j "$jobs" --target nuvor_baseline nuvor_gen_piece \
-  nuvor_bench_compare nuvor_compile_bench nvs2mid >/dev/null
+  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_compile_bench nvs2mid >/dev/null
 
 bin=$(cd "$build" && pwd)
 tools="$bin/bench"
@@ -56,6 +57,10 @@ cp "$pieces"/p0.NVS "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$pieces"/p1m.NVS "$s
 echo "== nuvor against the baseline ($(nproc) cores, $(uname -r), files in $scratch)"
 "$tools/nuvor_bench_compare" "$nuvor" "$tools/nuvor_baseline" "$scratch" "$rounds" \
   p0 p10k p100k p1m
+
+echo
+echo "== nvs2mid beside nuvor (MIDI only, and with the piano roll)"
+"$tools/nuvor_bench_nvs2mid" "$nuvor" "$nvs2mid" "$scratch" "$rounds" p10k p100k p1m
 
 echo
 echo "== in-process: the compile library on pieces in memory"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang and prints the path of the binary.
-# FUZZ_BUILD_DIR picks the build directory (default build/fuzz), FUZZ_BUILD_JOBS
-# the parallel compiles (default: one per CPU).
+# Builds the fuzz targets with clang and prints the path of each binary, one
+# a line. FUZZ_BUILD_DIR picks the build directory (default build/fuzz),
+# FUZZ_BUILD_JOBS the parallel compiles (default: one per CPU).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build/fuzz}"
@@ -11,4 +11,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CXX=clang++ cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" >&2
-echo "$build/fuzz_compile"
+for target in fuzz_compile fuzz_writers; do
+  echo "$build/$target"
+done

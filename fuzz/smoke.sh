@@ -1,34 +1,39 @@
 #!/usr/bin/env bash
-# The short fuzz run of `make test`: about FUZZ_SMOKE_SECONDS seconds (60)
-# under AddressSanitizer and UndefinedBehaviorSanitizer, on a copy of the
-# seed corpus in a scratch directory, so the repo stays as it is. Fails on
-# any crash, sanitizer report, failed check, input that runs longer than a
-# second, or memory past the limit; the scratch directory with the finding is
-# then kept and named.
+# The short fuzz run of `make test`: about FUZZ_SMOKE_SECONDS seconds (60) in
+# all, split between the targets, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, each on a copy of the seed corpus in a scratch
+# directory, so the repo stays as it is. Fails on any crash, sanitizer
+# report, failed check, input that runs longer than a second, or memory past
+# the limit; the scratch directory with the finding is then kept and named.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${FUZZ_SMOKE_SECONDS:-60}"
 
-fuzzer="$(bash "$root/fuzz/build.sh")"
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/nuvor-fuzz-smoke.XXXXXX")"
-mkdir -p "$scratch/corpus" "$scratch/artifacts"
-cp "$root"/fuzz/corpus/* "$scratch/corpus/"
+mapfile -t fuzzers < <(bash "$root/fuzz/build.sh")
+share=$((seconds / ${#fuzzers[@]}))
+if [ "$share" -lt 1 ]; then share=1; fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-status=0
-"$fuzzer" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=1024 -max_len=8192 \
-  -dict="$root/fuzz/nvs.dict" -artifact_prefix="$scratch/artifacts/" -print_final_stats=1 \
-  "$scratch/corpus" >"$scratch/log" 2>&1 || status=$?
+for fuzzer in "${fuzzers[@]}"; do
+  name="$(basename "$fuzzer")"
+  scratch="$(mktemp -d "${TMPDIR:-/tmp}/nuvor-fuzz-smoke.XXXXXX")"
+  mkdir -p "$scratch/corpus" "$scratch/artifacts"
+  cp "$root"/fuzz/corpus/* "$scratch/corpus/"
+  status=0
+  "$fuzzer" -max_total_time="$share" -timeout=1 -rss_limit_mb=1024 -max_len=8192 \
+    -dict="$root/fuzz/nvs.dict" -artifact_prefix="$scratch/artifacts/" -print_final_stats=1 \
+    "$scratch/corpus" >"$scratch/log" 2>&1 || status=$?
 
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$scratch/artifacts")" ]; then
-  tail -n 60 "$scratch/log"
-  echo "fuzz smoke: FAILED (status $status); log, corpus and findings in $scratch" >&2
-  exit 1
-fi
-grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$scratch/log" | tail -n 2 || true
-echo "fuzz smoke: passed ($seconds s)"
-rm -rf "$scratch"
+  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$scratch/artifacts")" ]; then
+    tail -n 60 "$scratch/log"
+    echo "fuzz smoke: $name FAILED (status $status); log, corpus and findings in $scratch" >&2
+    exit 1
+  fi
+  grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$scratch/log" | tail -n 2 || true
+  echo "fuzz smoke: $name passed ($share s)"
+  rm -rf "$scratch"
+done
 
 # The piece file's reader: a few seconds from the example piece.
 piece_seconds="${FUZZ_SMOKE_PIECE_SECONDS:-5}"

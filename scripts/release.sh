@@ -37,7 +37,7 @@ mkdir -p "$pieces"
   # Short names in the working directory (a name starting with a
   # lower-case d would turn on the trace); the echo and DEV stay off.
   env -u DBG -u DEV ../nuvor train >/dev/null 2>&1
-  env -u DBG -u DEV ../nvs2mid -q -o train.mid train >/dev/null 2>&1
+  env -u DBG -u DEV ../nvs2mid -q -o train.mid -o train.svg train >/dev/null 2>&1
 ) || { echo "release: a training run failed" >&2; exit 1; }
 for src in examples/*.NVS; do
   env -u DBG -u DEV "$train/nuvor" "$src" "$pieces/example.NVD" >/dev/null 2>&1 &&

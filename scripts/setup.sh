@@ -18,6 +18,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev  # the tests and the benchmarks
   clang libclang-rt-dev          # the fuzzer (libFuzzer)
+  libxml2-dev                    # the fuzzer reads the piano roll back
   midicsv                        # reads our MIDI files back in the tests
   python3                        # test helpers
   sox                            # reads our audio files back in the tests

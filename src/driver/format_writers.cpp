@@ -2,48 +2,68 @@
 
 #include "audio/midi_file_player.hpp"
 #include "driver/roll_picture_files.hpp"
+#include "output/event_spool.hpp"
+#include "output/fanout_sink.hpp"
 #include "output/json_events_writer.hpp"
 #include "output/midi_writer.hpp"
 #include "output/musicxml/musicxml_writer.hpp"
 #include "output/page_writer.hpp"
+#include "output/piano_roll_writer.hpp"
+#include "output/piece_extent.hpp"
 
 namespace nuvor {
 
 namespace {
 
-// The file head carries the track's length, measured by the first compile.
+// The file head carries the track's length: written as 0 before the track,
+// then filled in once the track is complete.
 class MidiFileWriter final : public FormatWriter {
  public:
-  MidiFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings)
-      : expected_bytes_(measure.midi_track_bytes), track_(file, warnings, measure.whole_ticks) {
-    const auto head = midi_file_head(midi_timing(measure.whole_ticks),
-                                     static_cast<std::uint32_t>(measure.midi_track_bytes));
+  MidiFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
+      : file_(file), timing_(midi_timing(whole_ticks)), track_(file, warnings, whole_ticks) {
+    const auto head = midi_file_head(timing_, 0);
     head_written_ = file.write(head.data(), head.size());
   }
   EventSink& events() override { return track_; }
   std::string finish() override {
-    const bool written = track_.finish() && head_written_;
-    if (track_.track_bytes() != expected_bytes_) return "the source changed while it was read";
-    return written ? std::string() : "can't write";
+    if (!track_.finish() || !head_written_) return "can't write";
+    const auto head = midi_file_head(timing_, static_cast<std::uint32_t>(track_.track_bytes()));
+    constexpr std::size_t kLengthAt = 18;  // the track chunk's length field
+    if (!file_.patch(kLengthAt, head.data() + kLengthAt, head.size() - kLengthAt)) {
+      return "can't write";
+    }
+    return {};
   }
 
  private:
-  std::uint64_t expected_bytes_;
+  PatchableSink& file_;
+  MidiTiming timing_;
   bool head_written_ = false;
   MidiTrackWriter track_;
 };
 
-// The roll's pictures are files named after the output (roll_picture_files.hpp).
+// The roll's pictures are files named after the output, each one more
+// output of its group (roll_picture_files.hpp). The layout comes from the
+// piece's pitch range and length, so the events wait in a spool while the
+// compile measures them, and are drawn from it at the end.
 class PianoRollFileWriter final : public FormatWriter {
  public:
-  PianoRollFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings,
+  PianoRollFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings,
                       const OutputPlace& place, const EventPlace* places)
-      : warnings_(warnings), pictures_(file, place) {
-    roll_ = std::make_unique<PianoRollWriter>(pictures_, measure.whole_ticks, measure.extent,
-                                              std::span<const RollPart>{}, places);
-  }
-  EventSink& events() override { return *roll_; }
+      : whole_ticks_(whole_ticks),
+        warnings_(warnings),
+        pictures_(file, place),
+        keeps_places_(places != nullptr),
+        spool_(places) {}
+  EventSink& events() override { return both_; }
   std::string finish() override {
+    roll_ = std::make_unique<PianoRollWriter>(pictures_, whole_ticks_, extent_,
+                                              std::span<const RollPart>{},
+                                              keeps_places_ ? &replayed_ : nullptr);
+    if (!spool_.replay(*roll_, &replayed_)) {
+      roll_->finish();
+      return "can't keep the piece in a temporary file for";
+    }
     const bool written = roll_->finish();
     if (roll_->cut_short())
       warnings_.write("piano roll: the piece is longer than the picture shows\n");
@@ -54,8 +74,14 @@ class PianoRollFileWriter final : public FormatWriter {
   std::vector<WrittenFile> further_files() const override { return pictures_.further_files(); }
 
  private:
+  std::int16_t whole_ticks_;
   TextWriter& warnings_;
   RollPictureFiles pictures_;
+  bool keeps_places_;
+  EventPlace replayed_;  // the place of the event replayed, which the roll reads
+  PieceExtent extent_;
+  EventSpool spool_;
+  FanoutSink both_{&extent_, &spool_};
   std::unique_ptr<PianoRollWriter> roll_;
 };
 
@@ -66,39 +92,48 @@ std::string title_of(const PieceSource& source) {
   return name.substr(name.rfind('/') + 1);
 }
 
-// The page's roll goes out as the compile goes; its text is read from the
-// source once more at the end.
+// The page's roll is laid out from the piece's range and length, so the
+// events and their places wait in a spool while the compile measures them;
+// the text is the copy of the source kept as the compile read it.
 class PageFileWriter final : public FormatWriter {
  public:
-  PageFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings,
+  PageFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings,
                  const PieceSource& source)
       : text_(file),
+        whole_ticks_(whole_ticks),
         warnings_(warnings),
         source_(source),
-        page_(text_, title_of(source), measure.whole_ticks, measure.extent, source.places,
-              source.page_sound) {}
-  EventSink& events() override { return page_; }
+        spool_(source.places) {}
+  EventSink& events() override { return both_; }
   std::string finish() override {
-    if (source_.file == nullptr || !source_.file->rewind()) return "can't read the source for";
-    FdSource bytes(source_.file->fd());
-    const bool written = page_.finish(bytes);
-    if (page_.cut_short()) warnings_.write("page: the piece is longer than the piano roll shows\n");
+    EventPlace replayed;
+    auto page = std::make_unique<PageWriter>(text_, title_of(source_), whole_ticks_, extent_,
+                                             &replayed, source_.page_sound);
+    const bool replayed_all = spool_.replay(*page, &replayed);
+    if (source_.text == nullptr || source_.text->failed()) return "can't read the source for";
+    CopyingSource::Replay bytes(*source_.text);
+    const bool written = page->finish(bytes);
+    if (page->cut_short()) warnings_.write("page: the piece is longer than the piano roll shows\n");
+    if (!replayed_all) return "can't keep the piece in a temporary file for";
     if (bytes.failed()) return "can't read the source for";
     return written ? std::string() : "can't write";
   }
 
  private:
   TextWriter text_;
+  std::int16_t whole_ticks_;
   TextWriter& warnings_;
   PieceSource source_;
-  PageWriter page_;
+  PieceExtent extent_;
+  EventSpool spool_;
+  FanoutSink both_{&extent_, &spool_};
 };
 
 // The events with their places, one JSON object a line.
 class EventsFileWriter final : public FormatWriter {
  public:
-  EventsFileWriter(ByteSink& file, const PieceMeasure& measure, const EventPlace& place)
-      : text_(file), events_(text_, measure.whole_ticks, place) {}
+  EventsFileWriter(ByteSink& file, std::int16_t whole_ticks, const EventPlace& place)
+      : text_(file), events_(text_, whole_ticks, place) {}
   EventSink& events() override { return events_; }
   std::string finish() override {
     text_.flush();
@@ -110,26 +145,38 @@ class EventsFileWriter final : public FormatWriter {
   JsonEventsWriter events_;
 };
 
-// The clef follows the range the first compile measured.
+// The clef follows the piece's range, so the events wait in a spool while
+// the compile measures it, and are written from it at the end.
 class MusicXmlFileWriter final : public FormatWriter {
  public:
-  MusicXmlFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings)
-      : score_(file, warnings, settings_for(measure)) {}
-  EventSink& events() override { return score_; }
-  std::string finish() override { return score_.finish() ? std::string() : "can't write"; }
+  MusicXmlFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings)
+      : file_(file), whole_ticks_(whole_ticks), warnings_(warnings) {}
+  EventSink& events() override { return both_; }
+  std::string finish() override {
+    MusicXmlWriter score(file_, warnings_, settings());
+    const bool replayed = spool_.replay(score);
+    const bool written = score.finish();
+    if (!replayed) return "can't keep the piece in a temporary file for";
+    return written ? std::string() : "can't write";
+  }
 
  private:
-  static MusicXmlSettings settings_for(const PieceMeasure& measure) {
+  MusicXmlSettings settings() const {
     MusicXmlSettings settings;
-    settings.whole_ticks = measure.whole_ticks;
-    if (measure.extent.has_notes()) {
-      settings.lowest = measure.extent.lowest();
-      settings.highest = measure.extent.highest();
+    settings.whole_ticks = whole_ticks_;
+    if (extent_.has_notes()) {
+      settings.lowest = extent_.lowest();
+      settings.highest = extent_.highest();
     }
     return settings;
   }
 
-  MusicXmlWriter score_;
+  ByteSink& file_;
+  std::int16_t whole_ticks_;
+  TextWriter& warnings_;
+  PieceExtent extent_;
+  EventSpool spool_;
+  FanoutSink both_{&extent_, &spool_};
 };
 
 // libsndfile's reason, as a clause: "this file format does not support pipe
@@ -156,11 +203,11 @@ AudioEncoding encoding_of(OutputFormat format) {
 // file itself, on the descriptor, since it seeks back to finish the header.
 class AudioFileWriter final : public FormatWriter {
  public:
-  AudioFileWriter(OutputFormat format, OutputFile& file, const PieceMeasure& measure,
+  AudioFileWriter(OutputFormat format, OutputFile& file, std::int16_t whole_ticks,
                   TextWriter& warnings, std::unique_ptr<AudioOutput> audio)
       : audio_(std::move(audio)),
         open_problem_(audio_->open_fd(file.fd(), encoding_of(format), std::string(kSoundFileMark))),
-        track_(audio_->track(), warnings, measure.whole_ticks) {}
+        track_(audio_->track(), warnings, whole_ticks) {}
   EventSink& events() override { return track_; }
   std::string finish() override {
     if (!open_problem_.empty()) return sound_file_problem() + "; can't write";
@@ -182,26 +229,28 @@ class AudioFileWriter final : public FormatWriter {
 }  // namespace
 
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
-                                                 const PieceMeasure& measure, TextWriter& warnings,
+                                                 std::int16_t whole_ticks, TextWriter& warnings,
                                                  const OutputPlace& place,
                                                  const PieceSource& source,
                                                  std::unique_ptr<AudioOutput> audio) {
   switch (format) {
     case OutputFormat::kMidi:
-      return std::make_unique<MidiFileWriter>(file, measure, warnings);
+      return std::make_unique<MidiFileWriter>(file, whole_ticks, warnings);
     case OutputFormat::kPianoRoll:
-      return std::make_unique<PianoRollFileWriter>(file, measure, warnings, place, source.places);
+      return std::make_unique<PianoRollFileWriter>(file, whole_ticks, warnings, place,
+                                                   source.places);
     case OutputFormat::kPage:
-      return std::make_unique<PageFileWriter>(file, measure, warnings, source);
+      return std::make_unique<PageFileWriter>(file, whole_ticks, warnings, source);
     case OutputFormat::kEvents:
-      return std::make_unique<EventsFileWriter>(file, measure, *source.places);
+      return std::make_unique<EventsFileWriter>(file, whole_ticks, *source.places);
     case OutputFormat::kMusicXml:
-      return std::make_unique<MusicXmlFileWriter>(file, measure, warnings);
+      return std::make_unique<MusicXmlFileWriter>(file, whole_ticks, warnings);
     case OutputFormat::kWav:
     case OutputFormat::kFlac:
     case OutputFormat::kOgg:
       if (!audio) return nullptr;
-      return std::make_unique<AudioFileWriter>(format, file, measure, warnings, std::move(audio));
+      return std::make_unique<AudioFileWriter>(format, file, whole_ticks, warnings,
+                                               std::move(audio));
   }
   return nullptr;
 }

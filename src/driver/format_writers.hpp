@@ -19,36 +19,33 @@
 #include "driver/output_formats.hpp"
 #include "driver/source_file.hpp"
 #include "io/byte_io.hpp"
+#include "io/copying_source.hpp"
+#include "io/output_group.hpp"
+#include "io/patchable_sink.hpp"
 #include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 #include "output/compiler_diagnostics.hpp"
 #include "output/event_sink.hpp"
-#include "output/piano_roll_writer.hpp"
 
 namespace nuvor {
 
-// What a first compile measured, for formats that must say it up front.
-struct PieceMeasure {
-  std::int16_t whole_ticks = 192;
-  std::uint64_t midi_track_bytes = 0;  // the MIDI track body's length
-  PieceExtent extent;                  // the piano roll's pitch range and length
-};
-
 // Where an output goes, for a format that writes further files beside it
-// (a long piano roll's numbered pictures): they are named after it and
-// checked as it was before they are written.
+// (a long piano roll's numbered pictures): they are named after it, checked
+// as it was, and replaced together with it, as one more output of `group`.
 struct OutputPlace {
   std::string name;  // as asked for; "-" for standard output
   bool force = false;
   std::span<const struct stat> sources;  // never written
+  OutputGroup* group = nullptr;          // the outputs of this source
 };
 
 // The source being compiled, for formats that point back to it: the place
-// the compile leaves for each event, and the file itself, which a page
-// reads once more after the compile to show its text.
+// the compile leaves for each event, the file (whose name titles a page),
+// and the copy of its text kept as the compile read it, which a page shows.
 struct PieceSource {
-  SourceFile* file = nullptr;
+  const SourceFile* file = nullptr;
   const EventPlace* places = nullptr;
+  const CopyingSource* text = nullptr;  // kept only when a page is written
   // The sound file a page plays, as the page reaches it (beside it); ""
   // when there is none.
   std::string page_sound;
@@ -72,16 +69,16 @@ class FormatWriter {
   virtual std::vector<WrittenFile> further_files() const { return {}; }
 };
 
-// A writer for `format` into `file`, the output opened at `place`, of the
-// piece compiled from `source`; what the format cannot hold goes to
-// `warnings` as one line each. A sound file needs its synthesiser, `audio`,
-// made (and its SoundFont loaded) before the file was opened.
+// A writer for `format` into `file`, the output opened at `place`, which it
+// may go back over, of the piece compiled from `source`; what the format
+// cannot hold goes to `warnings` as one line each. A sound file needs its
+// synthesiser, `audio`, made (and its SoundFont loaded) before the file was
+// opened.
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
-                                                 const PieceMeasure& measure, TextWriter& warnings,
+                                                 std::int16_t whole_ticks, TextWriter& warnings,
                                                  const OutputPlace& place,
                                                  const PieceSource& source,
                                                  std::unique_ptr<AudioOutput> audio = nullptr);
-
 // Renders the MIDI file open on `midi_fd` (a piece of several parts, put
 // together already) into the sound file `file` as `format`. Returns "" or
 // what went wrong; `details` gets what the "wrote" line adds.

@@ -3,17 +3,20 @@
 // the files, the environment and the exit status; the writers live in the
 // core.
 //
-// Each source is compiled twice: the first pass measures (the MIDI track's
-// length, which the file header must give first, and the piano roll's
-// extent), the second writes. Both passes see the same bytes, so they agree;
-// memory stays the same whatever the length of the piece.
+// Each source is read once, so standard input and pipes serve as sources;
+// the outputs are written to new files that replace the old ones together
+// once all are complete (driver/output_file.hpp). Memory stays the same
+// whatever the length of the piece.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +32,12 @@
 #include "driver/source_file.hpp"
 #include "driver/source_lines.hpp"
 #include "io/byte_io.hpp"
+#include "io/copying_source.hpp"
+#include "io/file_identity.hpp"
+#include "io/interrupt_cleanup.hpp"
 #include "io/line_feed_sink.hpp"
+#include "io/output_group.hpp"
+#include "io/standard_descriptors.hpp"
 #include "io/text_writer.hpp"
 #include "output/bar_check.hpp"
 #include "output/compiler_diagnostics.hpp"
@@ -136,7 +144,14 @@ struct Output {
   nuvor::OutputFile file;
   std::unique_ptr<nuvor::AudioOutput> audio;  // a sound file's synthesiser
   std::unique_ptr<nuvor::FormatWriter> writer;
+  // A piece's piano roll: its further pictures, open until the group commits.
+  std::unique_ptr<nuvor::RollPictureFiles> pictures;
+  std::string shown() const { return file.is_standard_output() ? "standard output" : request.name; }
 };
+
+std::string reason(int error) {
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
 
 // The General MIDI program 1 to 128 that --instrument names, by its number
 // or its name.
@@ -214,6 +229,30 @@ std::vector<nuvor::OutputRequest> outputs_for(const Run& run, const std::string&
   return {{nuvor::nvs2mid_output_name(source, ".mid"), nuvor::OutputFormat::kMidi}};
 }
 
+// Whether the outputs are files apart from the sources and from each other,
+// however each is spelled (links, "./", ".."); says why not when not.
+bool outputs_apart(Run& run, const std::vector<nuvor::OutputRequest>& requests,
+                   const struct stat& source) {
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const std::string& name = requests[i].name;
+    if (name == nuvor::kStandardStream) continue;
+    bool is_source = nuvor::names_file(name, source);
+    for (const struct stat& other : run.sources)
+      is_source = is_source || nuvor::names_file(name, other);
+    if (is_source) {
+      say(run.err, "won't overwrite the source " + name);
+      return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (nuvor::same_output(requests[j].name, name)) {
+        say(run.err, "-o " + requests[j].name + " and -o " + name + " are one file");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Whether every output may be written; says why not when one may not.
 bool outputs_allowed(Run& run, const std::vector<nuvor::OutputRequest>& requests) {
   for (const nuvor::OutputRequest& request : requests) {
@@ -233,25 +272,6 @@ bool outputs_allowed(Run& run, const std::vector<nuvor::OutputRequest>& requests
   return true;
 }
 
-// First pass: what the writers must know before they start.
-// Both passes see the events of the section asked for (all of them without
-// --from-bar and --to-bar). False in `reached` when its first bar is not in
-// the piece.
-bool measure(const Run& run, nuvor::SourceFile& source, const nuvor::CompileSettings& settings,
-             nuvor::PieceMeasure& measure, nuvor::PieceSummary& summary, bool& reached) {
-  nuvor::NullSink null_sink;
-  auto quiet = std::make_unique<nuvor::TextWriter>(null_sink);
-  nuvor::FdSource bytes(source.fd());
-  auto midi = std::make_unique<nuvor::MidiTrackWriter>(null_sink, *quiet, measure.whole_ticks);
-  nuvor::FanoutSink all{midi.get(), &measure.extent, &summary};
-  nuvor::SectionSink section(all, run.options.from_bar, run.options.to_bar, nullptr);
-  nuvor::compile(bytes, section, *quiet, settings);
-  reached = section.reached();
-  midi->finish();
-  measure.midi_track_bytes = midi->track_bytes();
-  return !bytes.failed();
-}
-
 // The last line about a source with syntax errors: where the compile stopped
 // (or that it went on past them) and what the outputs hold.
 std::string faulty_source_note(bool accepted, const std::string& written, std::size_t count) {
@@ -266,6 +286,23 @@ std::string faulty_source_note(bool accepted, const std::string& written, std::s
     note += "; " + written + " leave" + (count == 1 ? "s" : "") + " out what it skipped";
   return note;
 }
+
+// Finishes every writer; false, having said why, when one of them failed.
+bool finish_outputs(Run& run, std::vector<std::unique_ptr<Output>>& outputs) {
+  bool all_written = true;
+  for (auto& each : outputs) {
+    Output& output = *each;
+    std::string problem = output.writer->finish();
+    if (!output.file.finish() && problem.empty()) problem = "can't write";
+    if (problem.empty()) continue;
+    say(run.err, problem + " " + output.shown() + reason(output.file.error()));
+    all_written = false;
+  }
+  return all_written;
+}
+
+// One source into its outputs: one reading of the source, and the outputs
+// replaced together, all of them or none.
 
 // A piece file: its parts into one MIDI file (docs/pieces.md).
 int convert_piece(Run& run, const std::string& name) {
@@ -287,6 +324,9 @@ int convert_piece(Run& run, const std::string& name) {
       return kUsageError;
     }
   }
+  struct stat piece_file {};
+  ::stat(name.c_str(), &piece_file);
+  if (!outputs_apart(run, requests, piece_file)) return kUsageError;
   if (!outputs_allowed(run, requests)) return kFileError;
   // Each sound file's synthesiser, loaded before anything is written.
   std::vector<std::unique_ptr<nuvor::AudioOutput>> sounds(requests.size());
@@ -309,54 +349,71 @@ int convert_piece(Run& run, const std::string& name) {
     say(run.err, problem);
     return kFileError;
   }
+  // Every output replaced together, as for a single source.
+  nuvor::OutputGroup group;
+  std::vector<std::unique_ptr<Output>> outputs;
+  std::vector<std::string> details(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const nuvor::OutputRequest& request = requests[i];
-    nuvor::OutputFile file;
-    if (!file.open(request.name)) {
-      say(run.err, "can't open " + request.name + " for output");
+    outputs.push_back(std::make_unique<Output>());
+    Output& output = *outputs.back();
+    output.request = request;
+    nuvor::OutputFile& file = output.file;
+    if (!file.open(group, request.name)) {
+      say(run.err, "can't open " + request.name + " for output" + reason(file.error()));
       return kFileError;
     }
     std::string problem;
-    std::string details;
-    nuvor::RollPictureFiles pictures(file, {request.name, run.options.force, run.sources});
     if (sounds[i]) {
       problem =
-          nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details);
+          nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details[i]);
     } else if (request.format == nuvor::OutputFormat::kMusicXml ||
                request.format == nuvor::OutputFormat::kPianoRoll) {
-      problem = request.format == nuvor::OutputFormat::kMusicXml
-                    ? nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks)
-                    : nuvor::write_piece_roll_file(*piece, pictures, run.err, run.whole_ticks);
-      if (!pictures.problem().empty()) {
-        say(run.err, pictures.problem() + "; the piano roll stops in " + request.name);
-        file.close();
-        return kFileError;
+      if (request.format == nuvor::OutputFormat::kMusicXml) {
+        problem = nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+      } else {
+        // Its further pictures are outputs of the group too.
+        output.pictures = std::make_unique<nuvor::RollPictureFiles>(
+            file, nuvor::OutputPlace{request.name, run.options.force, run.sources, &group});
+        problem = nuvor::write_piece_roll_file(*piece, *output.pictures, run.err, run.whole_ticks);
+        if (!output.pictures->problem().empty()) {
+          say(run.err, output.pictures->problem() + "; the piano roll stops in " + request.name);
+          return kFileError;
+        }
       }
       if (!problem.empty() && problem != "can't write") {
         say(run.err, problem);
-        file.close();
         return kFileError;
       }
     } else if (!midi.copy_to(file)) {
       problem = "can't write";
     }
-    const std::string shown = file.is_standard_output() ? "standard output" : request.name;
-    if (!file.close() && problem.empty()) problem = "can't write";
+    if (!file.finish() && problem.empty()) problem = "can't write";
     if (!problem.empty()) {
-      say(run.err, problem + " " + shown);
-      status = kFileError;
-      continue;
+      say(run.err, problem + " " + output.shown() + reason(file.error()));
+      return kFileError;
     }
-    if (!file.is_standard_output()) run.written.push_back(request.name);
+  }
+  if (!group.commit()) {
+    say(run.err, "can't write " + group.failed_name() + reason(group.error()));
+    return kFileError;
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const Output& output = *outputs[i];
+    const nuvor::OutputFile& file = output.file;
+    const std::string shown = output.shown();
+    const std::string& detail = details[i];
+    if (!file.is_standard_output()) run.written.push_back(output.request.name);
     if (!run.options.quiet) {
       run.err.write("wrote " + shown + " (" + nuvor::file_size_text(file.bytes()) + ", " +
                     std::to_string(piece->parts.size()) +
                     (piece->parts.size() == 1 ? " part, " : " parts, ") +
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) +
-                    (details.empty() ? "" : "; " + details) + ")\n");
+                    (detail.empty() ? "" : "; " + detail) + ")\n");
     }
-    for (const nuvor::WrittenFile& further : pictures.further_files()) {
+    if (!output.pictures) continue;
+    for (const nuvor::WrittenFile& further : output.pictures->further_files()) {
       run.written.push_back(further.name);
       if (!run.options.quiet) {
         run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
@@ -379,44 +436,44 @@ int convert(Run& run, const std::string& argument) {
     return kFileError;
   }
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
+  if (!outputs_apart(run, requests, source.identity())) return kUsageError;
   if (!outputs_allowed(run, requests)) return kFileError;
+
+  nuvor::OutputGroup group;
   std::vector<std::unique_ptr<Output>> outputs;
+  nuvor::PieceSummary summary(run.whole_ticks);
+  nuvor::FanoutSink all{&summary};
   for (const nuvor::OutputRequest& request : requests) {
     outputs.push_back(std::make_unique<Output>());
     outputs.back()->request = request;
+    // A sound file's synthesiser is loaded before any file is opened, so
+    // that a missing SoundFont or a wrong instrument leaves nothing behind.
     if (nuvor::is_audio(request.format)) {
       outputs.back()->audio = prepare_audio(run);
       if (!outputs.back()->audio) return kFileError;
     }
   }
 
-  nuvor::CompileSettings settings;
-  settings.whole_ticks = run.whole_ticks;
-  auto measured = std::make_unique<nuvor::PieceMeasure>();
-  measured->whole_ticks = run.whole_ticks;
-  nuvor::PieceSummary summary(run.whole_ticks);
-  bool reached = true;
-  if (!measure(run, source, settings, *measured, summary, reached) || !source.rewind()) {
-    say(run.err, "can't read " + source.display_name());
-    return kFileError;
-  }
-  if (measured->midi_track_bytes > 0xFFFFFFFFu) {
-    say(run.err, source.display_name() + ": the piece is too long for one MIDI track");
-    return kFileError;
-  }
-
-  // Second pass: write, with the place of every event, which the piano
-  // roll, the events and the page point back to.
+  // The place of every event, which the piano roll, the events and the page
+  // point back to; the text of the source, kept as it is read when a page
+  // shows it or when the reports can't read it again (a pipe).
   nuvor::EventPlace event_place;
-  settings.event_place = &event_place;
-  nuvor::PieceSource piece_source{&source, &event_place, {}};
+  nuvor::PieceSource piece_source{&source, &event_place, nullptr, {}};
   for (const nuvor::OutputRequest& request : requests) {
     if (request.format == nuvor::OutputFormat::kPage && request.name != nuvor::kStandardStream) {
       piece_source.page_sound = sound_for_page(run, request.name, outputs);
       break;
     }
   }
-  nuvor::FanoutSink all{};
+  nuvor::FdSource bytes(source.fd());
+  std::optional<nuvor::CopyingSource> copy;
+  const bool shows_text = std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+    return request.format == nuvor::OutputFormat::kPage;
+  });
+  if (shows_text || !S_ISREG(source.identity().st_mode)) {
+    copy.emplace(bytes);
+    if (shows_text) piece_source.text = &*copy;
+  }
   // The MIDI file and each sound file make the same MIDI track: what MIDI
   // can't hold is said once, by the first of them.
   nuvor::NullSink null_sink;
@@ -424,17 +481,18 @@ int convert(Run& run, const std::string& argument) {
   bool track_warns = true;
   for (auto& each : outputs) {
     Output& output = *each;
-    if (!output.file.open(output.request.name)) {
-      say(run.err, "can't open " + output.request.name + " for output");
+    const nuvor::OutputRequest& request = output.request;
+    if (!output.file.open(group, request.name)) {
+      say(run.err, "can't open " + request.name + " for output" + reason(output.file.error()));
       return kFileError;
     }
-    const bool makes_track = output.request.format == nuvor::OutputFormat::kMidi ||
-                             nuvor::is_audio(output.request.format);
+    const bool makes_track =
+        request.format == nuvor::OutputFormat::kMidi || nuvor::is_audio(request.format);
     nuvor::TextWriter& warnings = makes_track && !track_warns ? *quiet : run.err;
     track_warns = track_warns && !makes_track;
     output.writer =
-        nuvor::make_format_writer(output.request.format, output.file, *measured, warnings,
-                                  {output.request.name, run.options.force, run.sources},
+        nuvor::make_format_writer(request.format, output.file, run.whole_ticks, warnings,
+                                  {request.name, run.options.force, run.sources, &group},
                                   piece_source, std::move(output.audio));
     all.add(&output.writer->events());
   }
@@ -444,39 +502,54 @@ int convert(Run& run, const std::string& argument) {
     check =
         std::make_unique<nuvor::BarCheck>(run.err, run.whole_ticks, source.display_name() + ": ");
   }
-  nuvor::FileLines message_lines(source.fd());
+  nuvor::CompileSettings settings;
+  settings.whole_ticks = run.whole_ticks;
+  settings.event_place = &event_place;
+  // The excerpts under the reports: from the file itself, or from the copy
+  // of what was read when the source can't be read again.
+  nuvor::FileLines message_lines(copy && !S_ISREG(source.identity().st_mode) ? copy->fd()
+                                                                             : source.fd());
   nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name(), &message_lines, run.color);
   settings.diagnostics = &diagnostics;
   nuvor::SectionSink section(all, run.options.from_bar, run.options.to_bar, &event_place);
   nuvor::FanoutSink everything{&section, check.get()};
-  nuvor::FdSource bytes(source.fd());
-  const bool accepted = nuvor::compile(bytes, everything, run.err, settings);
-  if (!reached) {
+  nuvor::ByteSource& read = copy ? static_cast<nuvor::ByteSource&>(*copy) : bytes;
+  const bool accepted = nuvor::compile(read, everything, run.err, settings);
+  if (shows_text && copy->failed()) {
+    say(run.err, "can't keep the text of " + source.display_name() + " in a temporary file" +
+                     reason(copy->error()));
+    return kFileError;
+  }
+  if (!section.reached()) {
     say(run.err, source.display_name() + " has no bar " + std::to_string(run.options.from_bar) +
                      "; the outputs hold none of the piece");
   }
 
-  int status = kOk;
+  if (bytes.failed()) {
+    say(run.err, "can't read " + source.display_name() + reason(bytes.error()));
+    return kFileError;  // the group, abandoned, removes every new file
+  }
+  const struct stat& opened = source.identity();
+  if (S_ISREG(opened.st_mode) && bytes.ended_before(static_cast<std::uint64_t>(opened.st_size))) {
+    say(run.err, "can't read " + source.display_name() + ": it was cut short while it was read");
+    return kFileError;
+  }
+  if (!finish_outputs(run, outputs)) return kFileError;
+  if (!group.commit()) {
+    say(run.err, "can't write " + group.failed_name() + reason(group.error()));
+    return kFileError;
+  }
+
   std::string written_names;
-  std::size_t written_count = 0;
   for (auto& each : outputs) {
-    Output& output = *each;
-    std::string problem = output.writer->finish();
-    if (!output.file.close() && problem.empty()) problem = "can't write";
-    const std::string shown =
-        output.file.is_standard_output() ? "standard output" : output.request.name;
-    if (!problem.empty()) {
-      say(run.err, problem + " " + shown);
-      status = kFileError;
-      continue;
-    }
+    const Output& output = *each;
     if (!output.file.is_standard_output()) run.written.push_back(output.request.name);
-    written_names += (written_names.empty() ? "" : ", ") + shown;
-    ++written_count;
+    written_names += (written_names.empty() ? "" : ", ") + output.shown();
     if (!run.options.quiet) {
       const std::string details = output.writer->details();
-      run.err.write("wrote " + shown + " (" + nuvor::file_size_text(output.file.bytes()) + ", " +
-                    std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
+      run.err.write("wrote " + output.shown() + " (" + nuvor::file_size_text(output.file.bytes()) +
+                    ", " + std::to_string(summary.bars()) +
+                    (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) +
                     (details.empty() ? "" : "; " + details) + ")\n");
     }
@@ -489,21 +562,16 @@ int convert(Run& run, const std::string& argument) {
       }
     }
   }
-  if (bytes.failed()) {
-    say(run.err, "can't read " + source.display_name());
-    return kFileError;
-  }
+  int status = kOk;
   if (!accepted || diagnostics.syntax_errors() > 0) {
     diagnostics.error(diagnostics.last_report_place(),
-                      faulty_source_note(accepted, written_names, written_count));
+                      faulty_source_note(accepted, written_names, outputs.size()));
     status = worse(status, kSourceFaulty);
   }
   if (check && check->reported() > 0) status = worse(status, kBarsDoNotFit);
   run.err.flush();
   return status;
 }
-
-}  // namespace
 
 // As compilers do: auto colours only a terminal that can show colour, and
 // NO_COLOR (set and not empty) turns it off; always and never decide alone.
@@ -523,16 +591,9 @@ bool colour_messages(nuvor::ColorMode mode) {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
-int main(int argc, char** argv) {
-  // nvs2mid's own text ends its lines with a line feed alone, as the tools
-  // that read compiler messages expect.
-  nuvor::FdSink stdout_fd(STDOUT_FILENO);
-  nuvor::FdSink stderr_fd(STDERR_FILENO);
-  nuvor::LineFeedSink stdout_sink(stdout_fd);
-  nuvor::LineFeedSink stderr_sink(stderr_fd);
-  nuvor::TextWriter out(stdout_sink);
-  nuvor::TextWriter err(stderr_sink);
-
+// The run once the descriptors and signals are set up: the status it ends
+// with, before standard output and standard error are checked.
+int run_all(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
   nuvor::Nvs2midOptions options;
   const std::string problem = nuvor::parse_nvs2mid_options(argc, argv, options);
   if (!problem.empty()) {
@@ -567,5 +628,37 @@ int main(int argc, char** argv) {
   int status = kOk;
   for (const std::string& argument : options.sources)
     status = worse(status, convert(run, argument));
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any file is opened, so that none becomes the console.
+  if (!nuvor::open_missing_standard_descriptors()) return kFileError;
+  nuvor::remove_files_on_interrupt();
+
+  // nvs2mid's own text ends its lines with a line feed alone, as the tools
+  // that read compiler messages expect.
+  nuvor::FdSink stdout_fd(STDOUT_FILENO);
+  nuvor::FdSink stderr_fd(STDERR_FILENO);
+  nuvor::LineFeedSink stdout_sink(stdout_fd);
+  nuvor::LineFeedSink stderr_sink(stderr_fd);
+  nuvor::TextWriter out(stdout_sink);
+  nuvor::TextWriter err(stderr_sink);
+  int status = kFileError;
+  try {
+    status = run_all(argc, argv, out, err);
+  } catch (const std::bad_alloc&) {
+    // Every new file of the run is removed by now; the old ones stand.
+    constexpr std::string_view kOutOfMemory = "nvs2mid: out of memory\n";
+    err.flush();
+    if (::write(STDERR_FILENO, kOutOfMemory.data(), kOutOfMemory.size()) < 0) return kFileError;
+    return kFileError;
+  }
+  // Text that did not reach standard output or standard error is lost work.
+  out.flush();
+  err.flush();
+  if (out.failed() || err.failed()) return worse(status, kFileError);
   return status;
 }

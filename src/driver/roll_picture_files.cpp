@@ -1,9 +1,18 @@
 #include "driver/roll_picture_files.hpp"
 
+#include <cstring>
+
 #include "driver/nvs2mid_options.hpp"
 #include "driver/roll_picture_names.hpp"
 
 namespace nuvor {
+namespace {
+
+std::string reason(int error) {
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+}  // namespace
 
 TextWriter* RollPictureFiles::open_picture(int number) {
   if (number == 1) {
@@ -14,11 +23,13 @@ TextWriter* RollPictureFiles::open_picture(int number) {
   problem_ =
       output_refusal(name, format_info(OutputFormat::kPianoRoll), place_.force, place_.sources);
   if (!problem_.empty()) return nullptr;
-  if (!further_file_.open(name)) {
-    problem_ = "can't open " + name + " for output";
+  further_files_.push_back(std::make_unique<OutputFile>());
+  OutputFile& file = *further_files_.back();
+  if (!file.open(*place_.group, name)) {
+    problem_ = "can't open " + name + " for output" + reason(file.error());
     return nullptr;
   }
-  text_ = std::make_unique<TextWriter>(further_file_);
+  text_ = std::make_unique<TextWriter>(file);
   return text_.get();
 }
 
@@ -28,11 +39,12 @@ bool RollPictureFiles::close_picture(int number) {
   text_.reset();
   if (number == 1) return ok;
   const std::string name = roll_picture_path(place_.name, number);
-  ok = further_file_.close() && ok;
+  OutputFile& file = *further_files_.back();
+  ok = file.finish() && ok;
   if (ok) {
-    further_.push_back({name, further_file_.bytes()});
+    further_.push_back({name, file.bytes()});
   } else {
-    problem_ = "can't write " + name;
+    problem_ = "can't write " + name + reason(file.error());
   }
   return ok;
 }

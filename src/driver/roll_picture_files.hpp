@@ -1,7 +1,9 @@
 // A piano roll's pictures as files: the first goes into the output opened
 // for it; a long roll's further pictures are named after it (song-2.svg,
-// ...) and checked, opened and closed here, one at a time, as the roll asks
-// for them.
+// ...) and checked and opened here, one at a time, as the roll asks for
+// them, each as one more output of the place's group, replaced with the
+// rest. The further files stay open until the group puts them in place, so
+// this must outlive the group's commit().
 #pragma once
 
 #include <memory>
@@ -20,6 +22,8 @@ class RollPictureFiles final : public RollPictures {
  public:
   RollPictureFiles(ByteSink& first_file, OutputPlace place)
       : first_file_(first_file), place_(std::move(place)) {}
+  RollPictureFiles(const RollPictureFiles&) = delete;
+  RollPictureFiles& operator=(const RollPictureFiles&) = delete;
 
   TextWriter* open_picture(int number) override;
   bool close_picture(int number) override;
@@ -34,7 +38,8 @@ class RollPictureFiles final : public RollPictures {
  private:
   ByteSink& first_file_;
   OutputPlace place_;
-  OutputFile further_file_;
+  // Open until the group puts them in place with the first picture.
+  std::vector<std::unique_ptr<OutputFile>> further_files_;
   std::unique_ptr<TextWriter> text_;
   std::vector<WrittenFile> further_;
   std::string problem_;

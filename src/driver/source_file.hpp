@@ -1,6 +1,6 @@
-// A source opened for nvs2mid, which reads it twice (once to measure, once
-// to write): a named file, or standard input copied to an unnamed temporary
-// file first so that it too can be read again.
+// A source opened for nvs2mid, which reads it once, from its first byte to
+// its last: a named file (a regular file, a pipe, a device), or standard
+// input.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,10 +17,9 @@ class SourceFile {
   ~SourceFile();
 
   // Opens `name` ("-": standard input). Returns an empty text, or what went
-  // wrong ("can't open song.NVS for input").
+  // wrong, with the system's reason ("can't open song.NVS for input: No
+  // such file or directory").
   std::string open(const std::string& name);
-  // Back to the first byte, for the second reading.
-  bool rewind();
 
   int fd() const { return fd_; }
   // The file as it was opened (for standard input, what standard input is),
@@ -30,9 +29,8 @@ class SourceFile {
   const std::string& display_name() const { return display_name_; }
 
  private:
-  std::string spool_standard_input();
-
   int fd_ = -1;
+  bool owned_ = false;
   struct stat identity_ {};
   std::string display_name_;
 };

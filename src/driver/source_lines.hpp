@@ -1,5 +1,5 @@
-// The lines of an open source file, read again for the excerpts under
-// nvs2mid's reports and for the page that shows the text. The file is read
+// The lines of an open source file (or of the copy of a pipe kept as it was
+// read), read again for the excerpts under nvs2mid's reports. The file is read
 // with pread, so the compile's own reading is not disturbed, and the text
 // rules of the compile apply: carriage returns vanish and a Ctrl-Z ends the
 // text. Lines are found by reading on from the last one asked for, so

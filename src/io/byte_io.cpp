@@ -19,10 +19,15 @@ std::size_t MemorySource::read(char* buffer, std::size_t capacity) {
 std::size_t FdSource::read(char* buffer, std::size_t capacity) {
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, capacity);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    if (n >= 0) {
+      bytes_ += static_cast<std::uint64_t>(n);
+      if (n == 0) ended_ = true;
+      return static_cast<std::size_t>(n);
+    }
     if (errno == EINTR) continue;
     // A read error ends the input; the driver reports it after the compile.
     failed_ = true;
+    error_ = errno;
     return 0;
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,10 +44,18 @@ class FdSource final : public ByteSource {
   explicit FdSource(int fd) : fd_(fd) {}
   std::size_t read(char* buffer, std::size_t capacity) override;
   bool failed() const { return failed_; }
+  // The errno of the failed read, for the message.
+  int error() const { return error_; }
+  // True when the reads came to an end of the file before `expected`
+  // bytes, the size the file had when opened: it was cut short meanwhile.
+  bool ended_before(std::uint64_t expected) const { return ended_ && bytes_ < expected; }
 
  private:
   int fd_;
   bool failed_ = false;
+  bool ended_ = false;
+  int error_ = 0;
+  std::uint64_t bytes_ = 0;
 };
 
 // Appends to a string the caller owns.

@@ -89,7 +89,6 @@ MidiTrackWriter::MidiTrackWriter(ByteSink& track, TextWriter& warnings, std::int
       settings_(options.settings),
       texts_(options.texts),
       default_tempo_due_(options.settings) {
-  off_at_.fill(kNone);
   write_track_head(options);
 }
 
@@ -131,10 +130,7 @@ void MidiTrackWriter::note(std::int16_t written, std::int16_t step, std::int16_t
     const auto pitch = static_cast<std::uint8_t>(note);
     if (on_velocity_[pitch] == 0) {
       // A note of this pitch still sounding from before ends now.
-      if (off_at_[pitch] != kNone && off_at_[pitch] > now_) {
-        off_at_[pitch] = now_;
-        earliest_off_ = now_;  // nothing due can lie before the present
-      }
+      if (offs_.contains(pitch) && offs_.due(pitch) > now_) offs_.set(pitch, now_);
       on_order_[static_cast<std::size_t>(on_count_++)] = pitch;
     }
     // A second start at the same instant replaces the first, which would
@@ -262,9 +258,7 @@ void MidiTrackWriter::close_instant() {
     put(note_on_);
     put(pitch);
     put(on_velocity_[pitch]);
-    const std::int64_t off = now_ + on_gate_[pitch];
-    off_at_[pitch] = off;
-    if (earliest_off_ == kNone || off < earliest_off_) earliest_off_ = off;
+    offs_.set(pitch, now_ + on_gate_[pitch]);
     on_velocity_[pitch] = 0;
   }
   on_count_ = 0;
@@ -273,22 +267,14 @@ void MidiTrackWriter::close_instant() {
 // Writes, in time order (ties by pitch), every note-off due before `limit`,
 // or at it too when `inclusive`.
 void MidiTrackWriter::write_offs_until(std::int64_t limit, bool inclusive) {
-  while (earliest_off_ != kNone &&
-         (earliest_off_ < limit || (inclusive && earliest_off_ == limit))) {
-    const std::int64_t due = earliest_off_;
-    earliest_off_ = kNone;
-    for (int pitch = 0; pitch < kPitches; ++pitch) {
-      std::int64_t& off = off_at_[static_cast<std::size_t>(pitch)];
-      if (off == due) {
-        write_delta(due);
-        put(note_off_);
-        put(static_cast<unsigned char>(pitch));
-        put(0);
-        off = kNone;
-      } else if (off != kNone && (earliest_off_ == kNone || off < earliest_off_)) {
-        earliest_off_ = off;
-      }
-    }
+  while (!offs_.empty()) {
+    const std::int64_t due = offs_.first_time();
+    if (due > limit || (due == limit && !inclusive)) break;
+    write_delta(due);
+    put(note_off_);
+    put(offs_.first_pitch());
+    put(0);
+    offs_.pop();
   }
 }
 
@@ -309,21 +295,37 @@ void MidiTrackWriter::write_held_metas() {
       }
     }
   }
-  if (meta_len_ == 0) return;
-  write_delta(now_);
-  for (std::size_t i = 1; i < meta_len_; ++i) put(meta_[i]);
-  meta_len_ = 0;
   instant_has_tempo_ = false;
+  if (meta_len_ == 0 && spilled_metas_.empty()) return;
+  write_delta(now_);
+  std::size_t from = 1;  // the first held delta is the one just written
+  if (!spilled_metas_.empty()) {
+    write_spilled_metas();
+    from = 0;
+  }
+  for (std::size_t i = from; i < meta_len_; ++i) put(meta_[i]);
+  meta_len_ = 0;
+}
+
+void MidiTrackWriter::write_spilled_metas() {
+  if (!spilled_metas_.start_reading()) failed_ = true;
+  char piece[1024];
+  bool first = true;
+  while (const std::size_t n = spilled_metas_.read(piece, sizeof piece)) {
+    for (std::size_t i = first ? 1 : 0; i < n; ++i) put(static_cast<unsigned char>(piece[i]));
+    first = false;
+  }
+  if (spilled_metas_.failed()) failed_ = true;
+  spilled_metas_.clear();
 }
 
 void MidiTrackWriter::hold_meta(std::uint8_t type, const unsigned char* data, std::size_t size) {
   const std::size_t record = 3 + varlen_size(size) + size;
   if (meta_len_ + record > kMetaCapacity) {
-    // More settings at one instant than the writer holds back: write those
-    // collected so far (a hostile piece only; the order offs, metas, ons then
-    // holds up to here).
-    write_offs_until(now_, true);
-    write_held_metas();
+    if (!spilled_metas_.append(reinterpret_cast<const char*>(meta_.data()), meta_len_)) {
+      failed_ = true;
+    }
+    meta_len_ = 0;
   }
   meta_[meta_len_++] = 0;
   meta_[meta_len_++] = kMeta;

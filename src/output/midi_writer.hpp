@@ -17,8 +17,9 @@
 //
 // The file header must give the track's length before the track, so the
 // writer produces only the track body; midi_file_head() gives the 22 bytes
-// that go in front once the body's length is known (the driver measures it
-// in a first pass, tests keep the body in memory).
+// that go in front once the body's length is known (nvs2mid writes them with
+// a length of 0 first and fills the length in once the track is written;
+// tests keep the body in memory).
 #pragma once
 
 #include <array>
@@ -29,8 +30,10 @@
 #include <string_view>
 
 #include "io/byte_io.hpp"
+#include "io/spill_file.hpp"
 #include "io/text_writer.hpp"
 #include "output/event_sink.hpp"
+#include "output/note_off_queue.hpp"
 
 namespace nuvor {
 
@@ -87,7 +90,8 @@ class MidiTrackWriter final : public EventSink {
   void quoted_text_end() override;
 
   // Ends every sounding note, writes end-of-track and hands everything to the
-  // sink. Returns false when a write failed or the track grew beyond the 4 GiB
+  // sink. Returns false when a write failed (the sink's, or that of meta
+  // events held back in a temporary file) or the track grew beyond the 4 GiB
   // a track chunk can hold. Call once, after the compile.
   bool finish();
 
@@ -97,9 +101,10 @@ class MidiTrackWriter final : public EventSink {
 
  private:
   static constexpr int kPitches = 128;
-  static constexpr std::int64_t kNone = -1;
-  // Bytes of meta events one instant may hold back before they are written
-  // early (only a hostile piece gets there: every setting is a few bytes).
+  // Bytes of meta events one instant holds back in memory; more go on to a
+  // temporary file until the instant closes (only a piece with kilobytes of
+  // text at one instant gets there: every setting is a few bytes). Nothing
+  // is written before its time, so the order at equal times always holds.
   static constexpr std::size_t kMetaCapacity = 8 * 1024;
   // Quoted text longer than this goes out as several text events.
   static constexpr std::size_t kTextChunk = 1024;
@@ -109,6 +114,7 @@ class MidiTrackWriter final : public EventSink {
   void close_instant();
   void write_offs_until(std::int64_t limit, bool inclusive);
   void write_held_metas();
+  void write_spilled_metas();
   void hold_meta(std::uint8_t type, const unsigned char* data, std::size_t size);
   void flush_text();
   void write_delta(std::int64_t listing_time);
@@ -132,9 +138,8 @@ class MidiTrackWriter final : public EventSink {
   std::int64_t last_file_time_ = 0;     // file ticks of the last event written
   std::int64_t last_listing_time_ = 0;  // listing ticks of the last event written
 
-  // Notes whose note-on is written: the time their note-off is due, or kNone.
-  std::array<std::int64_t, kPitches> off_at_{};
-  std::int64_t earliest_off_ = kNone;
+  // Notes whose note-on is written, by the time their note-off is due.
+  NoteOffQueue offs_;
   // Note-ons of the instant being collected, in arrival order.
   std::array<std::uint8_t, kPitches> on_order_{};
   int on_count_ = 0;
@@ -143,6 +148,7 @@ class MidiTrackWriter final : public EventSink {
 
   std::array<unsigned char, kMetaCapacity> meta_{};
   std::size_t meta_len_ = 0;
+  SpillFile spilled_metas_;  // the instant's meta events before those in meta_
   bool instant_has_tempo_ = false;
   bool default_tempo_due_ = true;
 

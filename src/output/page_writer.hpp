@@ -7,9 +7,10 @@
 // the sound file written beside it when there is one, and otherwise sounds
 // the notes itself through the browser's Web Audio.
 //
-// The roll is written as the compile goes; the text follows at the end,
-// read once more from the source, and the script ties the two together by
-// the line and column each note carries.
+// The roll is drawn from the compile's events (nvs2mid replays them once the
+// piece is measured); the text follows, from a copy of the source kept as
+// the compile read it, and the script ties the two together by the line
+// and column each note carries.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,10 @@
 // starts (a key change at that very instant counts): a line is named once
 // the time of the piece has gone past its start.
 //
+// The picture's size must stand in its first line, so the writer needs the
+// piece's extent before it starts: nvs2mid measures it with a PieceExtent
+// while the compile's events wait in an EventSpool, then draws them.
+//
 // A piece of several parts is drawn on one roll, each part in a colour of
 // its own (class "p1", "p2", ... on its notes, shaded by velocity as one
 // source's notes are), named in a legend by its name and instrument; a drum

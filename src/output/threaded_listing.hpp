@@ -43,7 +43,8 @@ class ThreadedListing final : public EventSink {
 
  private:
   // The ring of records: 768 KiB, some 150 thousand notes. Before its first
-  // lines the listing's thread cuts away an old listing, which for one of
+  // lines the listing's thread cuts away an old listing written in place
+  // (a listing replaced whole starts as a new, empty file), which for one of
   // a million notes takes the file system some 7 ms; the compile goes on
   // filling the ring meanwhile (a block in about 0.7 ms) instead of
   // waiting for it. With ten blocks it had to wait, and a million notes

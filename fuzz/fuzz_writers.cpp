@@ -1,0 +1,160 @@
+// libFuzzer target: one compile of arbitrary bytes into every writer at
+// once (the MIDI track, the piano roll through its event spool, the bar check
+// and the listing on its own thread), each output then checked by a reader of its format.
+//
+// Input layout: three header bytes, then the source.
+//   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
+//                        after the other (n at most 2: 4 copies of up to
+//                        8 KiB), so that long pieces start the listing's
+//                        thread and fill its ring
+//   byte 0, bit 3:       start-up ticks from bytes 1 and 2 (little endian,
+//                        16-bit signed) when positive; otherwise 192
+// Inputs shorter than the header are compiled as they are, with defaults.
+//
+// Findings: a crash, a sanitizer report, or a failed check (a trap): a MIDI
+// file that does not read back (see midi_check.hpp), a picture that is not
+// well-formed XML or does not end its <svg> element, or a listing written on
+// its thread that differs from the one written in line.
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "driver/compile.hpp"
+#include "io/byte_io.hpp"
+#include "io/text_writer.hpp"
+#include "midi_check.hpp"
+#include "output/bar_check.hpp"
+#include "output/event_spool.hpp"
+#include "output/fanout_sink.hpp"
+#include "output/listing_writer.hpp"
+#include "output/midi_writer.hpp"
+#include "output/piano_roll_writer.hpp"
+#include "output/piece_extent.hpp"
+#include "output/roll_pictures.hpp"
+#include "output/threaded_listing.hpp"
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 3;
+
+struct Input {
+  nuvor::CompileSettings settings;
+  std::string source;
+};
+
+Input split(const std::uint8_t* data, std::size_t size) {
+  Input in;
+  const char* bytes = reinterpret_cast<const char*>(data);
+  if (size < kHeaderSize) {
+    in.source.assign(bytes, size);
+    return in;
+  }
+  const std::uint8_t flags = data[0];
+  if ((flags & 8) != 0) {
+    const auto ticks =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(data[1] | (data[2] << 8)));
+    if (ticks > 0) in.settings.whole_ticks = ticks;
+  }
+  const std::string_view body(bytes + kHeaderSize, size - kHeaderSize);
+  const std::size_t copies = std::size_t{1} << std::min(flags & 7, 2);
+  in.source.reserve(body.size() * copies);
+  for (std::size_t i = 0; i < copies; ++i) in.source.append(body);
+  return in;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "fuzz_writers: %s\n", what);
+  std::fflush(stderr);
+  __builtin_trap();
+}
+
+// Read with libxml2's streaming parser: well-formedness is checked without
+// building the document, which for a long piece would dwarf the compile.
+void check_svg(const std::string& svg) {
+  if (!svg.ends_with("</svg>\r\n")) fail("the picture does not end its svg element");
+  struct Root {
+    bool seen = false;
+    bool is_svg = false;
+  } root;
+  xmlSAXHandler handler{};
+  handler.initialized = XML_SAX2_MAGIC;
+  handler.startElementNs = [](void* context, const xmlChar* name, const xmlChar*, const xmlChar*,
+                              int, const xmlChar**, int, int, const xmlChar**) {
+    auto* r = static_cast<Root*>(context);
+    if (r->seen) return;
+    r->seen = true;
+    r->is_svg = xmlStrcmp(name, BAD_CAST "svg") == 0;
+  };
+  if (xmlSAXUserParseMemory(&handler, &root, svg.data(), static_cast<int>(svg.size())) != 0) {
+    fail("the picture is not well-formed XML");
+  }
+  if (!root.is_svg) fail("the picture's root is not svg");
+}
+
+std::string plain_listing(const std::string& source, const nuvor::CompileSettings& settings) {
+  std::string listing;
+  nuvor::StringSink sink(listing);
+  nuvor::NullSink console_sink;
+  nuvor::TextWriter text(sink);
+  nuvor::TextWriter console(console_sink);
+  nuvor::ListingWriter writer(text);
+  nuvor::compile(source, writer, console, settings);
+  text.flush();
+  return listing;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  xmlInitParser();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Input in = split(data, size);
+  const std::int16_t whole = in.settings.whole_ticks;
+
+  nuvor::NullSink null_sink;
+  std::string track;
+  std::string svg;
+  std::string threaded;
+  {
+    nuvor::StringSink track_sink(track);
+    nuvor::StringSink svg_sink(svg);
+    nuvor::StringSink threaded_sink(threaded);
+    nuvor::TextWriter svg_text(svg_sink);
+    nuvor::TextWriter console(null_sink);
+    nuvor::MidiTrackWriter midi(track_sink, console, whole);
+    // The piano roll as nvs2mid draws it: from the events kept in a spool
+    // while the compile measures the piece.
+    nuvor::PieceExtent extent;
+    nuvor::EventSpool spool;
+    nuvor::BarCheck check(console, whole);
+    nuvor::ThreadedListing listing(threaded_sink);
+    nuvor::FanoutSink all{&midi, &extent, &spool, &check, &listing};
+    nuvor::compile(in.source, all, console, in.settings);
+    if (!midi.finish()) fail("the MIDI writer failed on memory");
+    // All of it in one picture, as on standard output.
+    nuvor::SinglePicture picture(svg_text);
+    nuvor::PianoRollWriter roll(picture, whole, extent);
+    if (!spool.replay(roll)) fail("the event spool lost events");
+    if (!roll.finish()) fail("the piano roll failed on memory");
+    svg_text.flush();
+    if (!listing.finish()) fail("the threaded listing failed on memory");
+  }
+
+  const auto head =
+      nuvor::midi_file_head(nuvor::midi_timing(whole), static_cast<std::uint32_t>(track.size()));
+  const std::string file = std::string(head.data(), head.size()) + track;
+  if (const char* fault = nuvor::fuzzing::midi_file_fault(file)) fail(fault);
+  check_svg(svg);
+  if (threaded != plain_listing(in.source, in.settings)) {
+    fail("the threaded listing differs from the plain one");
+  }
+  return 0;
+}
