@@ -26,12 +26,12 @@ for src in examples/*.NVS; do
     -o "$out/$name.wav" -- "$src"
   engrave "$out/$name"
 done
-# Pieces of several parts: one MIDI file with a track per part, a score with
-# a part per part, the sound of all the parts together, and the bar check of
-# every part.
+# Pieces of several parts: one MIDI file with a track per part, a piano roll
+# with a colour per part, a score with a part per part, the sound of all the
+# parts together, and the bar check of every part.
 for piece in examples/*.piece; do
   name=$(basename "$piece" .piece)
-  "$build/nvs2mid" --force --check -o "$out/$name.mid" -o "$out/$name.musicxml" \
-    -o "$out/$name.wav" -- "$piece"
+  "$build/nvs2mid" --force --check -o "$out/$name.mid" -o "$out/$name.svg" \
+    -o "$out/$name.musicxml" -o "$out/$name.wav" -- "$piece"
   engrave "$out/$name"
 done

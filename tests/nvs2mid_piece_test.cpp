@@ -101,9 +101,7 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
   } cases[] = {
       {{"none.piece"}, 1, "can't open none.piece for input"},
       {{"-o", "other.mid", "duo.piece"}, 1, "won't overwrite other.mid"},
-      {{"-o", "r.svg", "duo.piece"},
-       2,
-       "written as a MIDI file, a score or a sound file only, not as r.svg"},
+      {{"-o", "r.svg", "duo.piece"}, 0, "wrote r.svg ("},
       {{"-o", "full.mid", "duo.piece"}, 1, "can't write full.mid"},
       {{"faulty.piece"}, 3, "typo.NVS:1: error: the compile stopped here"},
       {{"uneven.piece", "--check"},
@@ -120,6 +118,43 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
   }
   EXPECT_EQ(*read_file(dir / "a.NVS"), ":4/4: L4 C C C C |\n");
   EXPECT_EQ(*read_file(dir / "other.mid"), "not a MIDI file\n");
+}
+
+// A piece's piano roll through nvs2mid: every part in one picture, or a
+// long piece in numbered pictures beside it, each named as it is written;
+// on standard output the whole roll in one picture.
+TEST(Nvs2midPiece, PianoRollOfEveryPartInNumberedPictures) {
+  TempDir dir("nvs2mid-piece");
+  std::string tune = "L1 ";
+  for (int bar = 1; bar <= 600; ++bar) tune += "C |";
+  dir.write("tune.NVS", tune + "\n");
+  dir.write("kit.NVS", "L4 O2 C D C D\n");
+  dir.write("long.piece", "part tune name=Tune instrument=Flute\npart kit name=Kit drums\n");
+  const ProcessResult run = run_in(dir.path(), NVS2MID_BINARY, {"-o", "long.svg", "long.piece"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("wrote long.svg ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("wrote long-2.svg ("), std::string::npos) << run.err;
+  const auto first = read_file(dir / "long.svg");
+  const auto second = read_file(dir / "long-2.svg");
+  ASSERT_TRUE(first && second);
+  for (const std::string* svg : {&*first, &*second}) {
+    EXPECT_NE(svg->find(">Tune (Flute)</text>"), std::string::npos);
+    EXPECT_NE(svg->find(">Kit (drum kit)</text>"), std::string::npos);
+  }
+  EXPECT_NE(first->find("<circle class=\"drum p2\""), std::string::npos);
+  EXPECT_EQ(second->find("<circle class=\"drum p2\""), std::string::npos);  // all in the first
+  EXPECT_NE(second->find("<rect class=\"note p1\""), std::string::npos);
+  // Written again, the pictures are nvs2mid's own and are replaced.
+  EXPECT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-o", "long.svg", "long.piece"}).exit_code, 0);
+
+  const ProcessResult out =
+      run_in(dir.path(), NVS2MID_BINARY, {"--format", "svg", "-o", "-", "long.piece"});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  std::size_t pictures = 0;
+  for (std::size_t at = out.out.find("<svg "); at != std::string::npos;
+       at = out.out.find("<svg ", at + 1))
+    ++pictures;
+  EXPECT_EQ(pictures, 1u);
 }
 
 // A piece of one part plays as its source alone does.

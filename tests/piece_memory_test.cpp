@@ -73,6 +73,29 @@ TEST(PieceMemory, LongPartsNeedNoMoreThanShortOnes) {
       << "peak memory " << peak[0] << " kB for short parts, " << peak[1] << " kB for long ones";
 }
 
+// The piano roll compiles each part once per picture and keeps one picture
+// open: 4,000 bars are 250 lines, eight pictures written one after another.
+TEST(PieceMemory, LongPartsDrawTheirRollInNoMoreThanShortOnes) {
+  TempDir dir("nvs2mid-piece-memory");
+  dir.write("band.piece", "part tune\npart bass instrument=34 transpose=-12\npart kit drums\n");
+  long peak[2] = {0, 0};
+  const int bars[2] = {50, 4'000};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(bars[i]);
+    write_part(dir / "tune.NVS", "T120 :4/4: L8 ", "C D E F G A B >C< |\n", bars[i]);
+    write_part(dir / "bass.NVS", ":4/4: L8 O3 ", "C C G G A A G G |\n", bars[i]);
+    write_part(dir / "kit.NVS", ":4/4: L8 O2 ", "(C F#) F# (D F#) F# (C F#) F# (D F#) F# |\n",
+               bars[i]);
+    peak[i] = peak_kb(
+        {"-q", "--force", "-o", (dir / "band.svg").string(), (dir / "band.piece").string()});
+    ASSERT_GT(peak[i], 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "band-8.svg"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "band-9.svg"));
+  EXPECT_LE(peak[1] - peak[0], kAllowedGrowthKb)
+      << "peak memory " << peak[0] << " kB for short parts, " << peak[1] << " kB for long ones";
+}
+
 }  // namespace
 }  // namespace nuvor::testing
 

@@ -1,14 +1,11 @@
 #include "driver/format_writers.hpp"
 
 #include "audio/midi_file_player.hpp"
-#include "driver/nvs2mid_options.hpp"
-#include "driver/output_file.hpp"
-#include "driver/roll_picture_names.hpp"
+#include "driver/roll_picture_files.hpp"
 #include "output/json_events_writer.hpp"
 #include "output/midi_writer.hpp"
 #include "output/musicxml/musicxml_writer.hpp"
 #include "output/page_writer.hpp"
-#include "output/roll_pictures.hpp"
 
 namespace nuvor {
 
@@ -36,15 +33,13 @@ class MidiFileWriter final : public FormatWriter {
   MidiTrackWriter track_;
 };
 
-// The roll's first picture goes into the output opened for it; a long
-// roll's further pictures are named after it (song-2.svg, ...) and checked,
-// opened and closed here, one at a time, as the roll asks for them.
-class PianoRollFileWriter final : public FormatWriter, public RollPictures {
+// The roll's pictures are files named after the output (roll_picture_files.hpp).
+class PianoRollFileWriter final : public FormatWriter {
  public:
   PianoRollFileWriter(ByteSink& file, const PieceMeasure& measure, TextWriter& warnings,
                       const OutputPlace& place, const WriterContext& context)
-      : first_file_(file), warnings_(warnings), place_(place) {
-    roll_ = std::make_unique<PianoRollWriter>(*this, measure.whole_ticks, measure.extent);
+      : warnings_(warnings), pictures_(file, place) {
+    roll_ = std::make_unique<PianoRollWriter>(pictures_, measure.whole_ticks, measure.extent);
     roll_->follow_places(context.place);
   }
   EventSink& events() override { return *roll_; }
@@ -53,54 +48,15 @@ class PianoRollFileWriter final : public FormatWriter, public RollPictures {
     if (roll_->cut_short())
       warnings_.write("piano roll: the piece is longer than the picture shows\n");
     if (written) return {};
-    return problem_.empty() ? "can't write" : problem_ + "; the piano roll stops in";
+    return pictures_.problem().empty() ? "can't write"
+                                       : pictures_.problem() + "; the piano roll stops in";
   }
-  std::vector<WrittenFile> further_files() const override { return further_; }
-
-  TextWriter* open_picture(int number) override {
-    if (number == 1) {
-      text_ = std::make_unique<TextWriter>(first_file_);
-      return text_.get();
-    }
-    const std::string name = roll_picture_path(place_.name, number);
-    problem_ =
-        output_refusal(name, format_info(OutputFormat::kPianoRoll), place_.force, place_.sources);
-    if (!problem_.empty()) return nullptr;
-    if (!further_file_.open(name)) {
-      problem_ = "can't open " + name + " for output";
-      return nullptr;
-    }
-    text_ = std::make_unique<TextWriter>(further_file_);
-    return text_.get();
-  }
-  bool close_picture(int number) override {
-    text_->flush();
-    bool ok = !text_->failed();
-    text_.reset();
-    if (number == 1) return ok;
-    const std::string name = roll_picture_path(place_.name, number);
-    ok = further_file_.close() && ok;
-    if (ok) {
-      further_.push_back({name, further_file_.bytes()});
-    } else {
-      problem_ = "can't write " + name;
-    }
-    return ok;
-  }
-  std::string picture_name(int number) const override {
-    return roll_picture_file_name(place_.name, number);
-  }
-  bool one_picture_only() const override { return place_.name == kStandardStream; }
+  std::vector<WrittenFile> further_files() const override { return pictures_.further_files(); }
 
  private:
-  ByteSink& first_file_;
   TextWriter& warnings_;
-  OutputPlace place_;
-  OutputFile further_file_;
-  std::unique_ptr<TextWriter> text_;
+  RollPictureFiles pictures_;
   std::unique_ptr<PianoRollWriter> roll_;
-  std::vector<WrittenFile> further_;
-  std::string problem_;
 };
 
 // The events with their places, one JSON object a line.

@@ -22,10 +22,10 @@
 #include "driver/command_line.hpp"
 #include "driver/compile.hpp"
 #include "driver/format_writers.hpp"
-#include "driver/general_midi.hpp"
 #include "driver/nvs2mid_options.hpp"
 #include "driver/output_file.hpp"
 #include "driver/piece_command.hpp"
+#include "driver/roll_picture_files.hpp"
 #include "driver/source_file.hpp"
 #include "driver/source_lines.hpp"
 #include "io/byte_io.hpp"
@@ -34,6 +34,7 @@
 #include "output/bar_check.hpp"
 #include "output/compiler_diagnostics.hpp"
 #include "output/fanout_sink.hpp"
+#include "output/general_midi.hpp"
 #include "output/midi_writer.hpp"
 #include "output/piece_summary.hpp"
 #include "output/section_sink.hpp"
@@ -100,7 +101,7 @@ constexpr std::string_view kUsageText =
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
     "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
-    "file, a track each.\n"
+    "file, a track each; a score, a staff each; a piano roll, a colour each; a sound.\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "A file that exists is replaced only when it holds what nvs2mid writes in its\n"
@@ -280,12 +281,10 @@ int convert_piece(Run& run, const std::string& name) {
     return kUsageError;
   }
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format != nuvor::OutputFormat::kMidi &&
-        request.format != nuvor::OutputFormat::kMusicXml && !nuvor::is_audio(request.format)) {
-      say(run.err,
-          "a piece of several parts is written as a MIDI file, a score or a sound file only, "
-          "not as " +
-              request.name);
+    if (request.format == nuvor::OutputFormat::kEvents ||
+        request.format == nuvor::OutputFormat::kPage) {
+      say(run.err, "the events and the page follow the text of one source; " + request.name +
+                       " goes with the source of one part");
       return kUsageError;
     }
   }
@@ -320,11 +319,20 @@ int convert_piece(Run& run, const std::string& name) {
     }
     std::string problem;
     std::string details;
+    nuvor::RollPictureFiles pictures(file, {request.name, run.options.force, run.sources});
     if (sounds[i]) {
       problem =
           nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details);
-    } else if (request.format == nuvor::OutputFormat::kMusicXml) {
-      problem = nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+    } else if (request.format == nuvor::OutputFormat::kMusicXml ||
+               request.format == nuvor::OutputFormat::kPianoRoll) {
+      problem = request.format == nuvor::OutputFormat::kMusicXml
+                    ? nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks)
+                    : nuvor::write_piece_roll_file(*piece, pictures, run.err, run.whole_ticks);
+      if (!pictures.problem().empty()) {
+        say(run.err, pictures.problem() + "; the piano roll stops in " + request.name);
+        file.close();
+        return kFileError;
+      }
       if (!problem.empty() && problem != "can't write") {
         say(run.err, problem);
         file.close();
@@ -348,6 +356,13 @@ int convert_piece(Run& run, const std::string& name) {
                     std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
                     nuvor::playing_time_text(summary.seconds()) +
                     (details.empty() ? "" : "; " + details) + ")\n");
+    }
+    for (const nuvor::WrittenFile& further : pictures.further_files()) {
+      run.written.push_back(further.name);
+      if (!run.options.quiet) {
+        run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
+                      ", the piano roll continued)\n");
+      }
     }
   }
   if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "driver/piece_roll.hpp"
 #include "driver/piece_score.hpp"
 #include "io/patchable_sink.hpp"
 
@@ -136,6 +137,12 @@ std::string write_piece_score_file(const Piece& piece, ByteSink& out, TextWriter
                                    std::int16_t whole_ticks) {
   FileSources sources;
   return write_piece_score(piece, sources, out, warnings, whole_ticks);
+}
+
+std::string write_piece_roll_file(const Piece& piece, RollPictures& pictures, TextWriter& warnings,
+                                  std::int16_t whole_ticks) {
+  FileSources sources;
+  return write_piece_roll(piece, sources, pictures, warnings, whole_ticks);
 }
 
 }  // namespace nuvor

@@ -15,6 +15,7 @@
 #include "driver/piece_midi.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
+#include "output/roll_pictures.hpp"
 
 namespace nuvor {
 
@@ -54,5 +55,10 @@ class AssembledPiece {
 // written (piece_score.hpp). Returns an empty text, or what went wrong.
 std::string write_piece_score_file(const Piece& piece, ByteSink& out, TextWriter& warnings,
                                    std::int16_t whole_ticks);
+
+// The piano roll of a piece, its parts read from their files as it is
+// drawn (piece_roll.hpp). Returns an empty text, or what went wrong.
+std::string write_piece_roll_file(const Piece& piece, RollPictures& pictures, TextWriter& warnings,
+                                  std::int16_t whole_ticks);
 
 }  // namespace nuvor

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "driver/command_line.hpp"
-#include "driver/general_midi.hpp"
+#include "output/general_midi.hpp"
 
 namespace nuvor {
 

@@ -5,7 +5,7 @@
 namespace nuvor {
 
 PianoRollLayout::PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& extent,
-                                 int lines_per_picture)
+                                 int lines_per_picture, int legend_entries)
     : whole_(whole_ticks > 0 ? whole_ticks : 192), per_picture_(std::max(1, lines_per_picture)) {
   const std::int64_t end = extent.end_ticks();
   const std::int64_t full_line = std::int64_t{whole_} * kWholesPerLine;
@@ -23,6 +23,22 @@ PianoRollLayout::PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& ex
     if (highest_ < 127) ++highest_;
     if (rows() < kMinRows && lowest_ > 0) --lowest_;
   }
+
+  drum_row_.fill(-1);
+  for (int note = 127; note >= 0; --note) {
+    if (extent.plays_drum(note))
+      drum_row_[static_cast<std::size_t>(note)] = static_cast<std::int8_t>(drum_rows_++);
+  }
+  if (drum_rows_ > 0) left_ = kDrumLeft;
+  if (legend_entries > 0) {
+    legend_columns_ = std::max(1, line_width() / kLegendColumn);
+    legend_rows_ = (legend_entries + legend_columns_ - 1) / legend_columns_;
+    min_width_ = left_ + kLegendColumn;
+  }
+}
+
+int PianoRollLayout::legend_baseline(int entry) const {
+  return (has_head() ? kHeadRow : 0) + (entry / legend_columns_ + 1) * kLegendRow - 2;
 }
 
 int PianoRollLayout::end_line(int picture) const {
@@ -31,7 +47,8 @@ int PianoRollLayout::end_line(int picture) const {
 
 int PianoRollLayout::height(int picture) const {
   const int lines = end_line(picture) - first_line(picture);
-  return (has_head() ? kHeadRow : 0) + lines * line_pitch() + (has_foot(picture) ? kHeadRow : 0);
+  return (has_head() ? kHeadRow : 0) + legend_height() + lines * line_pitch() +
+         (has_foot(picture) ? kHeadRow : 0);
 }
 
 int PianoRollLayout::line_of(std::int64_t t) const {
@@ -43,7 +60,7 @@ int PianoRollLayout::line_of(std::int64_t t) const {
 
 int PianoRollLayout::line_top(int line) const {
   const int in_picture = line - first_line(picture_of_line(line));
-  return (has_head() ? kHeadRow : 0) + kGap / 2 + in_picture * line_pitch();
+  return (has_head() ? kHeadRow : 0) + legend_height() + kGap / 2 + in_picture * line_pitch();
 }
 
 int PianoRollLayout::band_baseline(int line, BandRow row) const {
@@ -55,7 +72,7 @@ int PianoRollLayout::pitch_top(int line, int pitch) const {
 }
 
 std::int64_t PianoRollLayout::x_hundredths(std::int64_t t, int line) const {
-  return std::int64_t{kLeft} * 100 + width_hundredths(t - line * span_);
+  return std::int64_t{left_} * 100 + width_hundredths(t - line * span_);
 }
 
 }  // namespace nuvor

@@ -13,8 +13,15 @@
 // a head that says which part of the piece it shows and a foot that links
 // to the next one. The roll stops after kMaxLines lines (several hours of
 // music); cut_short() then says the piece went on.
+//
+// A roll of several parts has a legend under the head of each picture, and
+// the drums its drum parts play get rows of their own under the pitched
+// rows, the highest note at the top as for pitches, named by drum (the axis
+// is wider then, for the drums' names).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "output/piece_extent.hpp"
@@ -33,16 +40,20 @@ class PianoRollLayout {
   static constexpr int kRight = 30;      // room for the number of a closing bar line
   static constexpr int kBandRow = 15;    // one of the marker rows above each line
   static constexpr int kBand = 4 * kBandRow;
-  static constexpr int kGap = 20;      // between lines
-  static constexpr int kHeadRow = 24;  // the head and the foot of a picture of several
-  static constexpr int kMinRows = 13;  // at least an octave, so an empty roll has an axis
+  static constexpr int kGap = 20;            // between lines
+  static constexpr int kHeadRow = 24;        // the head and the foot of a picture of several
+  static constexpr int kMinRows = 13;        // at least an octave, so an empty roll has an axis
+  static constexpr int kDrumLeft = 130;      // room for "Acoustic Bass Drum"
+  static constexpr int kLegendRow = 16;      // one row of the legend
+  static constexpr int kLegendColumn = 240;  // one entry: a swatch, a name and an instrument
 
   // The rows of the band above each line, top to bottom.
   enum BandRow { kTempoRow, kKeyRow, kTimeRow, kBarRow };
 
   // `whole_ticks` must be positive (others are read as 192).
+  // `legend_entries` is the number of parts the legend names (0: none).
   PianoRollLayout(std::int16_t whole_ticks, const PieceExtent& extent,
-                  int lines_per_picture = kLinesPerPicture);
+                  int lines_per_picture = kLinesPerPicture, int legend_entries = 0);
 
   int whole_ticks() const { return whole_; }
   std::int64_t line_ticks() const { return span_; }
@@ -51,6 +62,18 @@ class PianoRollLayout {
   int lowest() const { return lowest_; }
   int highest() const { return highest_; }
   int rows() const { return highest_ - lowest_ + 1; }
+  int drum_rows() const { return drum_rows_; }
+  // The drum row of note number `note`, 0 at the top; -1 when it has none.
+  int drum_row(int note) const {
+    return note >= 0 && note < 128 ? drum_row_[static_cast<std::size_t>(note)] : -1;
+  }
+  // The x where every line starts, right of the axis.
+  int left() const { return left_; }
+  int legend_columns() const { return legend_columns_; }
+  int legend_height() const { return legend_rows_ > 0 ? legend_rows_ * kLegendRow + 4 : 0; }
+  // The baseline of legend entry `entry` and the x where it starts.
+  int legend_baseline(int entry) const;
+  int legend_x(int entry) const { return left_ + entry % legend_columns_ * kLegendColumn; }
 
   int lines_per_picture() const { return per_picture_; }
   int pictures() const { return (lines_ + per_picture_ - 1) / per_picture_; }
@@ -62,11 +85,13 @@ class PianoRollLayout {
   // A foot links to the next picture or says where a cut-short roll stops.
   bool has_foot(int picture) const { return picture + 1 < pictures() || cut_short_; }
 
-  int width() const { return kLeft + line_width() + kRight; }
+  // At least as wide as one entry of the legend, so that a short piece's
+  // legend is not cut off.
+  int width() const { return std::max(left_ + line_width() + kRight, min_width_); }
   int line_width() const { return static_cast<int>(span_ * kPxPerWhole / whole_); }
   int height(int picture) const;
   // From the top of one line to the top of the next.
-  int line_pitch() const { return kBand + rows() * kRowHeight + kGap; }
+  int line_pitch() const { return kBand + (rows() + drum_rows_) * kRowHeight + kGap; }
 
   // The line that holds time `t`, or -1 beyond the roll. A time at the very
   // end of the last line belongs to it.
@@ -76,7 +101,13 @@ class PianoRollLayout {
   int line_top(int line) const;
   int band_baseline(int line, BandRow row) const;
   int pitch_top(int line, int pitch) const;
-  int roll_bottom(int line) const { return pitch_top(line, lowest_) + kRowHeight; }
+  int drum_top(int line, int note) const {
+    return pitch_top(line, lowest_) + (1 + drum_row(note)) * kRowHeight;
+  }
+  // Under the pitched rows and the drum rows.
+  int roll_bottom(int line) const {
+    return pitch_top(line, lowest_) + (1 + drum_rows_) * kRowHeight;
+  }
   // Hundredths of a pixel: the x of time `t`, on `line`.
   std::int64_t x_hundredths(std::int64_t t, int line) const;
   std::int64_t width_hundredths(std::int64_t ticks) const {
@@ -91,6 +122,12 @@ class PianoRollLayout {
   bool cut_short_;
   int lowest_;
   int highest_;
+  int drum_rows_ = 0;
+  std::array<std::int8_t, 128> drum_row_{};
+  int left_ = kLeft;
+  int legend_columns_ = 1;
+  int legend_rows_ = 0;
+  int min_width_ = 0;
 };
 
 }  // namespace nuvor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "output/general_midi.hpp"
 #include "output/note_names.hpp"
 
 namespace nuvor {
@@ -11,6 +12,12 @@ namespace {
 using Layout = PianoRollLayout;
 
 constexpr std::string_view kRowNames[] = {"tempo", "key", "time", "bar"};
+
+// Sixteen colours that stay apart from each other and from the grey rows;
+// the first is one source's blue.
+constexpr std::string_view kPartColours[] = {
+    "#1f5aa6", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#17becf", "#e377c2", "#8c564b",
+    "#808000", "#000075", "#f032e6", "#469990", "#800000", "#b8860b", "#5f5f5f", "#00c853"};
 
 bool is_black_key(int pitch) {
   switch (pitch % 12) {
@@ -52,6 +59,17 @@ void write_escaped(TextWriter& out, std::string_view text) {
   }
 }
 
+// A drum without a General MIDI name is named by its note number.
+void write_drum_name(TextWriter& out, int note) {
+  const std::string_view name = general_midi_drum(note);
+  if (name.empty()) {
+    out.write("drum ");
+    out.write_int(note);
+  } else {
+    out.write(name);
+  }
+}
+
 // h:mm:ss, or m:ss under an hour.
 void write_clock(TextWriter& out, std::int64_t ms) {
   const std::int64_t seconds = ms / 1000;
@@ -70,23 +88,63 @@ void write_clock(TextWriter& out, std::int64_t ms) {
 
 }  // namespace
 
+std::string_view roll_part_colour(std::size_t index) {
+  return kPartColours[index % std::size(kPartColours)];
+}
+
 PianoRollWriter::PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks,
-                                 const PieceExtent& extent)
+                                 const PieceExtent& extent, std::span<const RollPart> parts)
     : layout_(whole_ticks, extent,
-              pictures.one_picture_only() ? Layout::kMaxLines : Layout::kLinesPerPicture),
-      pictures_(pictures) {
+              pictures.one_picture_only() ? Layout::kMaxLines : Layout::kLinesPerPicture,
+              static_cast<int>(parts.size())),
+      pictures_(pictures),
+      parts_(parts) {
   open_picture(0);
 }
 
-void PianoRollWriter::note(std::int16_t note, std::int16_t step, std::int16_t gate,
+void PianoRollWriter::begin_part(std::size_t part, int picture) {
+  // Each part plays from the start of the piece.
+  part_ = static_cast<int>(part);
+  window_ = picture;
+  band_ = part == 0;
+  drums_ = part < parts_.size() && parts_[part].drums;
+  transpose_ = part < parts_.size() ? parts_[part].transpose : 0;
+  sharp_names_ = false;
+  bar_number_ = 1;
+  now_ = 0;
+  tempo_ = 120;
+  tempo_from_ = 0;
+  ms_at_tempo_ = 0;
+  sounding_.fill(Sounding{});
+}
+
+void PianoRollWriter::end_part() {
+  // A first part shorter than the others still opens its picture.
+  if (band_) reach_line(layout_.first_line(window_));
+  if (!window_open()) return;
+  for (int pitch = 0; pitch < 128; ++pitch) {
+    Sounding& slot = sounding_[static_cast<std::size_t>(pitch)];
+    if (slot.active) draw_note(pitch, slot, slot.end);
+    slot.active = false;
+  }
+  if (band_) name_lines_before(layout_.line_start(layout_.end_line(window_)));
+}
+
+void PianoRollWriter::note(std::int16_t written, std::int16_t step, std::int16_t gate,
                            std::int16_t velocity, bool sharp_names) {
-  sharp_names_ = sharp_names;
-  if (note >= 0 && note <= 127 && gate > 0 && velocity > 0) {
+  if (band_) sharp_names_ = sharp_names;
+  const int note = written + transpose_;
+  if (drums_) {
+    if (note >= 0 && note <= 127 && gate > 0 && velocity > 0 && reach_line(layout_.line_of(now_))) {
+      draw_drum(note, std::min<std::int16_t>(velocity, 127));
+    }
+  } else if (note >= 0 && note <= 127 && gate > 0 && velocity > 0) {
     Sounding& slot = sounding_[static_cast<std::size_t>(note)];
     if (slot.active) {
       // The earlier note of this pitch ends where this one starts; one that
       // started at this very instant would last no time and is dropped.
-      if (slot.start < now_ && reach_line(layout_.line_of(now_))) {
+      const bool drawable = window_ >= 0 ? window_open() : reach_line(layout_.line_of(now_));
+      if (slot.start < now_ && drawable) {
         slot.end = std::min(slot.end, now_);
         draw_note(note, slot, slot.end);
       }
@@ -109,12 +167,13 @@ void PianoRollWriter::advance(std::int16_t step) {
   // Once time is past a picture's end, the next one opens: its head then
   // names the bar and the time where it starts.
   const int line = layout_.line_of(now_ - 1);
-  if (line >= 0 && layout_.picture_of_line(line) > picture_) reach_line(line);
-  name_lines_before(now_);
+  if (band_ && line >= 0 && layout_.picture_of_line(line) > picture_) reach_line(line);
+  if (band_) name_lines_before(now_);
 }
 
 void PianoRollWriter::bar(std::int16_t number, std::int16_t) {
   bar_number_ = number;
+  if (!band_) return;
   const int line = layout_.line_of(now_);
   if (!reach_line(line)) return;
   const std::int64_t x = layout_.x_hundredths(now_, line);
@@ -136,6 +195,7 @@ void PianoRollWriter::bar(std::int16_t number, std::int16_t) {
 }
 
 void PianoRollWriter::key_signature(std::int16_t count, bool sharps) {
+  if (!band_) return;
   sharp_names_ = sharps;
   if (!begin_marker(Layout::kKeyRow)) return;
   if (count == 0) {
@@ -149,6 +209,7 @@ void PianoRollWriter::key_signature(std::int16_t count, bool sharps) {
 }
 
 void PianoRollWriter::time_signature(std::int16_t numerator, std::int16_t denominator) {
+  if (!band_) return;
   if (!begin_marker(Layout::kTimeRow)) return;
   out_->write_int(numerator);
   out_->put('/');
@@ -158,7 +219,7 @@ void PianoRollWriter::time_signature(std::int16_t numerator, std::int16_t denomi
 
 void PianoRollWriter::tempo(std::int16_t tempo) {
   // The MIDI file keeps the tempo before one below 4; so does the roll.
-  if (tempo < 4) return;
+  if (tempo < 4 || !band_) return;
   ms_at_tempo_ = ms_at(now_);
   tempo_from_ = now_;
   tempo_ = tempo;
@@ -170,7 +231,7 @@ void PianoRollWriter::tempo(std::int16_t tempo) {
 }
 
 bool PianoRollWriter::finish() {
-  reach_line(layout_.lines() - 1);
+  if (window_ < 0) reach_line(layout_.lines() - 1);
   if (out_ != nullptr) {
     for (int pitch = 0; pitch < 128; ++pitch) {
       Sounding& slot = sounding_[static_cast<std::size_t>(pitch)];
@@ -185,6 +246,15 @@ bool PianoRollWriter::finish() {
 bool PianoRollWriter::reach_line(int line) {
   if (line < 0) return false;
   const int picture = layout_.picture_of_line(line);
+  if (window_ >= 0) {
+    // Only the first part opens pictures, and none beyond its own.
+    if (band_ && picture >= window_) reach_line_in_turn(window_);
+    return picture == window_ && window_open();
+  }
+  return reach_line_in_turn(picture);
+}
+
+bool PianoRollWriter::reach_line_in_turn(int picture) {
   while (out_ != nullptr && picture_ < picture) {
     close_picture();
     open_picture(picture_ + 1);
@@ -228,16 +298,27 @@ void PianoRollWriter::open_picture(int picture) {
       ".part{fill:#222}\n"
       ".part a{fill:#1f5aa6;text-decoration:underline}\n"
       ".note,.note-cont{fill:#1f5aa6;stroke:#0d2c55;stroke-width:0.5}\n"
-      "</style>\n");
+      ".drums{fill:#f4f1ea}\n"
+      ".drum{stroke:#222;stroke-width:0.5}\n"
+      ".legend{fill:#222}\n");
+  for (std::size_t part = 0; part < parts_.size(); ++part) {
+    out_->write(".p");
+    out_->write_int(static_cast<std::int64_t>(part) + 1);
+    out_->write("{fill:");
+    out_->write(roll_part_colour(part));
+    out_->write("}\n");
+  }
+  out_->write("</style>\n");
   out_->write("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
   if (layout_.has_head()) write_head();
+  write_legend();
   for (int line = layout_.first_line(picture); line < layout_.end_line(picture); ++line) {
     draw_frame(line);
   }
   if (picture == 0) {
     // Bar 1 starts the piece.
     out_->write("<text class=\"barnum\" x=\"");
-    out_->write_int(Layout::kLeft + 2);
+    out_->write_int(layout_.left() + 2);
     out_->write("\" y=\"");
     out_->write_int(layout_.band_baseline(0, Layout::kBarRow));
     out_->write("\">1</text>\n");
@@ -245,9 +326,10 @@ void PianoRollWriter::open_picture(int picture) {
 }
 
 void PianoRollWriter::close_picture() {
-  // Notes that sound on into the next picture end here and go on there.
+  // Notes that sound on into the next picture end here and go on there
+  // (a part drawn picture by picture draws its own there).
   const std::int64_t end = layout_.line_start(layout_.end_line(picture_));
-  for (int pitch = 0; pitch < 128; ++pitch) {
+  for (int pitch = 0; pitch < 128 && window_ < 0; ++pitch) {
     Sounding& slot = sounding_[static_cast<std::size_t>(pitch)];
     if (!slot.active || slot.start >= end) continue;
     draw_note(pitch, slot, end);
@@ -269,7 +351,7 @@ void PianoRollWriter::close_picture() {
 void PianoRollWriter::write_head() {
   const int first = layout_.first_line(picture_);
   out_->write("<text class=\"part\" x=\"");
-  out_->write_int(Layout::kLeft);
+  out_->write_int(layout_.left());
   out_->write("\" y=\"");
   out_->write_int(Layout::kHeadRow - 8);
   out_->write("\">Part ");
@@ -299,7 +381,7 @@ void PianoRollWriter::write_head() {
 
 void PianoRollWriter::write_foot() {
   out_->write("<text class=\"part\" x=\"");
-  out_->write_int(Layout::kLeft);
+  out_->write_int(layout_.left());
   out_->write("\" y=\"");
   out_->write_int(layout_.height(picture_) - 8);
   out_->write("\">");
@@ -336,7 +418,7 @@ void PianoRollWriter::write_link(int picture) {
 void PianoRollWriter::draw_frame(int line) {
   for (int row = 0; row < 4; ++row) {
     out_->write("<text class=\"label\" x=\"");
-    out_->write_int(Layout::kLeft - 4);
+    out_->write_int(layout_.left() - 4);
     out_->write("\" y=\"");
     out_->write_int(layout_.band_baseline(line, static_cast<Layout::BandRow>(row)));
     out_->write("\">");
@@ -344,7 +426,7 @@ void PianoRollWriter::draw_frame(int line) {
     out_->write("</text>\n");
   }
   out_->write("<rect class=\"roll\" x=\"");
-  out_->write_int(Layout::kLeft);
+  out_->write_int(layout_.left());
   out_->write("\" y=\"");
   out_->write_int(layout_.pitch_top(line, layout_.highest()));
   out_->write("\" width=\"");
@@ -352,11 +434,12 @@ void PianoRollWriter::draw_frame(int line) {
   out_->write("\" height=\"");
   out_->write_int(layout_.rows() * Layout::kRowHeight);
   out_->write("\"/>\n");
+  draw_drum_rows(line);
   for (int pitch = layout_.highest(); pitch >= layout_.lowest(); --pitch) {
     const int y = layout_.pitch_top(line, pitch);
     if (is_black_key(pitch)) {
       out_->write("<rect class=\"black\" x=\"");
-      out_->write_int(Layout::kLeft);
+      out_->write_int(layout_.left());
       out_->write("\" y=\"");
       out_->write_int(y);
       out_->write("\" width=\"");
@@ -368,9 +451,9 @@ void PianoRollWriter::draw_frame(int line) {
     if (pitch % 12 == 0) {
       // The line under each C marks the octaves.
       out_->write("<line class=\"octave\" x1=\"");
-      out_->write_int(Layout::kLeft);
+      out_->write_int(layout_.left());
       out_->write("\" x2=\"");
-      out_->write_int(Layout::kLeft + layout_.line_width());
+      out_->write_int(layout_.left() + layout_.line_width());
       out_->write("\" y1=\"");
       out_->write_int(y + Layout::kRowHeight);
       out_->write("\" y2=\"");
@@ -385,12 +468,22 @@ void PianoRollWriter::name_rows(int line) {
   const auto& names = sharp_names_ ? kSharpNames : kFlatNames;
   for (int pitch = layout_.highest(); pitch >= layout_.lowest(); --pitch) {
     out_->write("<text class=\"axis\" x=\"");
-    out_->write_int(Layout::kLeft - 4);
+    out_->write_int(layout_.left() - 4);
     out_->write("\" y=\"");
     out_->write_int(layout_.pitch_top(line, pitch) + Layout::kRowHeight - 2);
     out_->write("\">");
     out_->write(names[static_cast<std::size_t>(pitch % 12)]);
     out_->write_int(pitch / 12 - 1);
+    out_->write("</text>\n");
+  }
+  for (int note = 127; note >= 0; --note) {
+    if (layout_.drum_row(note) < 0) continue;
+    out_->write("<text class=\"axis drum-name\" x=\"");
+    out_->write_int(layout_.left() - 4);
+    out_->write("\" y=\"");
+    out_->write_int(layout_.drum_top(line, note) + Layout::kRowHeight - 2);
+    out_->write("\">");
+    write_drum_name(*out_, note);
     out_->write("</text>\n");
   }
 }
@@ -424,8 +517,10 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note, std::int64_t un
   const int end_line = layout_.end_line(picture_);
   const std::int64_t span = layout_.line_ticks();
   const std::int64_t to_time = std::min(note.end, until);
-  std::int64_t from = note.start;
-  bool first = !note.continued;
+  // A part drawn into one picture of several may start before it.
+  const std::int64_t picture_start = layout_.line_start(layout_.first_line(picture_));
+  std::int64_t from = std::max(note.start, picture_start);
+  bool first = !note.continued && from == note.start;
   while (from < to_time) {
     // A piece of a note starts inside a line, never at the end of the last.
     const std::int64_t line = from / span;
@@ -434,7 +529,9 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note, std::int64_t un
     const std::int64_t to = std::min(to_time, (line + 1) * span);
     // Louder notes are darker: opacity from 0.25 at velocity 1 to 1 at 127.
     const int opacity = 25 + 75 * note.velocity / 127;
-    out_->write(first ? "<rect class=\"note\" x=\"" : "<rect class=\"note-cont\" x=\"");
+    out_->write("<rect class=\"");
+    write_shape_class(first ? "note" : "note-cont");
+    out_->write("\" x=\"");
     write_hundredths(layout_.x_hundredths(from, at));
     out_->write("\" y=\"");
     out_->write_int(layout_.pitch_top(at, pitch));
@@ -461,6 +558,69 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note, std::int64_t un
     first = false;
     from = to;
   }
+}
+
+// A drum sounds as long as it likes: a mark where it is struck.
+void PianoRollWriter::draw_drum(int note, std::int16_t velocity) {
+  const int line = layout_.line_of(now_);
+  if (layout_.drum_row(note) < 0) return;
+  out_->write("<circle class=\"");
+  write_shape_class("drum");
+  out_->write("\" cx=\"");
+  write_hundredths(layout_.x_hundredths(now_, line) + 400);
+  out_->write("\" cy=\"");
+  out_->write_int(layout_.drum_top(line, note) + Layout::kRowHeight / 2);
+  out_->write("\" r=\"4\" fill-opacity=\"");
+  write_hundredths(25 + 75 * velocity / 127);
+  out_->write("\"><title>");
+  write_drum_name(*out_, note);
+  out_->write(" velocity ");
+  out_->write_int(velocity);
+  out_->write("</title></circle>\n");
+}
+
+void PianoRollWriter::write_shape_class(std::string_view base) {
+  out_->write(base);
+  if (part_ < 0) return;
+  out_->write(" p");
+  out_->write_int(part_ + 1);
+}
+
+// Each part's colour, name and instrument, in the order of the parts.
+void PianoRollWriter::write_legend() {
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    const int entry = static_cast<int>(i);
+    const int x = layout_.legend_x(entry);
+    const int baseline = layout_.legend_baseline(entry);
+    out_->write("<rect class=\"swatch p");
+    out_->write_int(entry + 1);
+    out_->write("\" x=\"");
+    out_->write_int(x);
+    out_->write("\" y=\"");
+    out_->write_int(baseline - 10);
+    out_->write("\" width=\"10\" height=\"10\"/>\n<text class=\"legend\" x=\"");
+    out_->write_int(x + 14);
+    out_->write("\" y=\"");
+    out_->write_int(baseline);
+    out_->write("\">");
+    write_escaped(*out_, parts_[i].name);
+    out_->write(" (");
+    write_escaped(*out_, parts_[i].instrument);
+    out_->write(")</text>\n");
+  }
+}
+
+void PianoRollWriter::draw_drum_rows(int line) {
+  if (layout_.drum_rows() == 0) return;
+  out_->write("<rect class=\"drums\" x=\"");
+  out_->write_int(layout_.left());
+  out_->write("\" y=\"");
+  out_->write_int(layout_.roll_bottom(line) - layout_.drum_rows() * Layout::kRowHeight);
+  out_->write("\" width=\"");
+  out_->write_int(layout_.line_width());
+  out_->write("\" height=\"");
+  out_->write_int(layout_.drum_rows() * Layout::kRowHeight);
+  out_->write("\"/>\n");
 }
 
 // Opens the text of a marker at the present time; false beyond the roll.

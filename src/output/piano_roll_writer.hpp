@@ -15,10 +15,21 @@
 // Each line's pitch axis is spelled by the key in force where the line
 // starts (a key change at that very instant counts): a line is named once
 // the time of the piece has gone past its start.
+//
+// A piece of several parts is drawn on one roll, each part in a colour of
+// its own (class "p1", "p2", ... on its notes, shaded by velocity as one
+// source's notes are), named in a legend by its name and instrument; a drum
+// part's notes are marks (class "drum") at their starts on the rows of
+// their drums. The pictures are drawn one after another, and each picture
+// takes every part in turn: begin_part(part, picture), the part's compile,
+// end_part(). The first part draws the bar lines, the markers and the axis
+// as one source does; the others add their notes only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "io/source_place.hpp"
@@ -34,10 +45,23 @@ namespace nuvor {
 // one of its piano rolls, which it may replace.
 inline constexpr std::string_view kPianoRollMark = "<!-- piano roll written by nvs2mid -->";
 
+// One part of a piece, as the roll's legend names it and draws it.
+struct RollPart {
+  std::string name;
+  std::string instrument;
+  bool drums = false;
+  int transpose = 0;  // semitones added to every note, as in the MIDI file
+};
+
+// The colour of part `index` (0 for the first); the palette of 16 repeats.
+std::string_view roll_part_colour(std::size_t index);
+
 class PianoRollWriter final : public EventSink {
  public:
-  // Opens the first picture and draws its empty lines at once.
-  PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks, const PieceExtent& extent);
+  // Opens the first picture and draws its empty lines at once. `parts`
+  // (empty for one source) must outlive the writer; `extent` holds them all.
+  PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks, const PieceExtent& extent,
+                  std::span<const RollPart> parts = {});
   PianoRollWriter(const PianoRollWriter&) = delete;
   PianoRollWriter& operator=(const PianoRollWriter&) = delete;
 
@@ -58,6 +82,12 @@ class PianoRollWriter final : public EventSink {
   // when it starts and where it was written, and its shape carries the line
   // and column as data-line and data-column.
   void follow_places(const EventPlace* place) { place_ = place; }
+
+  // Part `part` of the piece is drawn next, into picture `picture` only
+  // (0 for the first); the first part opens it. Pictures go in order.
+  void begin_part(std::size_t part, int picture);
+  // Draws the part's notes still open within the picture.
+  void end_part();
 
   // Draws the notes still open and completes every picture. Call once.
   // False when a picture could not be opened or written.
@@ -83,6 +113,8 @@ class PianoRollWriter final : public EventSink {
   // Opens pictures up to the one that holds `line`; false when `line` is
   // beyond the roll or the pictures failed.
   bool reach_line(int line);
+  // Closes and opens pictures up to `picture`; false when it is not open.
+  bool reach_line_in_turn(int picture);
   void open_picture(int picture);
   void close_picture();
   void write_head();
@@ -93,6 +125,13 @@ class PianoRollWriter final : public EventSink {
   void name_lines_before(std::int64_t t);
   // Draws `note` up to time `until` (at most the end of the open picture).
   void draw_note(int pitch, const Sounding& note, std::int64_t until);
+  void draw_drum(int note, std::int16_t velocity);
+  void write_legend();
+  void draw_drum_rows(int line);
+  // True where this part draws only one picture and it is open.
+  bool window_open() const { return window_ >= 0 && out_ != nullptr && picture_ == window_; }
+  // The classes of a part's shapes after `base`: " p2" for the second part.
+  void write_shape_class(std::string_view base);
   bool begin_marker(PianoRollLayout::BandRow row);
   void write_link(int picture);
   void write_hundredths(std::int64_t value);
@@ -115,6 +154,12 @@ class PianoRollWriter final : public EventSink {
   std::int64_t ms_at_tempo_ = 0;  // milliseconds up to there
   std::array<Sounding, 128> sounding_{};
   const EventPlace* place_ = nullptr;
+  std::span<const RollPart> parts_;
+  int part_ = -1;       // the part drawn, -1 for one source
+  int window_ = -1;     // the only picture drawn, -1 for each in turn
+  bool band_ = true;    // draws bar lines, markers and the axis
+  bool drums_ = false;  // notes as drum marks
+  int transpose_ = 0;
 };
 
 }  // namespace nuvor

@@ -1,4 +1,4 @@
-#include "driver/general_midi.hpp"
+#include "output/general_midi.hpp"
 
 #include <array>
 #include <cctype>
