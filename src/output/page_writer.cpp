@@ -2,53 +2,13 @@
 
 #include <array>
 
+#include "output/markup_text.hpp"
 #include "output/page_script.hpp"
 #include "output/page_source_text.hpp"
 
 namespace nuvor {
 
 namespace {
-
-void write_escaped(TextWriter& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out.write("&amp;");
-        break;
-      case '<':
-        out.write("&lt;");
-        break;
-      case '>':
-        out.write("&gt;");
-        break;
-      case '"':
-        out.write("&quot;");
-        break;
-      default:
-        out.put(c);
-    }
-  }
-}
-
-// Characters a link may hold as they are; every other byte is written as %XX.
-bool plain_in_link(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~' || c == '/';
-}
-
-void write_link(TextWriter& out, std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : name) {
-    if (plain_in_link(c)) {
-      out.put(c);
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(c);
-    out.put('%');
-    out.put(kHex[byte >> 4]);
-    out.put(kHex[byte & 15]);
-  }
-}
 
 // Everything before the roll; gives `out` back for the roll to write on.
 TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string_view sound) {
@@ -62,11 +22,11 @@ TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; media-src 'self' "
       "file:\">\n"
       "<title>");
-  write_escaped(out, title);
+  write_markup_text(out, title);
   out.write("</title>\n<style>\n");
   out.write(kPageStyle);
   out.write("</style>\n</head>\n<body>\n<header>\n<h1>");
-  write_escaped(out, title);
+  write_markup_text(out, title);
   out.write(
       "</h1>\n"
       "<button id=\"play\" type=\"button\">Play</button>\n"
@@ -77,7 +37,7 @@ TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string
   if (!sound.empty()) {
     // The sound file beside the page; the page's clock follows it.
     out.write("<audio id=\"sound\" preload=\"auto\" src=\"");
-    write_link(out, sound);
+    write_link_target(out, sound);
     out.write("\"></audio>\n");
   }
   out.write(

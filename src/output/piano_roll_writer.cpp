@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "output/general_midi.hpp"
+#include "output/markup_text.hpp"
 #include "output/note_names.hpp"
 
 namespace nuvor {
@@ -29,33 +30,6 @@ bool is_black_key(int pitch) {
       return true;
     default:
       return false;
-  }
-}
-
-// Characters a link may hold as they are; every other byte is written as %XX.
-bool plain_in_link(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~' || c == '/';
-}
-
-void write_escaped(TextWriter& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out.write("&amp;");
-        break;
-      case '<':
-        out.write("&lt;");
-        break;
-      case '>':
-        out.write("&gt;");
-        break;
-      case '"':
-        out.write("&quot;");
-        break;
-      default:
-        out.put(c);
-    }
   }
 }
 
@@ -410,19 +384,9 @@ void PianoRollWriter::write_foot() {
 void PianoRollWriter::write_link(int picture) {
   const std::string name = pictures_.picture_name(picture + 1);
   out_->write("<a href=\"");
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : name) {
-    if (plain_in_link(c)) {
-      out_->put(c);
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      out_->put('%');
-      out_->put(kHex[byte >> 4]);
-      out_->put(kHex[byte & 15]);
-    }
-  }
+  write_link_target(*out_, name);
   out_->write("\">");
-  write_escaped(*out_, name);
+  write_markup_text(*out_, name);
   out_->write("</a>");
 }
 
@@ -642,9 +606,9 @@ void PianoRollWriter::write_legend() {
     out_->write("\" y=\"");
     out_->write_int(baseline);
     out_->write("\">");
-    write_escaped(*out_, parts_[i].name);
+    write_markup_text(*out_, parts_[i].name);
     out_->write(" (");
-    write_escaped(*out_, parts_[i].instrument);
+    write_markup_text(*out_, parts_[i].instrument);
     out_->write(")</text>\n");
   }
 }
