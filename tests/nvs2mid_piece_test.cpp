@@ -25,19 +25,10 @@ ProcessResult run_in(const std::filesystem::path& dir, const char* program,
   return run_process(program, options);
 }
 
-MidiCsv track(const MidiCsv& csv, int number) {
-  MidiCsv one;
-  const std::string prefix = std::to_string(number) + ", ";
-  for (const std::string& line : csv.lines) {
-    if (line.rfind(prefix, 0) == 0) one.lines.push_back(line);
-  }
-  return one;
-}
-
 // The value fields (from the fourth on) of a track's records of one kind.
 std::vector<std::string> fields_of(const MidiCsv& csv, int number, std::string_view kind) {
   std::vector<std::string> found;
-  for (const std::string& line : track(csv, number).lines) {
+  for (const std::string& line : track_of(csv, number).lines) {
     const auto fields = split_fields(line);
     if (fields.size() < 4 || fields[2] != kind) continue;
     std::string rest = fields[3];
@@ -210,7 +201,7 @@ TEST(Nvs2midPiece, TheBandExamplePlaysEveryPartsListing) {
     ASSERT_TRUE(listing.has_value());
     const Performance wanted = performance_from_listing(*listing);
     ASSERT_FALSE(wanted.notes.empty());
-    EXPECT_EQ(performance_from_midi(track(csv, number)).notes, wanted.notes);
+    EXPECT_EQ(performance_from_midi(track_of(csv, number)).notes, wanted.notes);
     std::set<std::string> channels;
     for (const std::string& on : fields_of(csv, number, "Note_on_c")) {
       channels.insert(on.substr(0, on.find(',')));

@@ -81,20 +81,10 @@ Written write_piece(std::string_view piece_text, const Sources& sources,
   return written;
 }
 
-// The records of one track (1 is the first), as midicsv prints them.
-MidiCsv track(const MidiCsv& csv, int number) {
-  MidiCsv one;
-  const std::string prefix = std::to_string(number) + ", ";
-  for (const std::string& line : csv.lines) {
-    if (line.rfind(prefix, 0) == 0) one.lines.push_back(line);
-  }
-  return one;
-}
-
 // The records of a track of one kind ("Program_c"), without track and time.
 std::vector<std::string> records(const MidiCsv& csv, int number, std::string_view kind) {
   std::vector<std::string> found;
-  for (const std::string& line : track(csv, number).lines) {
+  for (const std::string& line : track_of(csv, number).lines) {
     const auto fields = split_fields(line);
     if (fields.size() < 3 || fields[2] != kind) continue;
     std::string rest = fields[1];
@@ -107,7 +97,7 @@ std::vector<std::string> records(const MidiCsv& csv, int number, std::string_vie
 // The channels (0 to 15, as midicsv counts) the track's notes play on.
 std::set<int> note_channels(const MidiCsv& csv, int number) {
   std::set<int> channels;
-  for (const std::string& line : track(csv, number).lines) {
+  for (const std::string& line : track_of(csv, number).lines) {
     const auto fields = split_fields(line);
     if (fields.size() > 3 && (fields[2] == "Note_on_c" || fields[2] == "Note_off_c")) {
       channels.insert(std::stoi(fields[3]));
@@ -173,11 +163,11 @@ TEST(PieceMidi, EveryPartIsATrackWithItsNameChannelProgramAndNotes) {
               (std::vector<std::string>{part.volume, part.pan}));
     EXPECT_EQ(note_channels(w.csv, part.track), (std::set<int>{part.channel}));
     EXPECT_TRUE(records(w.csv, part.track, "Tempo").empty());
-    EXPECT_EQ(performance_from_midi(track(w.csv, part.track)).notes,
+    EXPECT_EQ(performance_from_midi(track_of(w.csv, part.track)).notes,
               listed_notes(kBand.at(part.source)));
   }
   // C of octave 2 is the bass drum, F# the closed hi-hat, D the snare.
-  const auto drums = performance_from_midi(track(w.csv, 4)).notes;
+  const auto drums = performance_from_midi(track_of(w.csv, 4)).notes;
   ASSERT_FALSE(drums.empty());
   EXPECT_EQ(drums[0], (HeardNote{0, 21, 36, 64}));
   EXPECT_EQ(drums[1], (HeardNote{0, 21, 42, 64}));
@@ -190,10 +180,10 @@ TEST(PieceMidi, TranspositionMovesExactlyItsPart) {
         "part tune\npart bass transpose=" + std::to_string(semitones) + "\npart drums drums\n",
         kBand);
     ASSERT_EQ(w.outcome.status, PieceMidiStatus::kWritten);
-    EXPECT_EQ(performance_from_midi(track(w.csv, 2)).notes, listed_notes(kBand.at("tune.NVS")));
-    EXPECT_EQ(performance_from_midi(track(w.csv, 3)).notes,
+    EXPECT_EQ(performance_from_midi(track_of(w.csv, 2)).notes, listed_notes(kBand.at("tune.NVS")));
+    EXPECT_EQ(performance_from_midi(track_of(w.csv, 3)).notes,
               listed_notes(kBand.at("bass.NVS"), semitones));
-    EXPECT_EQ(performance_from_midi(track(w.csv, 4)).notes, listed_notes(kBand.at("drums.NVS")));
+    EXPECT_EQ(performance_from_midi(track_of(w.csv, 4)).notes, listed_notes(kBand.at("drums.NVS")));
   }
 }
 
@@ -210,8 +200,8 @@ TEST(PieceMidi, ANoteMovedOutOfRangeIsLeftOutWithAWarning) {
             "number)\r\n"
             "part 2, low (low.NVS):\r\n"
             "MIDI: note -1 in bar 1 is below 0, left out (and every later one of that number)\r\n");
-  EXPECT_TRUE(performance_from_midi(track(w.csv, 2)).notes.empty());
-  EXPECT_EQ(performance_from_midi(track(w.csv, 3)).notes,
+  EXPECT_TRUE(performance_from_midi(track_of(w.csv, 2)).notes.empty());
+  EXPECT_EQ(performance_from_midi(track_of(w.csv, 3)).notes,
             (std::vector<HeardNote>{{48, 90, 16, 64}}));
 }
 

@@ -40,6 +40,16 @@ inline MidiCsv read_midi(const std::filesystem::path& file) {
   return csv;
 }
 
+// Every record of track `number` (midicsv counts tracks from 1), as printed.
+inline MidiCsv track_of(const MidiCsv& csv, int number) {
+  MidiCsv one;
+  const std::string prefix = std::to_string(number) + ", ";
+  for (const std::string& line : csv.lines) {
+    if (line.rfind(prefix, 0) == 0) one.lines.push_back(line);
+  }
+  return one;
+}
+
 // The records of track 1 between Start_track and End_track, as printed.
 inline std::vector<std::string> track_events(const MidiCsv& csv) {
   std::vector<std::string> events;
