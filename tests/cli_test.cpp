@@ -469,7 +469,8 @@ TEST(CommandLineRun, EveryStreamEndsLinesWithCrLf) {
 }
 
 // ---------------------------------------------------------------------------
-// Settled by issue 2.
+// Where the run has a rule of its own: listings that cannot be created or
+// written, listing names that name a source, long names, long sources.
 
 TEST(CommandLineSettled, ListingThatCannotBeCreated) {
   struct Case {
