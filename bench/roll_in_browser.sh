@@ -33,7 +33,9 @@ for name in 10min 1hour 5hours; do
   done
   node bench/roll_times.mjs "$name $played" "${pictures[@]}"
   # The page that plays the piece holds the whole roll in one picture and
-  # marks its text when it opens.
-  "$nvs2mid" -q "$scratch/$name.NVS" -o "$scratch/$name.html"
+  # marks its text when it opens. It is timed without the sound file nvs2mid
+  # would render beside it (hours of music for the longest piece): a
+  # SoundFont that is not there leaves the page silent.
+  NUVOR_SOUNDFONT=/nonexistent "$nvs2mid" -q "$scratch/$name.NVS" -o "$scratch/$name.html"
   node bench/roll_times.mjs "$name page" "$scratch/$name.html"
 done
