@@ -283,6 +283,49 @@ TEST(Nvs2midColor, AutoAlwaysNever) {
   EXPECT_NE(wrong.err.find("--color takes auto, always or never"), std::string::npos);
 }
 
+// A run whose outputs show no places compiles without them and, when the
+// source has something to report, reads it a second time for the places of
+// its reports: the messages are those of a run that keeps places anyway (a
+// piano roll) and of one that can't read its source again (standard input).
+TEST(Nvs2midReports, SameWithOrWithoutPlacesKeptForTheOutputs) {
+  const std::string sources[] = {
+      "C D\n  O12 E K7 F\n",   // warnings in the middle of a line
+      "T90 (C E\n  G4 | V\n",  // a chord left open, then an error
+      "C ) D E F G\n",         // the compile gives up
+      "\"open quote\nC D\n",   // a quote never closed
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    TempDir dir("places");
+    dir.write("s.NVS", source);
+    const ProcessResult midi = nvs2mid(dir, {"-q", "-o", "s.mid", "s.NVS"});
+    const ProcessResult roll = nvs2mid(dir, {"-q", "-o", "s.svg", "s.NVS"});
+    ProcessOptions piped;
+    piped.args = {"-q", "-o", "p.mid", "-"};
+    piped.cwd = dir.path();
+    piped.stdin_data = source;
+    piped.env = {{"DEV", std::nullopt}, {"DBG", std::nullopt}};
+    const ProcessResult from_stdin = run_process(NVS2MID_BINARY, piped);
+    EXPECT_NE(midi.err, "");
+    EXPECT_EQ(midi.exit_code, roll.exit_code);
+    std::string roll_err = roll.err;  // the last report names the output
+    for (std::size_t at; (at = roll_err.find("s.svg")) != std::string::npos;) {
+      roll_err.replace(at, 5, "s.mid");
+    }
+    EXPECT_EQ(midi.err, roll_err);
+    EXPECT_EQ(midi.exit_code, from_stdin.exit_code);
+    // Standard input is named "<stdin>" in its reports, and its output p.mid.
+    std::string renamed = from_stdin.err;
+    for (std::size_t at; (at = renamed.find("<stdin>:")) != std::string::npos;) {
+      renamed.replace(at, 8, "s.NVS:");
+    }
+    for (std::size_t at; (at = renamed.find("p.mid")) != std::string::npos;) {
+      renamed.replace(at, 5, "s.mid");
+    }
+    EXPECT_EQ(midi.err, renamed);
+  }
+}
+
 TEST(PianoRollPlaces, EachNoteCarriesItsLineAndColumn) {
   TempDir dir("places");
   dir.write("r.NVS", "T60 C4\n (EG)8");

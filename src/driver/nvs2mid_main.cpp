@@ -223,6 +223,38 @@ std::string sound_for_page(Run& run, const std::string& page,
   return std::filesystem::path(name).filename().string();
 }
 
+// Counts what a compile has to report, without writing it.
+struct ReportCount final : nuvor::Diagnostics {
+  void warning(std::string_view, nuvor::SourcePlace) override { ++reports; }
+  void syntax_error(nuvor::SourcePlace, std::string_view, std::span<const std::string_view>,
+                    nuvor::OpenBracket) override {
+    ++reports;
+  }
+  long reports = 0;
+};
+
+// Whether an output asked for shows where its events were written.
+bool shows_places(const Run& run, const std::vector<nuvor::OutputRequest>& requests) {
+  if (run.options.from_bar > 0 || run.options.to_bar > 0) return true;
+  return std::any_of(requests.begin(), requests.end(), [](const nuvor::OutputRequest& request) {
+    return request.format == nuvor::OutputFormat::kPianoRoll ||
+           request.format == nuvor::OutputFormat::kPage ||
+           request.format == nuvor::OutputFormat::kEvents;
+  });
+}
+
+// The source compiled once more, its events dropped, so that its reports
+// come out with their places. False when it can't be read from its start.
+bool report_again(const nuvor::SourceFile& source, const nuvor::CompileSettings& settings) {
+  if (::lseek(source.fd(), 0, SEEK_SET) != 0) return false;
+  nuvor::FdSource bytes(source.fd());
+  nuvor::FanoutSink nowhere{};
+  nuvor::NullSink null_sink;
+  nuvor::TextWriter quiet(null_sink);
+  nuvor::compile(bytes, nowhere, quiet, settings);
+  return !bytes.failed();
+}
+
 // The outputs of one source: those asked for, or the MIDI file next to it.
 std::vector<nuvor::OutputRequest> outputs_for(const Run& run, const std::string& source) {
   if (!run.options.outputs.empty()) return run.options.outputs;
@@ -474,6 +506,13 @@ int convert(Run& run, const std::string& argument) {
     copy.emplace(bytes);
     if (shows_text) piece_source.text = &*copy;
   }
+  // Keeping every event's place costs the compile a fifth or more of its
+  // speed, and only the roll, the page, the events and a section use them.
+  // Without those, a source that can be read again is compiled without
+  // places, and only when it has something to report once more, quietly,
+  // for the places of its reports.
+  const bool reports_later = !copy && !shows_places(run, requests);
+  if (reports_later) piece_source.places = nullptr;
   // The MIDI file and each sound file make the same MIDI track: what MIDI
   // can't hold is said once, by the first of them.
   nuvor::NullSink null_sink;
@@ -510,11 +549,21 @@ int convert(Run& run, const std::string& argument) {
   nuvor::FileLines message_lines(copy && !S_ISREG(source.identity().st_mode) ? copy->fd()
                                                                              : source.fd());
   nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name(), &message_lines, run.color);
-  settings.diagnostics = &diagnostics;
+  ReportCount count;
+  settings.diagnostics = reports_later ? static_cast<nuvor::Diagnostics*>(&count) : &diagnostics;
+  if (reports_later) settings.event_place = nullptr;
   nuvor::SectionSink section(all, run.options.from_bar, run.options.to_bar, &event_place);
   nuvor::FanoutSink everything{&section, check.get()};
   nuvor::ByteSource& read = copy ? static_cast<nuvor::ByteSource&>(*copy) : bytes;
   const bool accepted = nuvor::compile(read, everything, run.err, settings);
+  if (reports_later && count.reports > 0 && !bytes.failed()) {
+    settings.diagnostics = &diagnostics;
+    settings.event_place = &event_place;
+    if (!report_again(source, settings)) {
+      say(run.err, "can't read " + source.display_name() + " again for its reports");
+      return kFileError;
+    }
+  }
   if (shows_text && copy->failed()) {
     say(run.err, "can't keep the text of " + source.display_name() + " in a temporary file" +
                      reason(copy->error()));
