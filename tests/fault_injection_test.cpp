@@ -14,19 +14,14 @@
 
 #include "driver/compile.hpp"
 #include "support/run_process.hpp"
+#include "support/sanitized.hpp"
 
 namespace nuvor::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-const std::string kOldListing = "the listing of an earlier run\r\n";
+const std::string kOldListing = "the listing written before\r\n";
 
 // Some 100 kB of source and 700 kB of listing: several reads and writes.
 std::string long_source() {

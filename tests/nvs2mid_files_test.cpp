@@ -18,17 +18,12 @@
 
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"
+#include "support/sanitized.hpp"
 
 namespace nuvor::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Old outputs, taken for nvs2mid's own (--force is given anyway).
 const std::string kOldMidi = "MThd old MIDI file";

@@ -74,10 +74,10 @@ void read_plan() {
     }
     return;
   }
-  const char* spec = std::getenv("NUVOR_FAULT");
-  if (spec != nullptr) {
+  const char* asked = std::getenv("NUVOR_FAULT");
+  if (asked != nullptr) {
     char text[64] = {};
-    std::strncpy(text, spec, sizeof text - 1);
+    std::strncpy(text, asked, sizeof text - 1);
     char* kind = text;
     char* nth = std::strchr(kind, ':');
     char* effect = nth != nullptr ? std::strchr(nth + 1, ':') : nullptr;
