@@ -1,6 +1,6 @@
 #include "audio/sound_file.hpp"
 
-#include <sndfile.h>
+#include "audio/sound_libraries.hpp"
 
 namespace nuvor {
 
@@ -34,39 +34,45 @@ SoundFileWriter::~SoundFileWriter() {
 
 std::string SoundFileWriter::open_path(const std::string& path, AudioEncoding encoding, int rate,
                                        int channels, const std::string& software) {
+  std::string problem;
+  sndfile_ = sndfile_calls(problem);
+  if (sndfile_ == nullptr) return problem;
   SF_INFO info = info_for(encoding, rate, channels);
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  SNDFILE* file = sndfile_->open(path.c_str(), SFM_WRITE, &info);
   return opened(file, software);
 }
 
 std::string SoundFileWriter::open_fd(int fd, AudioEncoding encoding, int rate, int channels,
                                      const std::string& software) {
+  std::string problem;
+  sndfile_ = sndfile_calls(problem);
+  if (sndfile_ == nullptr) return problem;
   SF_INFO info = info_for(encoding, rate, channels);
-  SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+  SNDFILE* file = sndfile_->open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   return opened(file, software);
 }
 
 std::string SoundFileWriter::opened(SNDFILE* file, const std::string& software) {
-  if (file == nullptr) return sf_strerror(nullptr);
+  if (file == nullptr) return sndfile_->strerror(nullptr);
   file_ = file;
   // Set before the first samples, so that it goes in the header.
-  if (!software.empty()) sf_set_string(file_, SF_STR_SOFTWARE, software.c_str());
+  if (!software.empty()) sndfile_->set_string(file_, SF_STR_SOFTWARE, software.c_str());
   // Samples arrive already limited to -1..1; libsndfile would otherwise
   // let a sample just past full scale wrap round when it becomes an integer.
-  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sndfile_->command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return {};
 }
 
 bool SoundFileWriter::write(const float* samples, std::size_t frames) {
   if (file_ == nullptr || failed_) return false;
   const auto count = static_cast<sf_count_t>(frames);
-  if (sf_writef_float(file_, samples, count) != count) failed_ = true;
+  if (sndfile_->writef_float(file_, samples, count) != count) failed_ = true;
   return !failed_;
 }
 
 bool SoundFileWriter::close() {
   if (file_ == nullptr) return false;
-  if (sf_close(file_) != 0) failed_ = true;
+  if (sndfile_->close(file_) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;
 }

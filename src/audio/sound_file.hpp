@@ -8,6 +8,8 @@ struct sf_private_tag;  // libsndfile's SNDFILE
 
 namespace nuvor {
 
+struct SndfileCalls;
+
 // The kinds of sound file written; which one a file name asks for is the
 // command's business.
 enum class AudioEncoding {
@@ -41,6 +43,7 @@ class SoundFileWriter {
  private:
   std::string opened(sf_private_tag* file, const std::string& software);
 
+  const SndfileCalls* sndfile_ = nullptr;  // set when a file is opened
   sf_private_tag* file_ = nullptr;
   bool failed_ = false;
 };

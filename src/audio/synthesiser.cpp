@@ -1,13 +1,14 @@
 #include "audio/synthesiser.hpp"
 
 #include <fcntl.h>
-#include <fluidsynth.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+
+#include "audio/sound_libraries.hpp"
 
 namespace nuvor {
 
@@ -17,9 +18,9 @@ constexpr int kChannels = 16;
 
 // FluidSynth writes its own errors to standard error; the reasons a
 // command gives are clearer, so the library is kept quiet.
-void quiet_library_log() {
+void quiet_library_log(const FluidSynthCalls& fluid) {
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-    fluid_set_log_function(level, nullptr, nullptr);
+    fluid.set_log_function(level, nullptr, nullptr);
   }
 }
 
@@ -47,34 +48,40 @@ std::string soundfont_problem(const std::string& path) {
 }  // namespace
 
 struct Synthesiser::Parts {
+  explicit Parts(const FluidSynthCalls& calls) : fluid(calls) {}
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+  ~Parts() {
+    if (synth != nullptr) fluid.delete_synth(synth);
+    if (settings != nullptr) fluid.delete_settings(settings);
+  }
+  const FluidSynthCalls& fluid;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
-  ~Parts() {
-    if (synth != nullptr) delete_fluid_synth(synth);
-    if (settings != nullptr) delete_fluid_settings(settings);
-  }
 };
 
 std::unique_ptr<Synthesiser> Synthesiser::open(const SynthSettings& wanted, std::string& problem) {
-  quiet_library_log();
   problem = soundfont_problem(wanted.soundfont);
   if (!problem.empty()) return nullptr;
-  auto parts = std::make_unique<Parts>();
-  parts->settings = new_fluid_settings();
+  const FluidSynthCalls* fluid = fluidsynth_calls(problem);
+  if (fluid == nullptr) return nullptr;
+  quiet_library_log(*fluid);
+  auto parts = std::make_unique<Parts>(*fluid);
+  parts->settings = fluid->new_settings();
   if (parts->settings == nullptr) {
     problem = "can't start the synthesiser";
     return nullptr;
   }
-  fluid_settings_setnum(parts->settings, "synth.sample-rate", wanted.rate);
-  fluid_settings_setnum(parts->settings, "synth.gain", wanted.gain);
+  fluid->settings_setnum(parts->settings, "synth.sample-rate", wanted.rate);
+  fluid->settings_setnum(parts->settings, "synth.gain", wanted.gain);
   // One thread drives the synthesiser: its locks would only cost time.
-  fluid_settings_setint(parts->settings, "synth.threadsafe-api", 0);
-  parts->synth = new_fluid_synth(parts->settings);
+  fluid->settings_setint(parts->settings, "synth.threadsafe-api", 0);
+  parts->synth = fluid->new_synth(parts->settings);
   if (parts->synth == nullptr) {
     problem = "can't start the synthesiser";
     return nullptr;
   }
-  if (fluid_synth_sfload(parts->synth, wanted.soundfont.c_str(), 1) == FLUID_FAILED) {
+  if (fluid->sfload(parts->synth, wanted.soundfont.c_str(), 1) == FLUID_FAILED) {
     problem = "can't load the SoundFont " + wanted.soundfont;
     return nullptr;
   }
@@ -89,27 +96,27 @@ Synthesiser::Synthesiser(std::unique_ptr<Parts> parts) : parts_(std::move(parts)
 Synthesiser::~Synthesiser() = default;
 
 void Synthesiser::note_on(int channel, int key, int velocity) {
-  fluid_synth_noteon(parts_->synth, channel, key, velocity);
+  parts_->fluid.noteon(parts_->synth, channel, key, velocity);
 }
 
 void Synthesiser::note_off(int channel, int key) {
-  fluid_synth_noteoff(parts_->synth, channel, key);
+  parts_->fluid.noteoff(parts_->synth, channel, key);
 }
 
 void Synthesiser::program(int channel, int program_index) {
-  fluid_synth_program_change(parts_->synth, channel, program_index);
+  parts_->fluid.program_change(parts_->synth, channel, program_index);
 }
 
 void Synthesiser::control(int channel, int number, int value) {
-  fluid_synth_cc(parts_->synth, channel, number, value);
+  parts_->fluid.cc(parts_->synth, channel, number, value);
 }
 
 void Synthesiser::render(float* stereo, std::size_t frames) {
-  fluid_synth_write_float(parts_->synth, static_cast<int>(frames), stereo, 0, 2, stereo, 1, 2);
+  parts_->fluid.write_float(parts_->synth, static_cast<int>(frames), stereo, 0, 2, stereo, 1, 2);
 }
 
 bool Synthesiser::sounding() const {
-  return fluid_synth_get_active_voice_count(parts_->synth) > 0;
+  return parts_->fluid.active_voice_count(parts_->synth) > 0;
 }
 
 }  // namespace nuvor
