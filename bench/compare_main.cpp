@@ -5,13 +5,13 @@
 //   nuvor_bench_compare NUVOR BASELINE DIR ROUNDS EMPTY PIECE...
 //
 // DIR holds NAME.NVS for EMPTY (a piece without notes, for the start-up
-// cost) and for every PIECE, smallest first. Both programs run with DIR as
-// their working directory, with standard error thrown away, and "DBG" and
-// "DEV" removed from the environment. In every round each piece is run by
-// both programs, one right after the other, the order swapping from round
-// to round. Peak memory is the child's maximum resident set from wait4;
-// this program is linked statically and stays small, so the figure is the
-// child's own.
+// cost) and for every PIECE, smallest first; the last three are the start,
+// the middle and the end of the range where time must grow linearly. Both
+// programs run with DIR as their working directory, with standard error
+// thrown away, and "DBG" and "DEV" removed from the environment. In every round each piece is run
+// by both programs, one right after the other, the order swapping from round to round. Peak memory
+// is the child's maximum resident set from wait4; this program is linked statically and stays
+// small, so the figure is the child's own.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -168,40 +168,56 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
 
-  if (pieces.size() < 4) return 0;
+  if (pieces.size() < 5) return 0;
   const Piece& small = pieces[1];
-  const Piece& mid = pieces[pieces.size() - 2];
+  const Piece& from = pieces[pieces.size() - 3];
+  const Piece& middle = pieces[pieces.size() - 2];
   const Piece& large = pieces.back();
   const double large_ratio = median_ms(large.nuvor) / median_ms(large.baseline);
   long max_peak = 0;
   for (std::size_t i = 1; i < pieces.size(); ++i)
     max_peak = std::max(max_peak, peak_kib(pieces[i].nuvor));
   const long peak_spread = std::labs(peak_kib(large.nuvor) - peak_kib(small.nuvor));
-  const double per_note_mid = median_ms(mid.nuvor) / static_cast<double>(mid.notes);
-  const double per_note_large = median_ms(large.nuvor) / static_cast<double>(large.notes);
-  const double net_mid = (median_ms(mid.nuvor) - empty_nuvor) / static_cast<double>(mid.notes);
+
+  // Time grows linearly when each further note costs the same: the time
+  // the notes from the first piece of the range to the middle one add,
+  // per note, against the time the notes from the middle to the last add.
+  // What a run costs once, however long (starting the listing's thread,
+  // the caches and the page cache warming to the work), is the same at
+  // both ends of each step and drops out.
+  auto added_per_note = [](const std::vector<Run>& shorter, const Piece& a,
+                           const std::vector<Run>& longer, const Piece& b) {
+    return (median_ms(longer) - median_ms(shorter)) / static_cast<double>(b.notes - a.notes);
+  };
+  const double first_half = added_per_note(from.nuvor, from, middle.nuvor, middle);
+  const double second_half = added_per_note(middle.nuvor, middle, large.nuvor, large);
+  const double growth = second_half / first_half;
+  const double base_growth = added_per_note(middle.baseline, middle, large.baseline, large) /
+                             added_per_note(from.baseline, from, middle.baseline, middle);
+  // The older measure, shown beside it: the time per note of the first and
+  // the last piece with the empty piece's run taken off. A cost paid once
+  // by every run long enough to start the listing's thread counts here as
+  // time per note, and more so at the shorter piece.
+  const double net_from = (median_ms(from.nuvor) - empty_nuvor) / static_cast<double>(from.notes);
   const double net_large =
       (median_ms(large.nuvor) - empty_nuvor) / static_cast<double>(large.notes);
-  const double growth_raw = per_note_large / per_note_mid;
-  const double growth_net = net_large / net_mid;
-  // The same for the baseline: how far this machine itself strays from a
-  // straight line between the two sizes (shorter runs tend to cost more per
-  // byte: caches, clock and the page cache warm up).
-  const double base_net_mid =
-      (median_ms(mid.baseline) - empty_baseline) / static_cast<double>(mid.notes);
+  const double base_net_from =
+      (median_ms(from.baseline) - empty_baseline) / static_cast<double>(from.notes);
   const double base_net_large =
       (median_ms(large.baseline) - empty_baseline) / static_cast<double>(large.notes);
-  const double base_growth = base_net_large / base_net_mid;
 
   std::printf("\nstart-up (piece %s, no notes): nuvor %.2f ms, baseline %.2f ms\n",
               empty.name.c_str(), empty_nuvor, empty_baseline);
   std::printf(
-      "time per note, %s against %s: %.3f (%.1f ns against %.1f ns; %.3f with start-up "
-      "included)\n",
-      large.name.c_str(), mid.name.c_str(), growth_net, net_large * 1e6, net_mid * 1e6, growth_raw);
-  std::printf("baseline's time per note, %s against %s: %.3f (%.1f ns against %.1f ns)\n",
-              large.name.c_str(), mid.name.c_str(), base_growth, base_net_large * 1e6,
-              base_net_mid * 1e6);
+      "time each further note adds, %s to %s against %s to %s: %.3f (%.1f ns against "
+      "%.1f ns; the baseline %.3f)\n",
+      middle.name.c_str(), large.name.c_str(), from.name.c_str(), middle.name.c_str(), growth,
+      second_half * 1e6, first_half * 1e6, base_growth);
+  std::printf(
+      "time per note less the start-up, %s against %s: %.3f (%.1f ns against %.1f ns; "
+      "the baseline %.3f)\n",
+      large.name.c_str(), from.name.c_str(), net_large / net_from, net_large * 1e6, net_from * 1e6,
+      base_net_large / base_net_from);
 
   auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
   std::printf("\ntargets:\n");
@@ -213,7 +229,7 @@ int main(int argc, char** argv) {
               large.name.c_str(), peak_spread, verdict(peak_spread <= 1024));
   std::printf(
       "  linear from %s to %s within 10 %%: %+.1f %%          %s (the baseline: %+.1f %%)\n",
-      mid.name.c_str(), large.name.c_str(), (growth_net - 1) * 100,
-      verdict(growth_net >= 0.9 && growth_net <= 1.1), (base_growth - 1) * 100);
+      from.name.c_str(), large.name.c_str(), (growth - 1) * 100,
+      verdict(growth >= 0.9 && growth <= 1.1), (base_growth - 1) * 100);
   return 0;
 }

@@ -35,8 +35,8 @@ pieces="$bin/pieces"
 mkdir -p "$pieces"
 # Short names in the working directory: nuvor's file names hold at most 19
 # characters, and a name that starts with a lower-case d turns on the trace.
-declare -A sizes=([p0]=0 [p10k]=10000 [p100k]=100000 [p1m]=1000000)
-for name in p0 p10k p100k p1m; do
+declare -A sizes=([p0]=0 [p10k]=10000 [p100k]=100000 [p550k]=550000 [p1m]=1000000)
+for name in p0 p10k p100k p550k p1m; do
   "$bin/nuvor_gen_piece" "${sizes[$name]}" "$seed" "$pieces/$name.NVS" >/dev/null
 done
 
@@ -52,11 +52,13 @@ if [ -z "$scratch" ]; then
   trap 'rm -rf "$scratch"' EXIT
 fi
 mkdir -p "$scratch"
-cp "$pieces"/p0.NVS "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$pieces"/p1m.NVS "$scratch"/
+cp "$pieces"/p0.NVS "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$pieces"/p550k.NVS "$pieces"/p1m.NVS \
+  "$scratch"/
 
 echo "== nuvor against the baseline ($(nproc) cores, $(uname -r), files in $scratch)"
+# p550k is the middle of the range in which time must grow linearly.
 "$tools/nuvor_bench_compare" "$nuvor" "$tools/nuvor_baseline" "$scratch" "$rounds" \
-  p0 p10k p100k p1m
+  p0 p10k p100k p550k p1m
 
 echo
 echo "== nvs2mid beside nuvor (MIDI only, and with the piano roll)"
