@@ -44,6 +44,7 @@ struct RefusalCase {
   const char* soundfont_env;  // NUVOR_SOUNDFONT, or nullptr for none
   int status;
   const char* err_has;
+  const char* fault = nullptr;  // NUVOR_FAULT for tests/support/fault_shim.cpp
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -62,6 +63,11 @@ TEST_P(Nvs2midAudioRefusal, SaysWhyAndLeavesNothing) {
   const std::set<std::string> before = files_in(dir);
   std::map<std::string, std::optional<std::string>> env;
   if (c.soundfont_env != nullptr) env["NUVOR_SOUNDFONT"] = c.soundfont_env;
+  if (c.fault != nullptr) {
+    env["NUVOR_FAULT"] = c.fault;
+    env["LD_PRELOAD"] = NUVOR_FAULT_SHIM;
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  }
   const ProcessResult run = run_in(dir, c.args, env);
   EXPECT_EQ(run.exit_code, c.status) << run.err;
   EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
@@ -104,6 +110,20 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     1,
                     "nvs2mid: can't open no/such/song.wav for output"},
+        // FluidSynth is loaded first, when the synthesiser starts, then
+        // libsndfile, when the sound file is made.
+        RefusalCase{"synthesiser_library_missing",
+                    {"song", "-o", "song.mid", "-o", "song.wav", "--soundfont", kSmallSoundFont},
+                    nullptr,
+                    1,
+                    "nvs2mid: can't load libfluidsynth",
+                    "dlopen:1:ENOENT"},
+        RefusalCase{"sound_file_library_missing",
+                    {"song", "-o", "song.flac", "--soundfont", kSmallSoundFont},
+                    nullptr,
+                    1,
+                    "nvs2mid: can't load libsndfile",
+                    "dlopen:2:ENOENT"},
         RefusalCase{"rate_that_is_no_number",
                     {"song", "-o", "song.wav", "--rate", "44.1k"},
                     nullptr,

@@ -1,12 +1,13 @@
 // A fault injector for the programs under test, loaded with LD_PRELOAD. It
-// stands in front of read(2), write(2), close(2) and malloc(3) and, on the
-// Nth call of one kind, makes that call fail, or come up short, or raises a
-// signal instead, as NUVOR_FAULT asks:
+// stands in front of read(2), write(2), close(2), malloc(3) and dlopen(3)
+// and, on the Nth call of one kind, makes that call fail, or come up short,
+// or raises a signal instead, as NUVOR_FAULT asks:
 //
 // (malloc only in the library built for it, see below).
 //
 //   NUVOR_FAULT=KIND[@FD]:N:EFFECT
-//     KIND    read, write, close or malloc
+//     KIND    read, write, close, malloc or dlopen (a library that can't
+//             be loaded)
 //     @FD     only calls on that descriptor (write@1: standard output);
 //             without it, read counts descriptors from 3 on, write and close
 //             those from 3 on that are open for writing (the outputs)
@@ -36,7 +37,7 @@ extern "C" void* __libc_malloc(std::size_t size);
 
 namespace {
 
-enum Kind { kNone, kRead, kWrite, kClose, kMalloc };
+enum Kind { kNone, kRead, kWrite, kClose, kMalloc, kDlopen };
 
 struct Plan {
   Kind kind = kNone;
@@ -92,6 +93,7 @@ void read_plan() {
                   : std::strcmp(kind, "write") == 0  ? kWrite
                   : std::strcmp(kind, "close") == 0  ? kClose
                   : std::strcmp(kind, "malloc") == 0 ? kMalloc
+                  : std::strcmp(kind, "dlopen") == 0 ? kDlopen
                                                      : kNone;
       plan.nth = std::atol(nth);
       plan.short_write = std::strcmp(effect, "short") == 0;
@@ -108,6 +110,7 @@ bool counted(Kind kind, int fd) {
   if (ready.load(std::memory_order_acquire) != 2) read_plan();
   if (plan.kind != kind) return false;
   if (kind == kMalloc) return program_started.load(std::memory_order_relaxed);
+  if (kind == kDlopen) return true;
   if (plan.fd >= 0) return fd == plan.fd;
   if (fd < 3) return false;
   if (kind == kRead) return true;
@@ -171,6 +174,13 @@ extern "C" int close(int fd) {
     return -1;
   }
   return static_cast<int>(syscall(SYS_close, fd));
+}
+
+extern "C" void* dlopen(const char* file, int mode) {
+  using Open = void* (*)(const char*, int);
+  static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "dlopen"));
+  if (fate(kDlopen, -1) == 1) return nullptr;
+  return next(file, mode);
 }
 
 // Built into a library of its own (nuvor_alloc_shim): a program built with
