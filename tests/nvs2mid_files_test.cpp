@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/midi_events.hpp"
@@ -244,6 +245,43 @@ TEST(Nvs2midOneReading, APageAndThePlacesNeedOneReading) {
   feeder.join();
   ASSERT_EQ(p.exit_code, 0) << p.err;
   EXPECT_EQ(written(pipe_dir.path()), from_file);
+}
+
+// A MIDI file alone is written on a thread beside the compile; with an
+// output that shows places it is written on the compile's own. Both give
+// the same file and the same messages, in the same order: the MIDI
+// writer's and the bar check's while the piece is read, the reports after.
+TEST(Nvs2midWritersBeside, WriteWhatTheCompileAloneWould) {
+  std::string source = "T100 :4/4: \"Long\" ";
+  // Each bar: a key signature MIDI can't hold, and one quarter short for
+  // the bar check.
+  for (int bar = 0; bar < 20000; ++bar) source += "C8 D E F :#65535: G A |\n";
+  source += "C D ] E |\n";
+  const auto run = [&](const char* dir_name, std::vector<std::string> extra) {
+    TempDir dir(dir_name);
+    dir.write("song.NVS", source);
+    std::vector<std::string> args = {"-q", "--check", "--color", "never", "song", "-o", "a.mid"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProcessResult r = run_nvs2mid(dir.path(), args);
+    return std::make_tuple(r.exit_code, r.err, read_file(dir / "a.mid").value_or("(none)"));
+  };
+  const auto [beside_status, beside_err, beside_midi] = run("nvs2mid-beside", {});
+  const auto [alone_status, alone_err, alone_midi] = run("nvs2mid-alone", {"-o", "a.json"});
+  EXPECT_EQ(beside_status, alone_status);
+  EXPECT_NE(beside_err.find("MIDI: key signature of -1 sharps left out"), std::string::npos);
+  EXPECT_NE(beside_err.find("song.NVS: bar 19999 holds 144 ticks, TIME 4/4 needs 192"),
+            std::string::npos);
+  // The last line names the outputs, which differ.
+  const auto before_last_line = [](const std::string& text) {
+    return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
+  };
+  const std::string reports = before_last_line(beside_err);
+  EXPECT_NE(reports.find("song.NVS:20001:5: error: ']' can't stand here"), std::string::npos)
+      << reports.substr(reports.size() > 400 ? reports.size() - 400 : 0);
+  EXPECT_TRUE(reports == before_last_line(alone_err))
+      << beside_err.size() << " bytes of messages against " << alone_err.size();
+  EXPECT_GT(beside_midi.size(), 100000u);
+  EXPECT_TRUE(beside_midi == alone_midi);
 }
 
 // A report on standard input shows its line and caret from the copy of

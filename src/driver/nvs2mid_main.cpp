@@ -46,6 +46,7 @@
 #include "output/midi_writer.hpp"
 #include "output/piece_summary.hpp"
 #include "output/section_sink.hpp"
+#include "output/threaded_sink.hpp"
 
 namespace {
 
@@ -233,9 +234,13 @@ struct ReportCount final : nuvor::Diagnostics {
   long reports = 0;
 };
 
+bool asks_for_a_section(const Run& run) {
+  return run.options.from_bar > 0 || run.options.to_bar > 0;
+}
+
 // Whether an output asked for shows where its events were written.
 bool shows_places(const Run& run, const std::vector<nuvor::OutputRequest>& requests) {
-  if (run.options.from_bar > 0 || run.options.to_bar > 0) return true;
+  if (asks_for_a_section(run)) return true;
   return std::any_of(requests.begin(), requests.end(), [](const nuvor::OutputRequest& request) {
     return request.format == nuvor::OutputFormat::kPianoRoll ||
            request.format == nuvor::OutputFormat::kPage ||
@@ -343,7 +348,7 @@ int convert_piece(Run& run, const std::string& name) {
   if (!piece) return status;
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);
-  if (run.options.from_bar > 0 || run.options.to_bar > 0) {
+  if (asks_for_a_section(run)) {
     say(run.err,
         "a piece of several parts is written whole; --from-bar and --to-bar go with "
         "the source of one part");
@@ -474,7 +479,8 @@ int convert(Run& run, const std::string& argument) {
   nuvor::OutputGroup group;
   std::vector<std::unique_ptr<Output>> outputs;
   nuvor::PieceSummary summary(run.whole_ticks);
-  nuvor::FanoutSink all{&summary};
+  // The summary is only for the "wrote" lines.
+  nuvor::FanoutSink all{run.options.quiet ? nullptr : &summary};
   for (const nuvor::OutputRequest& request : requests) {
     outputs.push_back(std::make_unique<Output>());
     outputs.back()->request = request;
@@ -552,10 +558,27 @@ int convert(Run& run, const std::string& argument) {
   ReportCount count;
   settings.diagnostics = reports_later ? static_cast<nuvor::Diagnostics*>(&count) : &diagnostics;
   if (reports_later) settings.event_place = nullptr;
-  nuvor::SectionSink section(all, run.options.from_bar, run.options.to_bar, &event_place);
-  nuvor::FanoutSink everything{&section, check.get()};
+  // Every layer between the compile and the writers costs each event a
+  // call: only those in use are put in.
+  std::optional<nuvor::SectionSink> section;
+  if (asks_for_a_section(run)) {
+    section.emplace(all, run.options.from_bar, run.options.to_bar, &event_place);
+  }
+  nuvor::EventSink& written = section ? static_cast<nuvor::EventSink&>(*section) : all;
+  nuvor::FanoutSink everything{&written, check.get()};
+  nuvor::EventSink& writers = check ? everything : written;
+  // Without places the writers need nothing from the compile but its
+  // events, and its reports come later: in a long piece they run on a
+  // thread of their own, beside the compile, and they alone write to the
+  // console meanwhile. Below some forty thousand notes the thread costs
+  // more to start than it saves.
+  constexpr off_t kSourceWorthAThread = 128 * 1024;
+  std::optional<nuvor::ThreadedSink> beside;
+  if (reports_later && source.identity().st_size >= kSourceWorthAThread) beside.emplace(writers);
+  nuvor::EventSink& compiled = beside ? static_cast<nuvor::EventSink&>(*beside) : writers;
   nuvor::ByteSource& read = copy ? static_cast<nuvor::ByteSource&>(*copy) : bytes;
-  const bool accepted = nuvor::compile(read, everything, run.err, settings);
+  const bool accepted = nuvor::compile(read, compiled, run.err, settings);
+  if (beside) beside->finish();
   if (reports_later && count.reports > 0 && !bytes.failed()) {
     settings.diagnostics = &diagnostics;
     settings.event_place = &event_place;
@@ -569,7 +592,7 @@ int convert(Run& run, const std::string& argument) {
                      reason(copy->error()));
     return kFileError;
   }
-  if (!section.reached()) {
+  if (section && !section->reached()) {
     say(run.err, source.display_name() + " has no bar " + std::to_string(run.options.from_bar) +
                      "; the outputs hold none of the piece");
   }

@@ -12,28 +12,15 @@
 
 #include "io/source_place.hpp"
 #include "io/spill_file.hpp"
-#include "output/event_sink.hpp"
+#include "output/event_records.hpp"
 
 namespace nuvor {
 
-class EventSpool final : public EventSink {
+class EventSpool final : public event_records::EventRecorder<EventSpool> {
  public:
   // `places`: where the compile leaves the place of the event being
   // written, or nullptr when places are not kept.
   explicit EventSpool(const EventPlace* places = nullptr) : places_(places) {}
-
-  void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
-            bool sharp_names) override;
-  void pause(std::int16_t step, std::int16_t gate) override;
-  void bar(std::int16_t number, std::int16_t ticks) override;
-  void key_signature(std::int16_t count, bool sharps) override;
-  void time_signature(std::int16_t numerator, std::int16_t denominator) override;
-  void volume(std::int16_t velocity) override;
-  void tempo(std::int16_t tempo) override;
-  void quoted_text(std::string_view bytes) override;
-  void quoted_text_end() override;
-  void tuplet_begin(std::int16_t count, std::int16_t span) override;
-  void tuplet_end() override;
 
   // Hands every event kept to `sink`, first setting `places` to the event's
   // place when the spool keeps them. False when the temporary file failed
@@ -41,8 +28,10 @@ class EventSpool final : public EventSink {
   bool replay(EventSink& sink, EventPlace* places = nullptr);
 
  private:
+  friend class event_records::EventRecorder<EventSpool>;
   void record(char kind, std::int16_t a = 0, std::int16_t b = 0, std::int16_t c = 0,
               std::int16_t d = 0);
+  void record_text(std::string_view bytes);
 
   const EventPlace* places_;
   SpillFile file_;

@@ -29,7 +29,9 @@ class PieceSummary final : public EventSink {
   void time_signature(std::int16_t, std::int16_t) override {}
   void volume(std::int16_t) override {}
   void tempo(std::int16_t tempo) override {
-    if (tempo >= kSlowestMidiTempo) tempo_ = tempo;
+    if (tempo < kSlowestMidiTempo) return;
+    close_stretch();
+    tempo_ = tempo;
   }
   void tuplet_begin(std::int16_t, std::int16_t) override {}
   void tuplet_end() override {}
@@ -37,23 +39,35 @@ class PieceSummary final : public EventSink {
   void quoted_text_end() override {}
 
   std::int64_t bars() const { return bar_lines_ + (music_after_bar_line_ ? 1 : 0); }
-  double seconds() const { return seconds_; }
+  double seconds() const { return seconds_ + stretch_seconds(); }
 
  private:
   static constexpr std::int16_t kSlowestMidiTempo = 4;
 
   void advance(std::int16_t step) {
     if (step <= 0) return;
-    // A whole note is four quarter notes: 240 / tempo seconds.
-    seconds_ += static_cast<double>(step) * 240.0 / (static_cast<double>(whole_ticks_) * tempo_);
+    ticks_at_tempo_ += step;
     music_after_bar_line_ = true;
+  }
+  // The ticks played at one tempo are added up as they come and turned into
+  // seconds when the tempo changes: a division per note would cost nvs2mid
+  // a twentieth of its time.
+  double stretch_seconds() const {
+    // A whole note is four quarter notes: 240 / tempo seconds.
+    return static_cast<double>(ticks_at_tempo_) * 240.0 /
+           (static_cast<double>(whole_ticks_) * tempo_);
+  }
+  void close_stretch() {
+    seconds_ += stretch_seconds();
+    ticks_at_tempo_ = 0;
   }
 
   std::int16_t whole_ticks_;
   std::int16_t tempo_ = 120;
   std::int64_t bar_lines_ = 0;
   bool music_after_bar_line_ = false;
-  double seconds_ = 0;
+  std::int64_t ticks_at_tempo_ = 0;
+  double seconds_ = 0;  // up to the last change of tempo
 };
 
 // "0:48", "12:03", "1:02:07": a playing time rounded to the second.
