@@ -1,6 +1,8 @@
 // libFuzzer target: one compile of arbitrary bytes into every writer at
-// once (the MIDI track, the piano roll through its event spool, the bar check
-// and the listing on its own thread), each output then checked by a reader of its format.
+// once (the MIDI track, the piano roll through its event spool, the bar check,
+// the listing on its own thread and a second MIDI track written beside the
+// compile), each output then checked by a reader of its format or against
+// its twin.
 //
 // Input layout: three header bytes, then the source.
 //   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
@@ -37,6 +39,7 @@
 #include "output/piece_extent.hpp"
 #include "output/roll_pictures.hpp"
 #include "output/threaded_listing.hpp"
+#include "output/threaded_sink.hpp"
 
 namespace {
 
@@ -123,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string track;
   std::string svg;
   std::string threaded;
+  std::string track_beside;
   {
     nuvor::StringSink track_sink(track);
     nuvor::StringSink svg_sink(svg);
@@ -136,9 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nuvor::EventSpool spool;
     nuvor::BarCheck check(console, whole);
     nuvor::ThreadedListing listing(threaded_sink);
-    nuvor::FanoutSink all{&midi, &extent, &spool, &check, &listing};
+    // The same track written on a thread beside the compile, as nvs2mid
+    // writes a long piece's.
+    nuvor::StringSink beside_sink(track_beside);
+    nuvor::TextWriter beside_console(null_sink);
+    nuvor::MidiTrackWriter midi_beside(beside_sink, beside_console, whole);
+    nuvor::ThreadedSink beside(midi_beside);
+    nuvor::FanoutSink all{&midi, &extent, &spool, &check, &listing, &beside};
     nuvor::compile(in.source, all, console, in.settings);
-    if (!midi.finish()) fail("the MIDI writer failed on memory");
+    beside.finish();
+    if (!midi.finish() || !midi_beside.finish()) fail("the MIDI writer failed on memory");
     // All of it in one picture, as on standard output.
     nuvor::SinglePicture picture(svg_text);
     nuvor::PianoRollWriter roll(picture, whole, extent);
@@ -153,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file = std::string(head.data(), head.size()) + track;
   if (const char* fault = nuvor::fuzzing::midi_file_fault(file)) fail(fault);
   check_svg(svg);
+  if (track_beside != track) fail("the track written beside the compile differs");
   if (threaded != plain_listing(in.source, in.settings)) {
     fail("the threaded listing differs from the plain one");
   }
