@@ -41,44 +41,47 @@ void* open_library(const char* soname, std::string& problem) {
   return library;
 }
 
-Loaded<FluidSynthCalls> load_fluidsynth() {
-  Loaded<FluidSynthCalls> loaded;
-  void* library = open_library(NUVOR_FLUIDSYNTH_SONAME, loaded.problem);
-  if (library == nullptr) return loaded;
-  FluidSynthCalls& c = loaded.calls;
-  std::string& p = loaded.problem;
-  const bool bound = bind(library, "fluid_set_log_function", c.set_log_function, p) &&
-                     bind(library, "new_fluid_settings", c.new_settings, p) &&
-                     bind(library, "delete_fluid_settings", c.delete_settings, p) &&
-                     bind(library, "fluid_settings_setnum", c.settings_setnum, p) &&
-                     bind(library, "fluid_settings_setint", c.settings_setint, p) &&
-                     bind(library, "new_fluid_synth", c.new_synth, p) &&
-                     bind(library, "delete_fluid_synth", c.delete_synth, p) &&
-                     bind(library, "fluid_synth_sfload", c.sfload, p) &&
-                     bind(library, "fluid_synth_noteon", c.noteon, p) &&
-                     bind(library, "fluid_synth_noteoff", c.noteoff, p) &&
-                     bind(library, "fluid_synth_program_change", c.program_change, p) &&
-                     bind(library, "fluid_synth_cc", c.cc, p) &&
-                     bind(library, "fluid_synth_write_float", c.write_float, p) &&
-                     bind(library, "fluid_synth_get_active_voice_count", c.active_voice_count, p);
-  if (!bound) p = std::string(NUVOR_FLUIDSYNTH_SONAME) + ": " + p;
+// Opens the library and looks up every call `bind_all` asks for.
+template <typename Calls, typename BindAll>
+Loaded<Calls> load(const char* soname, BindAll bind_all) {
+  Loaded<Calls> loaded;
+  void* library = open_library(soname, loaded.problem);
+  if (library != nullptr && !bind_all(library, loaded.calls, loaded.problem)) {
+    loaded.problem = std::string(soname) + ": " + loaded.problem;
+  }
   return loaded;
 }
 
+Loaded<FluidSynthCalls> load_fluidsynth() {
+  return load<FluidSynthCalls>(
+      NUVOR_FLUIDSYNTH_SONAME, [](void* library, FluidSynthCalls& c, std::string& p) {
+        return bind(library, "fluid_set_log_function", c.set_log_function, p) &&
+               bind(library, "new_fluid_settings", c.new_settings, p) &&
+               bind(library, "delete_fluid_settings", c.delete_settings, p) &&
+               bind(library, "fluid_settings_setnum", c.settings_setnum, p) &&
+               bind(library, "fluid_settings_setint", c.settings_setint, p) &&
+               bind(library, "new_fluid_synth", c.new_synth, p) &&
+               bind(library, "delete_fluid_synth", c.delete_synth, p) &&
+               bind(library, "fluid_synth_sfload", c.sfload, p) &&
+               bind(library, "fluid_synth_noteon", c.noteon, p) &&
+               bind(library, "fluid_synth_noteoff", c.noteoff, p) &&
+               bind(library, "fluid_synth_program_change", c.program_change, p) &&
+               bind(library, "fluid_synth_cc", c.cc, p) &&
+               bind(library, "fluid_synth_write_float", c.write_float, p) &&
+               bind(library, "fluid_synth_get_active_voice_count", c.active_voice_count, p);
+      });
+}
+
 Loaded<SndfileCalls> load_sndfile() {
-  Loaded<SndfileCalls> loaded;
-  void* library = open_library(NUVOR_SNDFILE_SONAME, loaded.problem);
-  if (library == nullptr) return loaded;
-  SndfileCalls& c = loaded.calls;
-  std::string& p = loaded.problem;
-  const bool bound =
-      bind(library, "sf_open", c.open, p) && bind(library, "sf_open_fd", c.open_fd, p) &&
-      bind(library, "sf_strerror", c.strerror, p) &&
-      bind(library, "sf_set_string", c.set_string, p) &&
-      bind(library, "sf_command", c.command, p) &&
-      bind(library, "sf_writef_float", c.writef_float, p) && bind(library, "sf_close", c.close, p);
-  if (!bound) p = std::string(NUVOR_SNDFILE_SONAME) + ": " + p;
-  return loaded;
+  return load<SndfileCalls>(
+      NUVOR_SNDFILE_SONAME, [](void* library, SndfileCalls& c, std::string& p) {
+        return bind(library, "sf_open", c.open, p) && bind(library, "sf_open_fd", c.open_fd, p) &&
+               bind(library, "sf_strerror", c.strerror, p) &&
+               bind(library, "sf_set_string", c.set_string, p) &&
+               bind(library, "sf_command", c.command, p) &&
+               bind(library, "sf_writef_float", c.writef_float, p) &&
+               bind(library, "sf_close", c.close, p);
+      });
 }
 
 template <typename Calls>
