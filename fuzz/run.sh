@@ -14,6 +14,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${FUZZ_SECONDS:-1800}"
 jobs="${FUZZ_JOBS:-1}"
 
+source "$root/fuzz/timeouts.sh"
+
 mapfile -t fuzzers < <(bash "$root/fuzz/build.sh")
 fork=()
 if [ "$jobs" -gt 1 ]; then fork=(-fork="$jobs"); fi
@@ -28,7 +30,8 @@ for fuzzer in "${fuzzers[@]}"; do
   mkdir -p "$work" "$artifacts"
   echo "fuzz: $name, $seconds s, $jobs job(s), corpus $work, findings and log in $artifacts"
   # shellcheck disable=SC2086
-  "$fuzzer" "${fork[@]}" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  "$fuzzer" "${fork[@]}" -max_total_time="$seconds" -timeout="$(timeout_of "$name")" \
+    -rss_limit_mb=2048 \
     -max_len=8192 -dict="$root/fuzz/nvs.dict" -artifact_prefix="$artifacts/" \
     -print_final_stats=1 ${FUZZ_ARGS:-} "$work" "$root/fuzz/corpus" >"$artifacts/log" 2>&1 &
   pids+=($!)

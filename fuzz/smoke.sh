@@ -13,6 +13,8 @@ mapfile -t fuzzers < <(bash "$root/fuzz/build.sh")
 share=$((seconds / ${#fuzzers[@]}))
 if [ "$share" -lt 1 ]; then share=1; fi
 
+source "$root/fuzz/timeouts.sh"
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 for fuzzer in "${fuzzers[@]}"; do
@@ -21,7 +23,8 @@ for fuzzer in "${fuzzers[@]}"; do
   mkdir -p "$scratch/corpus" "$scratch/artifacts"
   cp "$root"/fuzz/corpus/* "$scratch/corpus/"
   status=0
-  "$fuzzer" -max_total_time="$share" -timeout=1 -rss_limit_mb=1024 -max_len=8192 \
+  "$fuzzer" -max_total_time="$share" -timeout="$(timeout_of "$name")" -rss_limit_mb=1024 \
+    -max_len=8192 \
     -dict="$root/fuzz/nvs.dict" -artifact_prefix="$scratch/artifacts/" -print_final_stats=1 \
     "$scratch/corpus" >"$scratch/log" 2>&1 || status=$?
 
