@@ -18,16 +18,6 @@
 namespace nuvor::testing {
 namespace {
 
-ProcessResult run_in(const std::filesystem::path& dir, const std::string& program,
-                     std::vector<std::string> args) {
-  ProcessOptions options;
-  options.args = std::move(args);
-  options.cwd = dir;
-  options.env["DEV"] = std::nullopt;
-  options.env["DBG"] = std::nullopt;
-  return run_process(program, options);
-}
-
 bool mentions_an_error(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -53,7 +43,7 @@ class MusicXmlExamples : public ::testing::Test {
       const std::filesystem::path dir = dir_ / example.name;
       dir_.write(example.name + "/piece.NVS", example.source);
       const ProcessResult run =
-          run_in(dir, NVS2MID_BINARY, {"-q", "piece", "-o", "piece.musicxml"});
+          run_in_dir(dir, NVS2MID_BINARY, {"-q", "piece", "-o", "piece.musicxml"});
       EXPECT_EQ(run.exit_code, 0) << example.name << ": " << run.err;
       EXPECT_EQ(run.out, "") << example.name;
       example.score = dir / "piece.musicxml";
@@ -88,11 +78,11 @@ TEST_F(MusicXmlExamples, ReadBackToTheListingsNotes) {
 // musicxml2ly and lilypond both succeeded without an error.
 std::string engraving_problems(const std::filesystem::path& dir) {
   const ProcessResult convert =
-      run_in(dir, "/usr/bin/musicxml2ly", {"--output=piece.ly", "piece.musicxml"});
+      run_in_dir(dir, "/usr/bin/musicxml2ly", {"--output=piece.ly", "piece.musicxml"});
   if (convert.exit_code != 0 || mentions_an_error(convert.err))
     return "musicxml2ly: " + convert.err;
   const ProcessResult engrave =
-      run_in(dir, "/usr/bin/lilypond", {"--png", "--output=piece", "piece.ly"});
+      run_in_dir(dir, "/usr/bin/lilypond", {"--png", "--output=piece", "piece.ly"});
   if (engrave.exit_code != 0 || mentions_an_error(engrave.err)) return "lilypond: " + engrave.err;
   if (!std::filesystem::exists(dir / "piece.png")) return "no picture";
   return {};
@@ -116,7 +106,7 @@ TEST_F(MusicXmlExamples, EngraveInLilyPond) {
                           std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(examples / "band.piece", band / "band.piece");
     const ProcessResult run =
-        run_in(band, NVS2MID_BINARY, {"-q", "band.piece", "-o", "piece.musicxml"});
+        run_in_dir(band, NVS2MID_BINARY, {"-q", "band.piece", "-o", "piece.musicxml"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     if (std::filesystem::exists(musicxml_schema_dir() / "musicxml.xsd")) {
       EXPECT_EQ(schema_problems(band / "piece.musicxml"), "");
@@ -142,7 +132,7 @@ TEST(MusicXmlPiece, EachPartIsAPartOfTheScore) {
             "piece Duet & Co\npart duet/tune.NVS name=Tune\n"
             "part duet/low.NVS name=\"Low <strings>\" transpose=-12\n");
   const ProcessResult run =
-      run_in(dir.path(), NVS2MID_BINARY, {"-q", "duet.piece", "-o", "duet.musicxml"});
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"-q", "duet.piece", "-o", "duet.musicxml"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto score = dir / "duet.musicxml";
   if (std::filesystem::exists(musicxml_schema_dir() / "musicxml.xsd")) {
@@ -167,11 +157,13 @@ TEST(MusicXmlPiece, EachPartIsAPartOfTheScore) {
 TEST(MusicXmlFile, OnlyItsOwnScoreIsReplaced) {
   TempDir dir("nuvor-musicxml-file");
   dir.write("song.NVS", "C D E F |");
-  ASSERT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-q", "song", "-o", "song.musicxml"}).exit_code, 0);
-  EXPECT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-q", "song", "-o", "song.musicxml"}).exit_code, 0);
+  ASSERT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"-q", "song", "-o", "song.musicxml"}).exit_code,
+            0);
+  EXPECT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"-q", "song", "-o", "song.musicxml"}).exit_code,
+            0);
   dir.write("other.musicxml", "<?xml version=\"1.0\"?>\n<score-partwise version=\"4.0\"/>\n");
   const ProcessResult refused =
-      run_in(dir.path(), NVS2MID_BINARY, {"song", "-o", "other.musicxml"});
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"song", "-o", "other.musicxml"});
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_NE(refused.err.find("it is not a MusicXML score"), std::string::npos) << refused.err;
 }

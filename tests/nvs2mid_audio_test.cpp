@@ -21,13 +21,8 @@ constexpr const char* kSmallSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 ProcessResult run_in(const TempDir& dir, std::vector<std::string> args,
                      std::map<std::string, std::optional<std::string>> env = {}) {
-  ProcessOptions options;
-  options.args = std::move(args);
-  options.cwd = dir.path();
-  options.env = std::move(env);
-  options.env.try_emplace("DEV", std::nullopt);
-  options.env.try_emplace("NUVOR_SOUNDFONT", std::nullopt);
-  return run_process(NVS2MID_BINARY, options);
+  env.try_emplace("NUVOR_SOUNDFONT", std::nullopt);
+  return run_in_dir(dir.path(), NVS2MID_BINARY, std::move(args), std::move(env));
 }
 
 std::set<std::string> files_in(const TempDir& dir) {

@@ -15,16 +15,6 @@
 namespace nuvor::testing {
 namespace {
 
-ProcessResult run_in(const std::filesystem::path& dir, const char* program,
-                     std::vector<std::string> args) {
-  ProcessOptions options;
-  options.args = std::move(args);
-  options.cwd = dir;
-  options.env["DEV"] = std::nullopt;
-  options.env["DBG"] = std::nullopt;
-  return run_process(program, options);
-}
-
 // The value fields (from the fourth on) of a track's records of one kind.
 std::vector<std::string> fields_of(const MidiCsv& csv, int number, std::string_view kind) {
   std::vector<std::string> found;
@@ -44,7 +34,7 @@ TEST(Nvs2midPiece, WritesTheMidiFileNextToThePieceFile) {
   dir.write("songs/a.NVS", "L4 C D E F |\n");
   dir.write("songs/b.NVS", "L2 O3 C G |\n");
   dir.write("songs/duo.piece", "piece Duo\npart a\npart b instrument=Cello\n");
-  const ProcessResult run = run_in(dir.path(), NVS2MID_BINARY, {"songs/duo.piece"});
+  const ProcessResult run = run_in_dir(dir.path(), NVS2MID_BINARY, {"songs/duo.piece"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("wrote songs/duo.mid ("), std::string::npos) << run.err;
@@ -56,16 +46,17 @@ TEST(Nvs2midPiece, WritesTheMidiFileNextToThePieceFile) {
   EXPECT_EQ(fields_of(csv, 3, "Program_c"), (std::vector<std::string>{"1, 42"}));
 
   // -o names the MIDI file, as for a source; the file written before may be replaced.
-  ASSERT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-o", "out.mid", "songs/duo.piece"}).exit_code, 0);
+  ASSERT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "out.mid", "songs/duo.piece"}).exit_code,
+            0);
   EXPECT_EQ(*read_file(dir / "out.mid"), *read_file(dir / "songs/duo.mid"));
-  EXPECT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"songs/duo.piece"}).exit_code, 0);
+  EXPECT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"songs/duo.piece"}).exit_code, 0);
 }
 
 TEST(Nvs2midPiece, EveryMistakeIsReportedWithItsLineAndStatusTwo) {
   TempDir dir("nvs2mid-piece");
   dir.write("a.NVS", "C\n");
   dir.write("bad.piece", "piece Bad\npart a channel=17\npart missing\npart a instrument=Kazoo\n");
-  const ProcessResult run = run_in(dir.path(), NVS2MID_BINARY, {"bad.piece"});
+  const ProcessResult run = run_in_dir(dir.path(), NVS2MID_BINARY, {"bad.piece"});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.err,
             "bad.piece:2: channel must be 1 to 16, not \"17\"\n"
@@ -103,7 +94,7 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
-    const ProcessResult run = run_in(dir.path(), NVS2MID_BINARY, c.args);
+    const ProcessResult run = run_in_dir(dir.path(), NVS2MID_BINARY, c.args);
     EXPECT_EQ(run.exit_code, c.status) << run.err;
     EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
   }
@@ -121,7 +112,8 @@ TEST(Nvs2midPiece, PianoRollOfEveryPartInNumberedPictures) {
   dir.write("tune.NVS", tune + "\n");
   dir.write("kit.NVS", "L4 O2 C D C D\n");
   dir.write("long.piece", "part tune name=Tune instrument=Flute\npart kit name=Kit drums\n");
-  const ProcessResult run = run_in(dir.path(), NVS2MID_BINARY, {"-o", "long.svg", "long.piece"});
+  const ProcessResult run =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "long.svg", "long.piece"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("wrote long.svg ("), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("wrote long-2.svg ("), std::string::npos) << run.err;
@@ -136,10 +128,10 @@ TEST(Nvs2midPiece, PianoRollOfEveryPartInNumberedPictures) {
   EXPECT_EQ(second->find("<circle class=\"drum p2\""), std::string::npos);  // all in the first
   EXPECT_NE(second->find("<rect class=\"note p1\""), std::string::npos);
   // Written again, the pictures are nvs2mid's own and are replaced.
-  EXPECT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-o", "long.svg", "long.piece"}).exit_code, 0);
+  EXPECT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "long.svg", "long.piece"}).exit_code, 0);
 
   const ProcessResult out =
-      run_in(dir.path(), NVS2MID_BINARY, {"--format", "svg", "-o", "-", "long.piece"});
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"--format", "svg", "-o", "-", "long.piece"});
   ASSERT_EQ(out.exit_code, 0) << out.err;
   std::size_t pictures = 0;
   for (std::size_t at = out.out.find("<svg "); at != std::string::npos;
@@ -153,8 +145,8 @@ TEST(Nvs2midPiece, OnePartPlaysAsItsSourceAlone) {
   TempDir dir("nvs2mid-piece");
   dir.write("solo.NVS", "T132 :3/4: :-1: V10 O4 (F A >C)[C4 C8 C8 C4] | {FGAB-}4 >C4 <A4 |\n");
   dir.write("solo.piece", "part solo\n");
-  ASSERT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-o", "alone.mid", "solo.NVS"}).exit_code, 0);
-  ASSERT_EQ(run_in(dir.path(), NVS2MID_BINARY, {"-o", "piece.mid", "solo.piece"}).exit_code, 0);
+  ASSERT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "alone.mid", "solo.NVS"}).exit_code, 0);
+  ASSERT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "piece.mid", "solo.piece"}).exit_code, 0);
   const Performance alone = performance_from_midi(read_midi(dir / "alone.mid"));
   const Performance piece = performance_from_midi(read_midi(dir / "piece.mid"));
   ASSERT_FALSE(alone.notes.empty());
@@ -169,7 +161,7 @@ TEST(Nvs2midPiece, OnePartPlaysAsItsSourceAlone) {
 TEST(Nvs2midPiece, TheBandExamplePlaysEveryPartsListing) {
   const std::filesystem::path examples = std::filesystem::path(NUVOR_SOURCE_DIR) / "examples";
   TempDir dir("nvs2mid-piece");
-  const ProcessResult run = run_in(
+  const ProcessResult run = run_in_dir(
       examples, NVS2MID_BINARY, {"-q", "--check", "-o", (dir / "band.mid").string(), "band.piece"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");  // every bar of every part fits, and they are as long
@@ -196,7 +188,7 @@ TEST(Nvs2midPiece, TheBandExamplePlaysEveryPartsListing) {
     EXPECT_EQ(fields_of(csv, number, "Program_c"), (std::vector<std::string>{parts[i].program}));
     const std::string source = std::string(parts[i].source) + ".NVS";
     std::filesystem::copy_file(examples / "band" / source, dir / source);
-    ASSERT_EQ(run_in(dir.path(), NUVOR_BINARY, {source}).exit_code, 0);
+    ASSERT_EQ(run_in_dir(dir.path(), NUVOR_BINARY, {source}).exit_code, 0);
     const auto listing = read_file(dir / (std::string(parts[i].source) + ".NVD"));
     ASSERT_TRUE(listing.has_value());
     const Performance wanted = performance_from_listing(*listing);

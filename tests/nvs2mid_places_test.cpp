@@ -76,13 +76,7 @@ int number(const Fields& f, const std::string& name) {
 
 ProcessResult nvs2mid(const TempDir& dir, std::vector<std::string> args,
                       std::map<std::string, std::optional<std::string>> env = {}) {
-  ProcessOptions options;
-  options.args = std::move(args);
-  options.cwd = dir.path();
-  options.env = std::move(env);
-  options.env.try_emplace("DEV", std::nullopt);
-  options.env.try_emplace("DBG", std::nullopt);
-  return run_process(NVS2MID_BINARY, options);
+  return run_in_dir(dir.path(), NVS2MID_BINARY, std::move(args), std::move(env));
 }
 
 std::string example(const std::string& name) {

@@ -16,13 +16,7 @@ namespace {
 
 ProcessResult run_in(const TempDir& dir, const char* program, std::vector<std::string> args,
                      std::map<std::string, std::optional<std::string>> env = {}) {
-  ProcessOptions options;
-  options.args = std::move(args);
-  options.cwd = dir.path();
-  options.env = std::move(env);
-  options.env.try_emplace("DEV", std::nullopt);
-  options.env.try_emplace("DBG", std::nullopt);
-  return run_process(program, options);
+  return run_in_dir(dir.path(), program, std::move(args), std::move(env));
 }
 
 // nvs2mid ends the lines of its messages with a line feed alone.

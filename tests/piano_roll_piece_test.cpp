@@ -19,17 +19,20 @@
 #include "driver/piece_roll.hpp"
 #include "output/piano_roll_writer.hpp"
 #include "support/browser.hpp"
+#include "support/memory_pictures.hpp"
+#include "support/memory_sources.hpp"
 #include "support/run_process.hpp"
 
 namespace nuvor {
 namespace {
 
+using testing::MemorySources;
+using testing::PicturesInMemory;
 using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::run_process;
+using testing::Sources;
 using testing::TempDir;
-
-using Sources = std::map<std::string, std::string>;  // path -> source text
 
 // For each picture: "picture ROLL_TOP HEAD_AND_FOOT"; one line per note
 // shape ("shape CLASS PART COLOUR X Y WIDTH TITLE", the y from the top of
@@ -74,47 +77,6 @@ for name in sys.argv[1:]:
             seen.add(r.text)
             print('row', r.text)
 )";
-
-class PicturesInMemory final : public RollPictures {
- public:
-  TextWriter* open_picture(int) override {
-    texts.emplace_back();
-    sink_ = std::make_unique<StringSink>(texts.back());
-    writer_ = std::make_unique<TextWriter>(*sink_);
-    return writer_.get();
-  }
-  bool close_picture(int) override {
-    writer_.reset();
-    return true;
-  }
-  std::string picture_name(int number) const override {
-    return "roll-" + std::to_string(number) + ".svg";
-  }
-  std::vector<std::string> texts;
-
- private:
-  std::unique_ptr<StringSink> sink_;
-  std::unique_ptr<TextWriter> writer_;
-};
-
-class MemorySources final : public PartSources {
- public:
-  explicit MemorySources(const Sources& sources) : sources_(sources) {}
-  ByteSource* open(const PiecePart& part) override {
-    const auto it = sources_.find(part.path);
-    if (it == sources_.end()) return nullptr;
-    source_ = std::make_unique<MemorySource>(it->second, 5);
-    return source_.get();
-  }
-  bool close() override {
-    source_.reset();
-    return true;
-  }
-
- private:
-  const Sources& sources_;
-  std::unique_ptr<MemorySource> source_;
-};
 
 struct Shape {
   std::string kind;  // note, note-cont
@@ -194,7 +156,7 @@ Drawn draw_piece(std::string_view piece_text, const Sources& sources) {
       piece_text, "band.piece", [&](const std::string& path) { return sources.contains(path); });
   if (!parsed.ok()) return {parsed.errors.front(), {}, {}};
   PicturesInMemory pictures;
-  MemorySources memory(sources);
+  MemorySources memory(sources, 5);
   std::string warnings;
   StringSink warnings_sink(warnings);
   TextWriter warnings_text(warnings_sink);

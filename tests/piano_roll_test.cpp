@@ -15,12 +15,14 @@
 #include "driver/roll_picture_names.hpp"
 #include "output/piano_roll_writer.hpp"
 #include "support/both_engines.hpp"
+#include "support/memory_pictures.hpp"
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"
 
 namespace nuvor {
 namespace {
 
+using testing::PicturesInMemory;
 using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::run_process;
@@ -54,32 +56,6 @@ for name in sys.argv[1:]:
         print(note.get('width'), note.find(ns + 'title').text.split(' at ')[0])
     print('.')
 )";
-
-// The pictures of a roll, kept in memory.
-class PicturesInMemory final : public RollPictures {
- public:
-  TextWriter* open_picture(int number) override {
-    texts.emplace_back();
-    sink_ = std::make_unique<StringSink>(texts.back());
-    writer_ = std::make_unique<TextWriter>(*sink_);
-    opened.push_back(number);
-    return writer_.get();
-  }
-  bool close_picture(int) override {
-    writer_.reset();
-    return true;
-  }
-  std::string picture_name(int number) const override {
-    return "roll-" + std::to_string(number) + ".svg";
-  }
-
-  std::vector<std::string> texts;
-  std::vector<int> opened;
-
- private:
-  std::unique_ptr<StringSink> sink_;
-  std::unique_ptr<TextWriter> writer_;
-};
 
 struct Picture {
   int width = 0;

@@ -13,6 +13,7 @@
 #include "driver/compile.hpp"
 #include "output/midi_writer.hpp"
 #include "support/both_engines.hpp"
+#include "support/memory_sources.hpp"
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"
 
@@ -20,34 +21,15 @@ namespace nuvor {
 namespace {
 
 using testing::HeardNote;
+using testing::MemorySources;
 using testing::MidiCsv;
 using testing::Performance;
 using testing::performance_from_listing;
 using testing::performance_from_midi;
 using testing::read_midi;
+using testing::Sources;
 using testing::split_fields;
 using testing::TempDir;
-
-using Sources = std::map<std::string, std::string>;  // path -> source text
-
-class MemorySources final : public PartSources {
- public:
-  explicit MemorySources(const Sources& sources) : sources_(sources) {}
-  ByteSource* open(const PiecePart& part) override {
-    const auto it = sources_.find(part.path);
-    if (it == sources_.end()) return nullptr;
-    source_ = std::make_unique<MemorySource>(it->second, 7);  // cut anywhere
-    return source_.get();
-  }
-  bool close() override {
-    source_.reset();
-    return true;
-  }
-
- private:
-  const Sources& sources_;
-  std::unique_ptr<MemorySource> source_;
-};
 
 struct Written {
   MidiCsv csv;
@@ -71,7 +53,7 @@ Written write_piece(std::string_view piece_text, const Sources& sources,
   StringSink console_sink(console);
   Written written;
   {
-    MemorySources memory(sources);
+    MemorySources memory(sources, 7);  // cut anywhere
     TextWriter console_text(console_sink);
     written.outcome = write_piece_midi(piece, memory, out, console_text, settings);
   }
@@ -277,7 +259,7 @@ TEST(PieceMidi, AnUnreadablePartStopsTheFileAndIsNamed) {
   std::string console;
   StringPatchableSink out(file);
   StringSink console_sink(console);
-  MemorySources memory(sources);
+  MemorySources memory(sources, 7);  // cut anywhere
   TextWriter console_text(console_sink);
   const PieceMidiOutcome outcome = write_piece_midi(piece, memory, out, console_text, {});
   EXPECT_EQ(outcome.status, PieceMidiStatus::kSourceUnreadable);

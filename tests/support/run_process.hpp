@@ -250,6 +250,20 @@ inline ProcessResult run_process(const std::filesystem::path& program,
   return result;
 }
 
+// Runs `program` in `dir` as a user's plain run does: the compile's settings
+// "DEV" and "DBG" are taken out of the environment unless `env` gives them.
+inline ProcessResult run_in_dir(const std::filesystem::path& dir,
+                                const std::filesystem::path& program, std::vector<std::string> args,
+                                std::map<std::string, std::optional<std::string>> env = {}) {
+  ProcessOptions options;
+  options.args = std::move(args);
+  options.cwd = dir;
+  options.env = std::move(env);
+  options.env.try_emplace("DEV", std::nullopt);
+  options.env.try_emplace("DBG", std::nullopt);
+  return run_process(program, options);
+}
+
 // A fresh, empty directory that is removed with everything in it at the end.
 class TempDir {
  public:
