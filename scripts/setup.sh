@@ -29,6 +29,7 @@ test_packages=(
   nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)
   libxml2-utils                  # xmllint: checks our MusicXML against its schema
   lilypond                       # musicxml2ly and lilypond: our MusicXML as engraved scores
+  musescore3 xvfb xauth          # MuseScore plays our MusicXML back, headless (xvfb-run)
 )
 
 case "$target" in

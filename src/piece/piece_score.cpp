@@ -4,30 +4,73 @@
 #include <vector>
 
 #include "compile/compile.hpp"
+#include "formats/midi/midi_writer.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
+#include "formats/musicxml/score_survey.hpp"
 
 namespace nuvor {
 
+namespace {
+
+musicxml::PartInstrument instrument_of(const PiecePart& part) {
+  musicxml::PartInstrument instrument;
+  instrument.name = part.name;
+  instrument.program = part.program;
+  instrument.channel = part.channel;
+  instrument.volume = part.volume;
+  instrument.pan = part.pan;
+  instrument.drums = part.drums;
+  return instrument;
+}
+
+}  // namespace
+
 std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink& out,
                               TextWriter& warnings, std::int16_t whole_ticks) {
-  std::vector<std::string> names;
-  for (const PiecePart& part : piece.parts) names.push_back(part.name);
-  if (!write_score_start(out, piece.name, names)) return "can't write";
   NullSink quiet_sink;
   auto quiet = std::make_unique<TextWriter>(quiet_sink);
   CompileSettings compile_settings;
   compile_settings.whole_ticks = whole_ticks;
+  const MidiTiming timing = midi_timing(whole_ticks);
+
+  // A first pass over every part: its range, drums and tuplets, which the
+  // part list and the first bar need.
+  std::vector<musicxml::PartInstrument> instruments;
+  std::vector<MusicXmlSettings> parts;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
     ByteSource* source = sources.open(part);
     if (source == nullptr) return "can't read " + part.source;
+    auto survey = std::make_unique<musicxml::ScoreSurvey>(timing.ticks_per_quarter, timing.scale,
+                                                          part.transpose);
+    compile(*source, *survey, *quiet, compile_settings);
+    if (!sources.close()) return "can't read " + part.source;
     MusicXmlSettings settings;
     settings.whole_ticks = whole_ticks;
     settings.part_number = static_cast<int>(i) + 1;
     settings.whole_document = false;
     settings.transpose = part.transpose;
     settings.warning_label = "part " + std::to_string(i + 1) + ", " + part.name + ": ";
-    auto score = std::make_unique<MusicXmlWriter>(out, warnings, settings);
+    settings.instrument = instrument_of(part);
+    if (part.drums) settings.instrument.drums_played = survey->notes_played();
+    if (survey->has_notes()) {
+      settings.lowest = survey->lowest();
+      settings.highest = survey->highest();
+    }
+    settings.tuplet_factor = survey->tuplet_factor();
+    // The MIDI file takes its tempos from the first part: so does the score,
+    // whose marks stand once above the system.
+    settings.tempo_marks = i == 0;
+    instruments.push_back(settings.instrument);
+    parts.push_back(std::move(settings));
+  }
+
+  if (!write_score_start(out, piece.name, instruments)) return "can't write";
+  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+    const PiecePart& part = piece.parts[i];
+    ByteSource* source = sources.open(part);
+    if (source == nullptr) return "can't read " + part.source;
+    auto score = std::make_unique<MusicXmlWriter>(out, warnings, parts[i]);
     compile(*source, *score, *quiet, compile_settings);
     const bool written = score->finish();
     if (!sources.close()) return "can't read " + part.source;

@@ -1,8 +1,12 @@
 // A piece of several parts as one MusicXML score: one part of the score for
 // each part of the piece file, in its order, named as its track is. Each
 // part is compiled as it is written, so memory stays the same whatever the
-// length of the parts. A part's transposition moves its written notes (the
-// score shows what sounds).
+// length of the parts (a first pass over each part measures its range,
+// drums and tuplets). A part's transposition moves its written notes (the
+// score shows what sounds). Each part names its instrument: its General
+// MIDI program, channel, volume and pan; a drum part is a percussion staff.
+// Only the first part carries the tempo marks, as the MIDI file's tempos
+// come from it.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "formats/json/json_events_writer.hpp"
 #include "formats/midi/midi_writer.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
+#include "formats/musicxml/score_survey.hpp"
 #include "formats/page/page_writer.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
 #include "formats/sound/midi_file_player.hpp"
@@ -92,6 +93,13 @@ std::string title_of(const PieceSource& source) {
   return name.substr(name.rfind('/') + 1);
 }
 
+std::string score_title_of(const PieceSource& source) {
+  std::string name = title_of(source);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
 // The page's roll is laid out from the piece's range and length, so the
 // events and their places wait in a spool while the compile measures them;
 // the text is the copy of the source kept as the compile read it.
@@ -145,12 +153,21 @@ class EventsFileWriter final : public FormatWriter {
   JsonEventsWriter events_;
 };
 
-// The clef follows the piece's range, so the events wait in a spool while
-// the compile measures it, and are written from it at the end.
+// The clef follows the piece's range, the divisions its tuplets and the
+// title its first words, so the events wait in a spool while the compile
+// surveys them, and are written from it at the end. Without a title of its
+// own the score is titled with the source's file name, without folders and
+// extension.
 class MusicXmlFileWriter final : public FormatWriter {
  public:
-  MusicXmlFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings)
-      : file_(file), whole_ticks_(whole_ticks), warnings_(warnings) {}
+  MusicXmlFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings,
+                     std::string file_title)
+      : file_(file),
+        whole_ticks_(whole_ticks),
+        warnings_(warnings),
+        file_title_(std::move(file_title)),
+        timing_(midi_timing(whole_ticks)),
+        survey_(timing_.ticks_per_quarter, timing_.scale) {}
   EventSink& events() override { return both_; }
   std::string finish() override {
     MusicXmlWriter score(file_, warnings_, settings());
@@ -164,19 +181,24 @@ class MusicXmlFileWriter final : public FormatWriter {
   MusicXmlSettings settings() const {
     MusicXmlSettings settings;
     settings.whole_ticks = whole_ticks_;
-    if (extent_.has_notes()) {
-      settings.lowest = extent_.lowest();
-      settings.highest = extent_.highest();
+    if (survey_.has_notes()) {
+      settings.lowest = survey_.lowest();
+      settings.highest = survey_.highest();
     }
+    settings.tuplet_factor = survey_.tuplet_factor();
+    settings.instrument.name = "Piano";
+    settings.title = survey_.title().empty() ? file_title_ : survey_.title();
     return settings;
   }
 
   ByteSink& file_;
   std::int16_t whole_ticks_;
   TextWriter& warnings_;
-  PieceExtent extent_;
+  std::string file_title_;
+  MidiTiming timing_;
+  musicxml::ScoreSurvey survey_;
   EventSpool spool_;
-  FanoutSink both_{&extent_, &spool_};
+  FanoutSink both_{&survey_, &spool_};
 };
 
 // libsndfile's reason, as a clause: "this file format does not support pipe
@@ -244,7 +266,8 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile
     case OutputFormat::kEvents:
       return std::make_unique<EventsFileWriter>(file, whole_ticks, *source.places);
     case OutputFormat::kMusicXml:
-      return std::make_unique<MusicXmlFileWriter>(file, whole_ticks, warnings);
+      return std::make_unique<MusicXmlFileWriter>(file, whole_ticks, warnings,
+                                                  score_title_of(source));
     case OutputFormat::kWav:
     case OutputFormat::kFlac:
     case OutputFormat::kOgg:

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "formats/midi/midi_writer.hpp"
+#include "formats/musicxml/clef.hpp"
+#include "formats/musicxml/score_survey.hpp"
 
 namespace nuvor {
 
@@ -27,21 +29,32 @@ constexpr std::string_view kPartListEnd = "  </part-list>\n";
 constexpr std::string_view kPartEnd = "  </part>\n";
 constexpr std::string_view kDocumentEnd = "</score-partwise>\n";
 
-void write_part_name(musicxml::XmlOutput& xml, int number, std::string_view name) {
-  xml.write("    <score-part id=\"P");
-  xml.write_int(number);
-  xml.write("\">\n      <part-name>");
-  xml.write_text(name, false);
-  xml.write("</part-name>\n    </score-part>\n");
+void write_title(musicxml::XmlOutput& xml, std::string_view title) {
+  if (title.empty()) return;
+  xml.write("  <work>\n    <work-title>");
+  xml.write_text(title, false);
+  xml.write("</work-title>\n  </work>\n");
 }
 
-// Middle C: a part whose range centres on it or above reads in the treble clef.
-constexpr int kMiddleC = 60;
+// The slowest tempo a MIDI file holds: the score leaves out what it does.
+constexpr std::int16_t kSlowestTempo = 4;
 // MusicXML's forte, the velocity its `dynamics` percentages count from.
 constexpr int kForteVelocity = 90;
-// The octaves a pitch can be written in: note numbers 12 to 131.
+// The lowest note a pitch can be written as: octave 0.
 constexpr int kLowestNote = (musicxml::kLowestOctave + 1) * 12;
-constexpr int kHighestNote = (musicxml::kHighestOctave + 2) * 12 - 1;
+
+struct DynamicsStep {
+  int below;  // the first velocity of the next step
+  std::string_view mark;
+};
+// Halfway between the marks' velocities: pp 33, p 49, mp 64, mf 80, f 96, ff 112.
+constexpr std::array<DynamicsStep, 6> kDynamics = {
+    {{41, "pp"}, {57, "p"}, {72, "mp"}, {88, "mf"}, {104, "f"}, {128, "ff"}}};
+
+// A slur start and what replaces it when no note follows: the same width.
+constexpr std::string_view kSlurStart = "          <slur type=\"start\" number=\"1\"/>\n";
+constexpr std::string_view kSlurBlank = "                                         \n";
+static_assert(kSlurStart.size() == kSlurBlank.size());
 
 constexpr bool is_power_of_two(int n) {
   return n > 0 && (n & (n - 1)) == 0;
@@ -49,18 +62,27 @@ constexpr bool is_power_of_two(int n) {
 
 }  // namespace
 
+std::string_view dynamics_mark(int velocity) {
+  for (const DynamicsStep& step : kDynamics) {
+    if (velocity < step.below) return step.mark;
+  }
+  return kDynamics.back().mark;
+}
+
 MusicXmlWriter::MusicXmlWriter(ByteSink& out, TextWriter& warnings,
                                const MusicXmlSettings& settings)
     : xml_(out), warnings_(warnings), settings_(settings) {
   const MidiTiming timing = midi_timing(settings.whole_ticks);
-  scale_ = timing.scale;
-  whole_ = 4 * static_cast<std::int64_t>(timing.ticks_per_quarter);
+  const std::int64_t factor = std::max<std::int64_t>(1, settings.tuplet_factor);
+  scale_ = timing.scale * factor;
+  whole_ = 4 * static_cast<std::int64_t>(timing.ticks_per_quarter) * factor;
   bar_length_ = whole_;
   accidentals_.reset(0);
   if (settings.whole_document) {
     xml_.write(kDocumentStart);
+    write_title(xml_, settings.title);
     xml_.write(kIdentification);
-    write_part_name(xml_, settings.part_number, "Music");
+    write_score_part(xml_, settings.part_number, settings.instrument);
     xml_.write(kPartListEnd);
   }
   xml_.write("  <part id=\"P");
@@ -69,17 +91,13 @@ MusicXmlWriter::MusicXmlWriter(ByteSink& out, TextWriter& warnings,
 }
 
 bool write_score_start(ByteSink& out, std::string_view title,
-                       const std::vector<std::string>& part_names) {
+                       const std::vector<musicxml::PartInstrument>& parts) {
   auto xml = std::make_unique<musicxml::XmlOutput>(out);
   xml->write(kDocumentStart);
-  if (!title.empty()) {
-    xml->write("  <work>\n    <work-title>");
-    xml->write_text(title, false);
-    xml->write("</work-title>\n  </work>\n");
-  }
+  write_title(*xml, title);
   xml->write(kIdentification);
-  for (std::size_t i = 0; i < part_names.size(); ++i) {
-    write_part_name(*xml, static_cast<int>(i) + 1, part_names[i]);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    write_score_part(*xml, static_cast<int>(i) + 1, parts[i]);
   }
   xml->write(kPartListEnd);
   return xml->flush();
@@ -92,7 +110,10 @@ bool write_score_end(ByteSink& out) {
 void MusicXmlWriter::note(std::int16_t note, std::int16_t step, std::int16_t gate,
                           std::int16_t velocity, bool sharp_names) {
   const int sounding = note + settings_.transpose;
-  if (sounding < kLowestNote || sounding > kHighestNote) {
+  if (!musicxml::sounds(sounding, gate, velocity)) {
+    // As in the MIDI file, which leaves it out too.
+    if (sounding < 0 || sounding > 127) warn_silent_note(sounding);
+  } else if (sounding < kLowestNote && !settings_.instrument.drums) {
     warn_note(sounding);
   } else if (chord_size_ < kMaxChord) {
     chord_[static_cast<std::size_t>(chord_size_++)] = {static_cast<std::int16_t>(sounding), gate,
@@ -117,6 +138,11 @@ void MusicXmlWriter::pause(std::int16_t step, std::int16_t) {
 void MusicXmlWriter::bar(std::int16_t number, std::int16_t) {
   listing_bar_ = number;
   bar_line_due_ = true;
+  // The first bar line tells where the piece (or the section) starts.
+  if (!first_bar_line_seen_) {
+    first_bar_line_seen_ = true;
+    if (first_bar_ && number > 2) bar_number_ = number - 1;
+  }
 }
 
 void MusicXmlWriter::key_signature(std::int16_t count, bool sharps) {
@@ -152,14 +178,21 @@ void MusicXmlWriter::time_signature(std::int16_t numerator, std::int16_t denomin
 }
 
 void MusicXmlWriter::tempo(std::int16_t tempo) {
-  if (tempo <= 0) {
+  if (!settings_.tempo_marks) return;
+  if (tempo < kSlowestTempo) {
     warn_start();
     warnings_.write("TEMPO ");
     warnings_.write_int(tempo);
-    warnings_.write(" left out: a tempo must be above 0\n");
+    warnings_.write(" left out: the slowest tempo is 4 quarter notes a minute\n");
     return;
   }
-  start_content();
+  pending_tempo_ = tempo;
+}
+
+void MusicXmlWriter::write_pending_tempo() {
+  if (pending_tempo_ == 0) return;
+  const std::int16_t tempo = pending_tempo_;
+  pending_tempo_ = 0;
   xml_.write(
       "      <direction placement=\"above\">\n"
       "        <direction-type>\n"
@@ -181,6 +214,7 @@ void MusicXmlWriter::tuplet_begin(std::int16_t count, std::int16_t span) {
   tuplet_shown_ = false;
   tuplet_count_ = count;
   tuplet_index_ = 0;
+  tuplet_left_ = span * scale_;
   // Fewer ticks than tones gives tones of no length; tones still waiting
   // for a chord would join the first one.
   if (count < 2 || span < count || chord_size_ > 0) return;
@@ -188,6 +222,9 @@ void MusicXmlWriter::tuplet_begin(std::int16_t count, std::int16_t span) {
   const bool new_bar = !bar_open_ || bar_line_due_ || (bar_length_ > 0 && position_ >= bar_length_);
   const std::int64_t start = new_bar ? 0 : position_;
   if (bar_length_ > 0 && start + duration > bar_length_) return;
+  // Without a whole number of divisions for each tone's share the tones
+  // could not last what their value says.
+  if (duration % count != 0) return;
   const NoteValue value = musicxml::tuplet_value(whole_, count, duration);
   if (value.actual == value.normal) return;
   tuplet_value_ = value;
@@ -220,8 +257,11 @@ bool MusicXmlWriter::finish() {
     warnings_.write("the tones at the end of the piece last no time, left out\n");
     chord_size_ = 0;
   }
+  end_slur_before_rest();
   // A piece without a note still has its one (empty) bar.
   if (first_bar_ && !bar_open_) start_content();
+  // A tempo after the last note changes nothing that sounds.
+  pending_tempo_ = 0;
   if (bar_open_) close_bar(false);
   xml_.write(kPartEnd);
   if (settings_.whole_document) xml_.write(kDocumentEnd);
@@ -250,15 +290,30 @@ void MusicXmlWriter::write_first_attributes() {
     lowest = lowest_seen_;
     highest = highest_seen_;
   }
-  const bool treble = lowest > highest || (lowest + highest) / 2 >= kMiddleC;
+  const bool drums = settings_.instrument.drums;
+  const musicxml::Clef clef = musicxml::clef_for_range(lowest, highest, drums);
   xml_.write("      <attributes>\n        <divisions>");
   xml_.write_int(divisions());
-  xml_.write("</divisions>\n        <key><fifths>");
-  xml_.write_int(head_fifths_);
-  xml_.write("</fifths></key>\n");
+  xml_.write("</divisions>\n");
+  // Drums have no key.
+  if (!drums) {
+    xml_.write("        <key><fifths>");
+    xml_.write_int(head_fifths_);
+    xml_.write("</fifths></key>\n");
+  }
   write_time("        ", head_beats_, head_beat_type_);
-  xml_.write(treble ? "        <clef><sign>G</sign><line>2</line></clef>\n"
-                    : "        <clef><sign>F</sign><line>4</line></clef>\n");
+  if (clef.sign == 'P') {
+    xml_.write("        <clef><sign>percussion</sign></clef>\n");
+  } else {
+    xml_.write(clef.sign == 'G' ? "        <clef><sign>G</sign><line>2</line>"
+                                : "        <clef><sign>F</sign><line>4</line>");
+    if (clef.octave_change != 0) {
+      xml_.write("<clef-octave-change>");
+      xml_.write_int(clef.octave_change);
+      xml_.write("</clef-octave-change>");
+    }
+    xml_.write("</clef>\n");
+  }
   xml_.write("      </attributes>\n");
 }
 
@@ -302,6 +357,7 @@ void MusicXmlWriter::write_changed_attributes() {
     accidentals_.reset(fifths_);
     return;
   }
+  if (settings_.instrument.drums) written_fifths_ = fifths_;
   const bool key = fifths_ != written_fifths_;
   const bool time = beats_ != written_beats_ || beat_type_ != written_beat_type_;
   if (!key && !time) return;
@@ -334,8 +390,13 @@ void MusicXmlWriter::close_bar(bool pickup) {
 
 // The chord collected (or a rest) lasts `step` ticks from here.
 void MusicXmlWriter::place(std::int16_t step) {
+  if (chord_size_ == 0) end_slur_before_rest();
+  slur_due_ = false;
+  for (int i = 0; i < chord_size_; ++i) {
+    if (chord_[static_cast<std::size_t>(i)].gate > step) slur_due_ = true;
+  }
   const std::int64_t duration = step * scale_;
-  if (in_tuplet_ && tuplet_shown_) {
+  if (in_tuplet_ && tuplet_shown_ && tuplet_index_ < tuplet_count_) {
     place_tuplet_tone(duration);
     chord_size_ = 0;
     return;
@@ -345,6 +406,7 @@ void MusicXmlWriter::place(std::int16_t step) {
   while (remaining > 0) {
     start_content();
     write_changed_attributes();
+    write_pending_tempo();
     const std::int64_t room = bar_length_ > 0 ? bar_length_ - position_ : remaining;
     std::int64_t left = std::min(remaining, room);
     while (left > 0) {
@@ -355,6 +417,8 @@ void MusicXmlWriter::place(std::int16_t step) {
       piece.tie_stop = tied_before;
       piece.tie_start = remaining > 0;
       piece.last = remaining == 0;
+      piece.slur_stop = !tied_before && slur_open_;
+      piece.slur_start = piece.last && slur_due_;
       write_notes(piece, duration);
       tied_before = true;
       position_ += piece.value.duration;
@@ -366,18 +430,27 @@ void MusicXmlWriter::place(std::int16_t step) {
 void MusicXmlWriter::place_tuplet_tone(std::int64_t duration) {
   start_content();
   write_changed_attributes();
+  write_pending_tempo();
   Piece piece;
   piece.value = tuplet_value_;
-  piece.value.duration = duration;  // the tone's own step, not the even share
+  // The share the value and ratio give; the last tone takes what is left,
+  // which is the same share when every tone has its own.
+  const bool last_tone = tuplet_index_ >= tuplet_count_ - 1;
+  if (last_tone) piece.value.duration = std::max<std::int64_t>(0, tuplet_left_);
+  tuplet_left_ -= piece.value.duration;
+  duration = piece.value.duration;
   piece.last = true;
   piece.tuplet_start = tuplet_index_ == 0;
-  piece.tuplet_stop = tuplet_index_ == tuplet_count_ - 1;
+  piece.tuplet_stop = last_tone;
+  piece.slur_stop = slur_open_;
+  piece.slur_start = slur_due_;
   write_notes(piece, duration);
   position_ += duration;
   ++tuplet_index_;
 }
 
 void MusicXmlWriter::write_notes(const Piece& piece, std::int64_t total) {
+  if (chord_size_ > 0 && !piece.tie_stop) write_dynamics(piece);
   if (chord_size_ == 0) {
     beam_.notes = 0;
     xml_.write("      <note>\n        <rest/>\n        <duration>");
@@ -385,11 +458,55 @@ void MusicXmlWriter::write_notes(const Piece& piece, std::int64_t total) {
     xml_.write("</duration>\n        <voice>1</voice>\n");
     Piece rest = piece;
     rest.tie_start = rest.tie_stop = false;  // rests are not tied
+    rest.slur_start = false;
     write_value(rest);
+    if (rest.slur_stop) slur_open_ = false;
     return;
   }
   for (int i = 0; i < chord_size_; ++i) {
     write_note(chord_[static_cast<std::size_t>(i)], piece, i > 0, total);
+  }
+  if (piece.slur_stop) slur_open_ = false;
+  if (piece.slur_start) slur_open_ = true;
+}
+
+// A mark where the loudest tone's velocity reaches another step of the
+// table; the note keeps its exact velocity for playback.
+void MusicXmlWriter::write_dynamics(const Piece&) {
+  int loudest = 0;
+  for (int i = 0; i < chord_size_; ++i) {
+    loudest = std::max<int>(loudest, chord_[static_cast<std::size_t>(i)].velocity);
+  }
+  const std::string_view mark = dynamics_mark(loudest);
+  if (mark == dynamics_written_) return;
+  dynamics_written_ = mark;
+  xml_.write(
+      "      <direction placement=\"below\">\n"
+      "        <direction-type>\n"
+      "          <dynamics><");
+  xml_.write(mark);
+  xml_.write(
+      "/></dynamics>\n"
+      "        </direction-type>\n"
+      "      </direction>\n");
+}
+
+// The slur start goes where it can still be blanked out while its bar is
+// held, in case a rest comes next.
+void MusicXmlWriter::write_slur_start() {
+  slur_holds_ = xml_.holds();
+  slur_place_ = xml_.held_place();
+  xml_.write(kSlurStart);
+}
+
+// A slur whose note is followed by a rest (or by nothing) ends nowhere: its
+// start is taken back. Only a bar already let go (one too large to hold)
+// keeps it, and the slur then ends at the rest.
+void MusicXmlWriter::end_slur_before_rest() {
+  if (!slur_open_) return;
+  if (slur_place_ != musicxml::XmlOutput::kNoPlace && xml_.holds() == slur_holds_) {
+    xml_.patch(slur_place_, kSlurBlank);
+    slur_open_ = false;
   }
 }
 
@@ -405,6 +522,43 @@ void MusicXmlWriter::write_note(const Tone& tone, const Piece& piece, bool chord
     xml_.write_int(release);
   }
   xml_.write(chord ? "\">\n        <chord/>\n" : "\">\n");
+  write_pitch(tone, pitch);
+  xml_.write("        <duration>");
+  xml_.write_int(piece.value.duration);
+  xml_.write("</duration>\n");
+  if (piece.tie_stop) xml_.write("        <tie type=\"stop\"/>\n");
+  if (piece.tie_start) xml_.write("        <tie type=\"start\"/>\n");
+  const bool drums = settings_.instrument.drums;
+  if (drums) {
+    xml_.write("        <instrument id=\"P");
+    xml_.write_int(settings_.part_number);
+    xml_.write("-I");
+    xml_.write_int(tone.note + 1);
+    xml_.write("\"/>\n");
+  }
+  xml_.write("        <voice>1</voice>\n");
+  // A note tied over from before shows no accidental, nor does a drum.
+  const int accidental = piece.tie_stop || drums ? musicxml::BarAccidentals::kNoAccidental
+                                                 : accidentals_.accidental_for(pitch);
+  // The chord's beam and slur go with its first tone.
+  const bool beamed = !chord && beamable(piece);
+  if (!chord && !beamed) beam_.notes = 0;
+  Piece marked = piece;
+  if (chord) marked.slur_start = marked.slur_stop = false;
+  const std::string_view notehead = drums ? musicxml::drum_place(tone.note).notehead : "normal";
+  write_value(marked, accidental, beamed, notehead);
+}
+
+void MusicXmlWriter::write_pitch(const Tone& tone, const musicxml::SpelledPitch& pitch) {
+  if (settings_.instrument.drums) {
+    const musicxml::DrumPlace place = musicxml::drum_place(tone.note);
+    xml_.write("        <unpitched><display-step>");
+    xml_.write(std::string_view(&place.step, 1));
+    xml_.write("</display-step><display-octave>");
+    xml_.write_int(place.octave);
+    xml_.write("</display-octave></unpitched>\n");
+    return;
+  }
   xml_.write("        <pitch><step>");
   xml_.write(std::string_view(&pitch.step, 1));
   xml_.write("</step>");
@@ -415,19 +569,7 @@ void MusicXmlWriter::write_note(const Tone& tone, const Piece& piece, bool chord
   }
   xml_.write("<octave>");
   xml_.write_int(pitch.octave);
-  xml_.write("</octave></pitch>\n        <duration>");
-  xml_.write_int(piece.value.duration);
-  xml_.write("</duration>\n");
-  if (piece.tie_stop) xml_.write("        <tie type=\"stop\"/>\n");
-  if (piece.tie_start) xml_.write("        <tie type=\"start\"/>\n");
-  xml_.write("        <voice>1</voice>\n");
-  // A note tied over from before shows no accidental.
-  const int accidental =
-      piece.tie_stop ? musicxml::BarAccidentals::kNoAccidental : accidentals_.accidental_for(pitch);
-  // The chord's beam goes with its first tone.
-  const bool beamed = !chord && beamable(piece);
-  if (!chord && !beamed) beam_.notes = 0;
-  write_value(piece, accidental, beamed);
+  xml_.write("</octave></pitch>\n");
 }
 
 bool MusicXmlWriter::beamable(const Piece& piece) const {
@@ -475,7 +617,8 @@ void MusicXmlWriter::join_beam() {
 
 // Type, dots, accidental, time modification and notations, then the end of
 // the note.
-void MusicXmlWriter::write_value(const Piece& piece, int accidental, bool beamed) {
+void MusicXmlWriter::write_value(const Piece& piece, int accidental, bool beamed,
+                                 std::string_view notehead) {
   const NoteValue& value = piece.value;
   xml_.write("        <type>");
   xml_.write(musicxml::type_name(value.type));
@@ -491,11 +634,19 @@ void MusicXmlWriter::write_value(const Piece& piece, int accidental, bool beamed
     xml_.write_int(value.normal);
     xml_.write("</normal-notes></time-modification>\n");
   }
+  if (notehead != "normal") {
+    xml_.write("        <notehead>");
+    xml_.write(notehead);
+    xml_.write("</notehead>\n");
+  }
   if (beamed) join_beam();
-  if (piece.tie_stop || piece.tie_start || piece.tuplet_start || piece.tuplet_stop) {
+  if (piece.tie_stop || piece.tie_start || piece.tuplet_start || piece.tuplet_stop ||
+      piece.slur_start || piece.slur_stop) {
     xml_.write("        <notations>\n");
     if (piece.tie_stop) xml_.write("          <tied type=\"stop\"/>\n");
     if (piece.tie_start) xml_.write("          <tied type=\"start\"/>\n");
+    if (piece.slur_stop) xml_.write("          <slur type=\"stop\" number=\"1\"/>\n");
+    if (piece.slur_start) write_slur_start();
     if (piece.tuplet_start) xml_.write("          <tuplet type=\"start\" bracket=\"yes\"/>\n");
     if (piece.tuplet_stop) xml_.write("          <tuplet type=\"stop\"/>\n");
     xml_.write("        </notations>\n");
@@ -517,6 +668,7 @@ void MusicXmlWriter::flush_text(bool more_follows) {
   std::size_t kept = 0;
   if (begin < end) {
     start_content();
+    write_pending_tempo();
     xml_.write(
         "      <direction placement=\"above\">\n"
         "        <direction-type>\n"
@@ -537,6 +689,19 @@ void MusicXmlWriter::warn_start() {
   warnings_.write(settings_.warning_label);
 }
 
+void MusicXmlWriter::warn_silent_note(int note) {
+  const auto index = static_cast<std::uint16_t>(note);
+  if (warned_notes_.test(index)) return;
+  warned_notes_.set(index);
+  warn_start();
+  warnings_.write("note ");
+  warnings_.write_int(note);
+  warnings_.write(" in bar ");
+  warnings_.write_int(listing_bar_);
+  warnings_.write(note < 0 ? " is below 0" : " is above 127");
+  warnings_.write(", left out (and every later one of that number)\n");
+}
+
 void MusicXmlWriter::warn_note(int note) {
   if (warned_range_) return;
   warned_range_ = true;
@@ -545,7 +710,7 @@ void MusicXmlWriter::warn_note(int note) {
   warnings_.write_int(note);
   warnings_.write(" in bar ");
   warnings_.write_int(listing_bar_);
-  warnings_.write(" lies outside the octaves a score shows (notes 12 to 131), left out");
+  warnings_.write(" lies below the octaves a score shows (notes 12 and up), left out");
   warnings_.write(" (and every other such note)\n");
 }
 

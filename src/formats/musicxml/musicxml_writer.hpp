@@ -2,12 +2,13 @@
 // one voice, written as the compile's events arrive. (A piece of several
 // parts writes one such part per part, src/piece/piece_score.hpp.)
 //
-// Time. Durations are counted in divisions of the quarter note, the MIDI
+// Time. Durations are counted in divisions of the quarter note: the MIDI
 // file's ticks per quarter (listing ticks, scaled where a quarter is not a
-// whole number of them), so every step is a whole number of divisions and
-// every note lasts exactly its step. The tones of a chord (steps of 0, then
-// the step of the last) become one chord of that step. A length no single
-// note value shows is written as tied values (note_values.hpp).
+// whole number of them) times the survey's tuplet factor (score_survey.hpp),
+// so every step is a whole number of divisions, every note lasts exactly its
+// step and every tuplet tone exactly its share of the tuplet. The tones of a chord (steps of 0,
+// then the step of the last) become one chord of that step. A length no single note value shows is
+// written as tied values (note_values.hpp).
 //
 // Bars. Every bar line of the piece ends a bar. A bar that runs past the
 // length of the time signature (4/4 until the piece gives one) is cut into
@@ -18,24 +19,35 @@
 //
 // Tuplets. The tones of a tuplet event show the tuplet's value with a time
 // modification and a bracket (three in the time of two, five or seven in
-// the time of four, ...); each still lasts its own step, so the remainder
-// of an uneven division stays with the last tone as in the listing. A
-// tuplet that would cross a bar, or that has fewer ticks than tones, is
-// written as plain notes instead.
+// the time of four, ...) and last what that value and ratio give: an even
+// share of the tuplet, which the divisions hold exactly. (The listing gives
+// the remainder of an uneven division to the last tone; the MIDI file's
+// tones start within a tick of the score's.) A tuplet that would cross a
+// bar, whose share the divisions do not hold, or that has fewer ticks than
+// tones, is written as plain notes instead.
 //
 // Pitch, as the listing spells it (spelling.hpp), with the accidentals the
-// key in force asks for. Velocity becomes each note's `dynamics` (percent of
-// 90, MusicXML's forte). The gate becomes the note's `release`: the
-// divisions by which the sound ends before (negative) or after the written
-// end of the note, on the last note of a tie; 0 is not written. The clef is
-// treble when the middle of the part's range is middle C or above, else bass.
+// key in force asks for; a drum part's notes are unpitched, each on its
+// drum's line (instruments.hpp). Only the notes the MIDI file sounds are
+// written (gate and velocity above 0, note numbers 0 to 127): the others
+// leave a rest where nothing else sounds. Velocity becomes each note's
+// `dynamics` (percent of 90, MusicXML's forte), and a dynamics mark where
+// its step in dynamics_mark() changes. The gate becomes the note's
+// `release`: the divisions by which the sound ends before (negative) or
+// after the written end of the note, on the last note of a tie; 0 is not
+// written. A note whose gate runs past its step (`^`) is slurred to the
+// next note. The clef follows the part's range (clef.hpp).
 //
 // Beams join the eighths and shorter notes that follow each other within a
 // beat (a quarter note; a dotted quarter in 6/8, 9/8, 12/8); a rest or a
 // longer note ends a group. A bar written as it comes (see Memory) has none.
 //
 // Key and time signatures go in as attributes before the next note, tempo
-// as a metronome mark with a sound tempo, quoted text as words.
+// as a metronome mark with a sound tempo before the next note (so that a
+// tempo at the end of a bar opens the next one), quoted text as words.
+//
+// Bar numbers are the piece's own: a section that starts at bar 18 numbers
+// its first bar 18.
 //
 // Memory: the writer holds back one bar at a time (xml_output.hpp) and the
 // tones of one chord (up to kMaxChord; further ones are left out with a
@@ -43,6 +55,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +63,7 @@
 #include <vector>
 
 #include "core/event_sink.hpp"
+#include "formats/musicxml/instruments.hpp"
 #include "formats/musicxml/note_values.hpp"
 #include "formats/musicxml/spelling.hpp"
 #include "formats/musicxml/xml_output.hpp"
@@ -80,13 +94,28 @@ struct MusicXmlSettings {
   int transpose = 0;
   // Put before every warning: which part it is about, in a piece.
   std::string warning_label;
+  // The part's instrument; the name is also the part's name. A single
+  // source plays the piano on channel 1.
+  musicxml::PartInstrument instrument;
+  // The title of a score of one part ("" for none).
+  std::string title;
+  // Divisions of the quarter note per MIDI tick (ScoreSurvey::tuplet_factor).
+  std::int64_t tuplet_factor = 1;
+  // Whether this part carries the tempo marks: the first part of a score
+  // does, once for every staff.
+  bool tempo_marks = true;
 };
 
 // The document of a score of several parts up to its first part: the
 // piece's title and the part list (part i is "P<i+1>"); and its end, after
 // the last part. Both return false when a write failed.
 bool write_score_start(ByteSink& out, std::string_view title,
-                       const std::vector<std::string>& part_names);
+                       const std::vector<musicxml::PartInstrument>& parts);
+
+// The dynamics mark ("pp" to "ff") that stands for a velocity of 1 to 127:
+// the velocity nearest to each mark's (pp 33, p 49, mp 64, mf 80, f 96,
+// ff 112; ties go to the louder).
+std::string_view dynamics_mark(int velocity);
 bool write_score_end(ByteSink& out);
 
 class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
@@ -135,6 +164,8 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
     bool last = false;  // the end of the sound: `release` goes here
     bool tuplet_start = false;
     bool tuplet_stop = false;
+    bool slur_start = false;  // the sound runs into the next note
+    bool slur_stop = false;
   };
 
   void write_bar_head() override;
@@ -148,13 +179,19 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   void write_notes(const Piece& piece, std::int64_t total);
   void write_note(const Tone& tone, const Piece& piece, bool chord, std::int64_t total);
   void write_value(const Piece& piece, int accidental = musicxml::BarAccidentals::kNoAccidental,
-                   bool beamed = false);
+                   bool beamed = false, std::string_view notehead = "normal");
   bool beamable(const Piece& piece) const;
   void join_beam();
   void write_time(std::string_view beats, std::int16_t numerator, std::int16_t denominator);
   void flush_text(bool more_follows);
   void warn_note(int note);
+  void warn_silent_note(int note);
   void warn_start();
+  void write_pending_tempo();
+  void write_dynamics(const Piece& piece);
+  void write_slur_start();
+  void end_slur_before_rest();
+  void write_pitch(const Tone& tone, const musicxml::SpelledPitch& pitch);
 
   musicxml::XmlOutput xml_;
   TextWriter& warnings_;
@@ -209,6 +246,7 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   musicxml::NoteValue tuplet_value_;
   std::int16_t tuplet_count_ = 0;
   std::int16_t tuplet_index_ = 0;
+  std::int64_t tuplet_left_ = 0;  // divisions of the tuplet not yet placed
 
   // Quoted text collected until its end.
   static constexpr std::size_t kTextChunk = 1024;
@@ -217,6 +255,18 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
 
   std::int16_t listing_bar_ = 1;  // for warnings
   bool warned_range_ = false;
+  std::bitset<65536> warned_notes_;  // silent notes, by their number as unsigned
+
+  std::int16_t pending_tempo_ = 0;  // a tempo waiting for the next note; 0: none
+  std::string_view dynamics_written_;
+  // The slur of a note that runs into the next: whether one is open, and
+  // where its start was written while the bar is held, to be blanked out
+  // when a rest follows.
+  bool slur_open_ = false;
+  bool slur_due_ = false;  // the chord being placed starts one
+  std::uint64_t slur_holds_ = 0;
+  std::size_t slur_place_ = musicxml::XmlOutput::kNoPlace;
+  bool first_bar_line_seen_ = false;
 };
 
 }  // namespace nuvor
