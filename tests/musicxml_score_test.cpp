@@ -114,15 +114,19 @@ TEST(MusicXmlScore, ALengthNoValueShowsIsTiedValues) {
             (std::vector<std::string>{"1:1", "1:1", "1:1", "1:1", "1:1", "1:1", "1:1", "3:2"}));
 }
 
-TEST(MusicXmlScore, TupletTonesCarryTheirBracketAndOwnSteps) {
+TEST(MusicXmlScore, TupletTonesLastTheirNotatedShare) {
   const ReadBack back = score_of(":4/4: {CDEFG}4 {CDE}4 R2 |");
   EXPECT_EQ(column(back, kTuplet),
             (std::vector<std::string>{"start", "-", "-", "-", "stop", "start", "-", "stop", "-"}));
   EXPECT_EQ(column(back, kRatio), (std::vector<std::string>{"5:4", "5:4", "5:4", "5:4", "5:4",
                                                             "3:2", "3:2", "3:2", "1:1"}));
-  // The remainder of 48 / 5 stays with the last tone, as in the listing.
+  // Five tones in a quarter of 48 ticks need a fifth of a tick: 240
+  // divisions a quarter, so each quintuplet sixteenth lasts 48, each triplet
+  // eighth 80, and the bar still adds up to a whole note of 960.
+  EXPECT_EQ(back.divisions, 240);
   EXPECT_EQ(column(back, kDuration),
-            (std::vector<std::string>{"9", "9", "9", "9", "12", "16", "16", "16", "96"}));
+            (std::vector<std::string>{"48", "48", "48", "48", "48", "80", "80", "80", "480"}));
+  EXPECT_EQ(back.measures, (std::vector<std::string>{"1 no 960"}));
 }
 
 TEST(MusicXmlScore, ATupletAcrossABarLineIsWrittenAsPlainNotes) {
@@ -209,11 +213,16 @@ TEST(MusicXmlScore, VelocityAndGateArePlayback) {
 }
 
 TEST(MusicXmlScore, WhatAScoreCannotShowIsReported) {
-  // Octave 10 lies above the ten octaves a pitch can be written in.
-  const auto written = musicxml_of(":5/3: O10 C D");
+  // Octave 10 lies above the notes a MIDI file plays: left out of both,
+  // with the MIDI file's warning, once for each number.
+  const auto written = musicxml_of(":5/3: O10 C D C");
   EXPECT_NE(written.warnings.find("TIME 5/3 left out"), std::string::npos) << written.warnings;
-  EXPECT_NE(written.warnings.find("note 132 in bar 1"), std::string::npos) << written.warnings;
-  EXPECT_EQ(written.warnings.find("note 134"), std::string::npos);  // reported once
+  const std::string c =
+      "MusicXML: note 132 in bar 1 is above 127, left out (and every later "
+      "one of that number)";
+  EXPECT_NE(written.warnings.find(c), std::string::npos) << written.warnings;
+  EXPECT_EQ(written.warnings.find(c), written.warnings.rfind(c));
+  EXPECT_NE(written.warnings.find("note 134 in bar 1 is above 127"), std::string::npos);
 }
 
 // A bar of several hundred chord tones outgrows the bar the writer holds

@@ -3,6 +3,8 @@
 // read_musicxml.py) and LilyPond engraving the examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -188,14 +190,41 @@ TEST_P(Pieces, ValidateAgainstTheSchema) {
   EXPECT_EQ(schema_problems(write_score()), "");
 }
 
+// The divisions are the MIDI file's ticks per quarter times a factor that
+// gives every tuplet tone a whole number of them. Tones outside tuplets are
+// where the listing puts them, to the division; a tuplet's tones take even
+// shares, which the listing rounds down but for the last tone: they may lie
+// up to a tick of the listing per tone of the tuplet (7 at most here) from
+// the listing's, but never further, and the piece ends exactly where the
+// listing does.
 TEST_P(Pieces, ReadBackToTheListingsNotes) {
   const ReadBack back = read_musicxml(write_score());
   ASSERT_EQ(back.errors, "");
-  EXPECT_EQ(
-      back.divisions,
-      nuvor::midi_timing(static_cast<std::int16_t>(GetParam().whole_ticks)).ticks_per_quarter);
-  EXPECT_EQ(back.sounds,
-            listing_sounds(GetParam().source, static_cast<std::int16_t>(GetParam().whole_ticks)));
+  const auto whole_ticks = static_cast<std::int16_t>(GetParam().whole_ticks);
+  const nuvor::MidiTiming timing = nuvor::midi_timing(whole_ticks);
+  ASSERT_GT(back.divisions, 0);
+  ASSERT_EQ(back.divisions % timing.ticks_per_quarter, 0);
+  const std::int64_t factor = back.divisions / timing.ticks_per_quarter;
+  const bool has_tuplets = std::string_view(GetParam().source).find('{') != std::string::npos;
+  // Every piece here with tuplets has one of five or seven tones.
+  EXPECT_EQ(factor > 1, has_tuplets) << "divisions " << back.divisions;
+  const std::int64_t slack = has_tuplets ? 7 * timing.scale * factor : 0;
+  const auto listing = listing_sounds(GetParam().source, whole_ticks);
+  ASSERT_EQ(back.sounds.size(), listing.size());
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const auto& ours = back.sounds[i];
+    const auto& theirs = listing[i];
+    EXPECT_EQ(ours.pitch, theirs.pitch) << i;
+    EXPECT_EQ(ours.velocity, theirs.velocity) << i;
+    EXPECT_LE(std::abs(ours.onset - theirs.onset * factor), slack) << i;
+    EXPECT_LE(std::abs(ours.duration - theirs.duration * factor), slack) << i;
+  }
+  const auto end = [](const auto& sounds) {
+    std::int64_t last = 0;
+    for (const auto& s : sounds) last = std::max(last, s.onset + s.duration);
+    return last;
+  };
+  EXPECT_EQ(end(back.sounds), end(listing) * factor);
 }
 
 INSTANTIATE_TEST_SUITE_P(MusicXml, Pieces, ::testing::ValuesIn(kPieces),
