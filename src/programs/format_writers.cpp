@@ -11,6 +11,7 @@
 #include "formats/roll/piano_roll_writer.hpp"
 #include "formats/sound/midi_file_player.hpp"
 #include "programs/roll_picture_files.hpp"
+#include "programs/score_pdf.hpp"
 
 namespace nuvor {
 
@@ -169,8 +170,9 @@ class MusicXmlFileWriter final : public FormatWriter {
         timing_(midi_timing(whole_ticks)),
         survey_(timing_.ticks_per_quarter, timing_.scale) {}
   EventSink& events() override { return both_; }
-  std::string finish() override {
-    MusicXmlWriter score(file_, warnings_, settings());
+  std::string finish() override { return write_to(file_); }
+  std::string write_to(ByteSink& out) {
+    MusicXmlWriter score(out, warnings_, settings());
     const bool replayed = spool_.replay(score);
     const bool written = score.finish();
     if (!replayed) return "can't keep the piece in a temporary file for";
@@ -199,6 +201,22 @@ class MusicXmlFileWriter final : public FormatWriter {
   musicxml::ScoreSurvey survey_;
   EventSpool spool_;
   FanoutSink both_{&survey_, &spool_};
+};
+
+// The score, engraved by LilyPond (score_pdf.hpp).
+class PdfFileWriter final : public FormatWriter {
+ public:
+  PdfFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings,
+                std::string file_title)
+      : file_(file), score_(file_, whole_ticks, warnings, std::move(file_title)) {}
+  EventSink& events() override { return score_.events(); }
+  std::string finish() override {
+    return engrave_score([this](ByteSink& score) { return score_.write_to(score); }, file_);
+  }
+
+ private:
+  ByteSink& file_;
+  MusicXmlFileWriter score_;
 };
 
 // libsndfile's reason, as a clause: "this file format does not support pipe
@@ -268,6 +286,8 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile
     case OutputFormat::kMusicXml:
       return std::make_unique<MusicXmlFileWriter>(file, whole_ticks, warnings,
                                                   score_title_of(source));
+    case OutputFormat::kPdf:
+      return std::make_unique<PdfFileWriter>(file, whole_ticks, warnings, score_title_of(source));
     case OutputFormat::kWav:
     case OutputFormat::kFlac:
     case OutputFormat::kOgg:

@@ -45,6 +45,7 @@
 #include "programs/nvs2mid_options.hpp"
 #include "programs/output_file.hpp"
 #include "programs/roll_picture_files.hpp"
+#include "programs/score_pdf.hpp"
 #include "programs/source_file.hpp"
 #include "programs/source_lines.hpp"
 
@@ -405,9 +406,16 @@ int convert_piece(Run& run, const std::string& name) {
       problem =
           nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details[i]);
     } else if (request.format == nuvor::OutputFormat::kMusicXml ||
+               request.format == nuvor::OutputFormat::kPdf ||
                request.format == nuvor::OutputFormat::kPianoRoll) {
       if (request.format == nuvor::OutputFormat::kMusicXml) {
         problem = nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
+      } else if (request.format == nuvor::OutputFormat::kPdf) {
+        problem = nuvor::engrave_score(
+            [&](nuvor::ByteSink& score) {
+              return nuvor::write_piece_score_file(*piece, score, run.err, run.whole_ticks);
+            },
+            file);
       } else {
         // Its further pictures are outputs of the group too.
         output.pictures = std::make_unique<nuvor::RollPictureFiles>(
@@ -418,7 +426,8 @@ int convert_piece(Run& run, const std::string& name) {
           return kFileError;
         }
       }
-      if (!problem.empty() && problem != "can't write") {
+      if (!problem.empty() && problem != "can't write" &&
+          request.format != nuvor::OutputFormat::kPdf) {
         say(run.err, problem);
         return kFileError;
       }

@@ -7,6 +7,7 @@
 #include "formats/musicxml/musicxml_writer.hpp"
 #include "formats/page/page_writer.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
+#include "programs/score_pdf.hpp"
 
 namespace nuvor {
 
@@ -85,6 +86,7 @@ constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kOgg, "ogg", "Ogg Vorbis sound file", {".ogg", ""}, &looks_like_our_ogg},
     {OutputFormat::kEvents, "json", "event list", {".json", ""}, &looks_like_our_events},
     {OutputFormat::kPage, "html", "page", {".html", ".htm"}, &looks_like_our_page},
+    {OutputFormat::kPdf, "pdf", "printed score", {".pdf", ""}, &looks_like_our_pdf},
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -12,7 +12,7 @@
 
 namespace nuvor {
 
-enum class OutputFormat { kMidi, kPianoRoll, kMusicXml, kWav, kFlac, kOgg, kEvents, kPage };
+enum class OutputFormat { kMidi, kPianoRoll, kMusicXml, kWav, kFlac, kOgg, kEvents, kPage, kPdf };
 
 // The sound files, rendered from the MIDI track by the audio library.
 inline bool is_audio(OutputFormat format) {
