@@ -25,20 +25,32 @@ import sys
 
 MUSESCORE_TIMEOUT = 120
 
-# Generated pieces: (name, DEV or None, source, full length).
+# Generated pieces: (name, DEV or None, source, full length, slack). Onsets
+# and lengths agree within one tick, plus `slack`: the score gives a
+# tuplet's tones even shares while the listing rounds each down and gives
+# the remainder r of `count` tones to the last one, so tone k starts
+# k * r / count ticks later in the score.
 GENERATED = [
+    # 3 in 48, 5 in 96 (r 1: at most 0.8), 6 in 96 and 7 in 168: within a tick.
     ("tuplets", None,
-     "T120 Q8 {C D E}4 {C D E F G}2 {C D E F G A}2 | {C D E F G A B}1 |"
-     " {C D E F G}4 R4 {C D E F G A B}2 | C1 |\n", True),
-    ("uneven_tuplets", None, "T120 Q8 {C D E F G}2 C4 C4 | C1 |\n", True),
+     "T120 Q8 {C D E}4 {C D E F G}2 C4 | {C D E F G A}2 C2 | {C D E F G A B}2.. C8 |\n",
+     True, 0),
+    ("uneven_tuplets", None, "T120 Q8 {C D E F G}2 C4 C4 | C1 |\n", True, 0),
+    # 7 in 96: r 5, the sixth tone 30 / 7 ticks later; the next bar exact.
+    ("uneven_tuplet_of_seven", None, "T120 Q8 {C D E F G A B}2 C2 | C1 |\n", True, 30 / 7),
     ("tempo_in_short_bars", None,
-     "T120 Q8 C4 C4 C4 C4 | C4 C8 T60 | C4 C4 C4 C4 | T90 C2 | T150 C4 D4 E4 F4 |\n", True),
-    ("dev96", "96", "T100 Q8 C4 D8 E8 F2 | {C D E}4 G2. | C1 |\n", True),
-    ("dev97", "97", "T100 Q8 C4 D8 E8 F2 | {C D E}4 G2. | C1 |\n", True),
-    ("dev384", "384", "T100 Q8 C4 D16 E16 F8 G2 | {C D E F G}4 A2. | C1 |\n", True),
-    ("silent_notes", None, "T120 C4 E-300 C4 R2 | O9 G4 A4 B4 R4 | O4 C1 |\n", False),
+     "T120 Q8 C4 C4 C4 C4 | C4 C8 T60 | C4 C4 C4 C4 | T90 C2 | T150 C4 D4 E4 F4 |\n", True, 0),
+    ("dev96", "96", "T100 Q8 C4 D8 E8 F2 | {C D E}4 G2. | C1 |\n", True, 0),
+    # MuseScore keeps a bar to whole 64ths of a whole note: at 97 ticks a
+    # whole note only bars of whole notes (97 ticks) are that. The MIDI file
+    # has 4 ticks to a listing tick; 5 in 97 leaves r 2, the last tone 8 / 5
+    # listing ticks off.
+    ("dev97", "97", "T100 Q8 C1 | {C D E}1 | (C E G)1 | {C D E F G}1 | C1 |\n", True,
+     4 * 8 / 5),
+    ("dev384", "384", "T100 Q8 C4 D16 E16 F8 G2 | {C D E F G}4 A2. | C1 |\n", True, 0),
+    ("silent_notes", None, "T120 C4 E-300 C4 R2 | O9 G4 A4 B4 R4 | O4 C1 |\n", False, 0),
     ("slurs_and_dynamics", None,
-     "T120 V4 C4^ D4 E4 F4 | V12 G4^ A4^ B4 R4 | @V100 C8^ D8 E4 R2 |\n", False),
+     "T120 V4 C4^ D4 E4 F4 | V12 G4^ A4^ B4 R4 | @V100 C8^ D8 E4 R2 |\n", False, 0),
 ]
 
 
@@ -84,7 +96,7 @@ def midi_events(path):
     return division, sorted(notes), kept, programs
 
 
-def compare(ours_path, theirs_path, full_length):
+def compare(ours_path, theirs_path, full_length, slack):
     """What differs between nvs2mid's MIDI file and MuseScore's: a list of texts."""
     division, ours, our_tempos, our_programs = midi_events(ours_path)
     their_division, theirs, their_tempos, their_programs = midi_events(theirs_path)
@@ -94,10 +106,10 @@ def compare(ours_path, theirs_path, full_length):
     if len(ours) != len(scaled):
         problems.append(f"{len(ours)} notes, MuseScore plays {len(scaled)}")
     for a, b in zip(ours, scaled):
-        if a[0] != b[0] or a[1] != b[1] or abs(a[2] - b[2]) > 1:
+        if a[0] != b[0] or a[1] != b[1] or abs(a[2] - b[2]) > 1 + slack:
             problems.append(f"note {a} played as {b}")
             break
-        if full_length and abs(a[3] - b[3]) > 1:
+        if full_length and abs(a[3] - b[3]) > 1 + slack:
             problems.append(f"note {a} lasts {b[3]:.1f}")
             break
     scaled_tempos = [(round(t * ratio), m) for t, m in their_tempos]
@@ -118,7 +130,7 @@ def log_errors(log):
     return [line for line in log.splitlines() if "error" in line.lower()]
 
 
-def run_case(nvs2mid, folder, source, dev, full_length):
+def run_case(nvs2mid, folder, source, dev, full_length, slack):
     env = dict(os.environ)
     env.pop("DEV", None)
     env.pop("DBG", None)
@@ -135,30 +147,30 @@ def run_case(nvs2mid, folder, source, dev, full_length):
     if played.returncode != 0 or not os.path.exists(os.path.join(folder, "theirs.mid")):
         return problems + [f"MuseScore failed ({played.returncode})"]
     return problems + compare(os.path.join(folder, "ours.mid"),
-                              os.path.join(folder, "theirs.mid"), full_length)
+                              os.path.join(folder, "theirs.mid"), full_length, slack)
 
 
 def cases(work, examples):
-    """(name, folder, source file, DEV, full length) of every case."""
+    """(name, folder, source file, DEV, full length, slack) of every case."""
     found = []
-    for name, dev, text, full_length in GENERATED:
+    for name, dev, text, full_length, slack in GENERATED:
         folder = os.path.join(work, name)
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "piece.NVS"), "w") as f:
             f.write(text)
-        found.append((name, folder, "piece.NVS", dev, full_length))
+        found.append((name, folder, "piece.NVS", dev, full_length, slack))
     for entry in sorted(os.listdir(examples)):
         if entry.endswith(".NVS"):
             folder = os.path.join(work, entry[:-4])
             os.makedirs(folder, exist_ok=True)
             shutil.copy(os.path.join(examples, entry), os.path.join(folder, "piece.NVS"))
-            found.append((entry, folder, "piece.NVS", None, False))
+            found.append((entry, folder, "piece.NVS", None, False, 0))
         elif entry.endswith(".piece"):
             folder = os.path.join(work, entry[:-6])
             shutil.copytree(os.path.join(examples, entry[:-6]),
                             os.path.join(folder, entry[:-6]), dirs_exist_ok=True)
             shutil.copy(os.path.join(examples, entry), os.path.join(folder, entry))
-            found.append((entry, folder, entry, None, False))
+            found.append((entry, folder, entry, None, False, 0))
     return found
 
 
@@ -175,8 +187,8 @@ def main():
     all_cases = cases(work, examples)
     passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        runs = {name: pool.submit(run_case, nvs2mid, folder, source, dev, full)
-                for name, folder, source, dev, full in all_cases}
+        runs = {name: pool.submit(run_case, nvs2mid, folder, source, dev, full, slack)
+                for name, folder, source, dev, full, slack in all_cases}
         for name, run in runs.items():
             try:
                 problems = run.result()
