@@ -23,7 +23,10 @@ class PieceExtent final : public EventSink {
   void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
             bool sharp_names) override;
   void pause(std::int16_t step, std::int16_t) override { advance(step); }
-  void bar(std::int16_t, std::int16_t) override {}
+  void bar(std::int16_t number, std::int16_t) override {
+    // The first bar line opens the second bar of the piece, or of a section.
+    if (first_bar_ == 0) first_bar_ = number > 2 ? number - 1 : 1;
+  }
   void key_signature(std::int16_t, bool) override {}
   void time_signature(std::int16_t, std::int16_t) override {}
   void volume(std::int16_t) override {}
@@ -42,6 +45,8 @@ class PieceExtent final : public EventSink {
     return note >= 0 && note < 128 && drum_notes_.test(static_cast<std::size_t>(note));
   }
   int lowest() const { return lowest_; }
+  // The number of the first bar: 1, or where a section starts.
+  int first_bar() const { return first_bar_ == 0 ? 1 : first_bar_; }
   int highest() const { return highest_; }
   // Ticks from the start to the end of the last step or the last sounding note.
   std::int64_t end_ticks() const { return end_ > now_ ? end_ : now_; }
@@ -56,6 +61,7 @@ class PieceExtent final : public EventSink {
   int lowest_ = 128;
   int highest_ = -1;
   int transpose_ = 0;
+  int first_bar_ = 0;  // 0 until a bar line came
   bool drums_ = false;
   std::bitset<128> drum_notes_;
 };

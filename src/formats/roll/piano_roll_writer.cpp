@@ -69,7 +69,8 @@ std::string_view roll_part_colour(std::size_t index) {
 PianoRollWriter::PianoRollWriter(RollPictures& pictures, std::int16_t whole_ticks,
                                  const PieceExtent& extent, std::span<const RollPart> parts,
                                  const EventPlace* places)
-    : layout_(whole_ticks, extent,
+    : first_bar_(extent.first_bar()),
+      layout_(whole_ticks, extent,
               pictures.one_picture_only() ? Layout::kMaxLines : Layout::kLinesPerPicture,
               static_cast<int>(parts.size())),
       pictures_(pictures),
@@ -86,7 +87,7 @@ void PianoRollWriter::begin_part(std::size_t part, int picture) {
   drums_ = part < parts_.size() && parts_[part].drums;
   transpose_ = part < parts_.size() ? parts_[part].transpose : 0;
   sharp_names_ = false;
-  bar_number_ = 1;
+  bar_number_ = first_bar_;
   now_ = 0;
   tempo_ = 120;
   tempo_from_ = 0;
@@ -301,12 +302,14 @@ void PianoRollWriter::open_picture(int picture) {
     draw_frame(line);
   }
   if (picture == 0) {
-    // Bar 1 starts the piece.
+    // Bar 1 starts the piece; a section starts with its own first bar.
     out_->write("<text class=\"barnum\" x=\"");
     out_->write_int(layout_.left() + 2);
     out_->write("\" y=\"");
     out_->write_int(layout_.band_baseline(0, Layout::kBarRow));
-    out_->write("\">1</text>\n");
+    out_->write("\">");
+    out_->write_int(first_bar_);
+    out_->write("</text>\n");
   }
 }
 

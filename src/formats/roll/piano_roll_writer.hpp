@@ -151,6 +151,7 @@ class PianoRollWriter final : public EventSink {
   // last tempo change), at the tempos marked.
   std::int64_t ms_at(std::int64_t t) const;
 
+  int first_bar_ = 1;  // the number of the piece's (or section's) first bar
   const PianoRollLayout layout_;
   RollPictures& pictures_;
   const EventPlace* places_;
