@@ -10,6 +10,9 @@ prints what it holds as tab-separated lines, for the tests to compare:
   sound ONSET MIDI DURATION SOUNDING VELOCITY        one per sounding note, after
                                                      its part's measures
 
+An unpitched note (a drum) has the MIDI number of its instrument's
+midi-unpitched.
+
 Times are in divisions from the start of the part. A `sound` joins the notes of a tie:
 its duration is the sum of theirs, it sounds for that plus the `release` of
 its last note, and its velocity is `dynamics` percent of 90. Usage:
@@ -29,6 +32,11 @@ def text(element, path, default='-'):
 def main(path):
     root = ET.parse(path).getroot()
     out = []
+    # An unpitched note sounds as its instrument's midi-unpitched (1 to 128).
+    unpitched = {}
+    for instrument in root.findall('part-list/score-part/midi-instrument'):
+        if instrument.find('midi-unpitched') is not None:
+            unpitched[instrument.get('id')] = int(instrument.find('midi-unpitched').text) - 1
     for part in root.findall('part'):
         out.append('part\t' + part.get('id'))
         sounds = []
@@ -61,8 +69,11 @@ def main(path):
                                          ['-', ratio, '-', tuplets, '-', '-', '-']))
                 else:
                     pitch = element.find('pitch')
-                    midi = (int(text(pitch, 'octave')) + 1) * 12 + STEPS[text(pitch, 'step')] + \
-                        int(text(pitch, 'alter', '0'))
+                    if pitch is None:
+                        midi = unpitched[element.find('instrument').get('id')]
+                    else:
+                        midi = (int(text(pitch, 'octave')) + 1) * 12 + STEPS[text(pitch, 'step')] + \
+                            int(text(pitch, 'alter', '0'))
                     ties = ','.join(t.get('type') for t in element.findall('tie')) or '-'
                     dynamics = element.get('dynamics', '-')
                     release = int(element.get('release', '0'))
