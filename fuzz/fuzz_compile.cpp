@@ -30,7 +30,9 @@
 #include "core/fanout_sink.hpp"
 #include "formats/json/json_events_writer.hpp"
 #include "formats/listing/listing_writer.hpp"
+#include "formats/midi/midi_writer.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
+#include "formats/musicxml/score_survey.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 
@@ -217,13 +219,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nuvor::ListingWriter listing(listing_text);
   // The score writer takes the same events: hostile pieces must leave it
   // sound too.
+  // Surveyed first as nvs2mid does (the tuplets' divisions, the range, the
+  // drums), then written as a pitched part and as a drum part.
+  const nuvor::MidiTiming timing = nuvor::midi_timing(in.settings.whole_ticks);
+  auto survey =
+      std::make_unique<nuvor::musicxml::ScoreSurvey>(timing.ticks_per_quarter, timing.scale);
+  {
+    nuvor::NullSink quiet_bytes;
+    nuvor::TextWriter quiet(quiet_bytes);
+    nuvor::compile(in.source, *survey, quiet, in.settings);
+  }
   nuvor::NullSink score_bytes;
   nuvor::MusicXmlSettings score_settings;
   score_settings.whole_ticks = in.settings.whole_ticks;
+  score_settings.tuplet_factor = survey->tuplet_factor();
+  if (survey->has_notes()) {
+    score_settings.lowest = survey->lowest();
+    score_settings.highest = survey->highest();
+  }
   auto score = std::make_unique<nuvor::MusicXmlWriter>(score_bytes, console, score_settings);
-  nuvor::FanoutSink both{&listing, score.get()};
+  nuvor::MusicXmlSettings drum_settings = score_settings;
+  drum_settings.instrument.drums = true;
+  drum_settings.instrument.drums_played = survey->notes_played();
+  auto drums = std::make_unique<nuvor::MusicXmlWriter>(score_bytes, console, drum_settings);
+  nuvor::FanoutSink both{&listing, score.get(), drums.get()};
   nuvor::compile(in.source, both, console, in.settings);
   score->finish();
+  drums->finish();
   listing_text.flush();
   console.flush();
 
