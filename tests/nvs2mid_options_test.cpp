@@ -70,10 +70,11 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
   EXPECT_EQ(format_named("musicxml")->format, OutputFormat::kMusicXml);
   EXPECT_EQ(known_extensions(),
-            ".mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm");
+            ".mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, .pdf");
   EXPECT_EQ(format_for_file("a.WAV")->format, OutputFormat::kWav);
   EXPECT_EQ(format_for_file("a.flac")->format, OutputFormat::kFlac);
   EXPECT_EQ(format_for_file("a.ogg")->format, OutputFormat::kOgg);
+  EXPECT_EQ(format_for_file("song.PDF")->format, OutputFormat::kPdf);
 }
 
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
@@ -98,6 +99,15 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
   EXPECT_FALSE(page.looks_like_ours("<!DOCTYPE html>\n<html><head>\n"));
   EXPECT_FALSE(page.looks_like_ours("<!DOCTYPE html>\n<p>\n<!-- page written by nvs2mid -->\n"));
   EXPECT_FALSE(page.looks_like_ours("<!-- page written by nvs2mid -->\n"));
+  // A printed score carries the mark on the comment line after the PDF's
+  // binary marker; another PDF, or the mark elsewhere than a line's start,
+  // is not ours.
+  const OutputFormatInfo& pdf = format_info(OutputFormat::kPdf);
+  EXPECT_TRUE(
+      pdf.looks_like_ours("%PDF-1.4\n%\xc7\xec\x8f\xa2\n% NUVOR nvs2mid printed score   \n"));
+  EXPECT_FALSE(pdf.looks_like_ours("%PDF-1.4\n%\xc7\xec\x8f\xa2\n%%Invocation: gs\n"));
+  EXPECT_FALSE(pdf.looks_like_ours("%PDF-1.4 % NUVOR nvs2mid printed score\n"));
+  EXPECT_FALSE(pdf.looks_like_ours("\n% NUVOR nvs2mid printed score\n"));
   // A score is ours when its head names this program as the encoder.
   const OutputFormatInfo& score = format_info(OutputFormat::kMusicXml);
   EXPECT_TRUE(score.looks_like_ours(
@@ -152,15 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"unknown_extension",
                    {"a", "-o", "x.mp3"},
                    "can't tell what to write to x.mp3 from its extension "
-                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm)"},
+                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, .pdf)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
         OptionCase{"format_missing",
                    {"a", "-o", "-"},
-                   "-o - needs --format (midi, svg, musicxml, wav, flac, ogg, json, html)"},
+                   "-o - needs --format (midi, svg, musicxml, wav, flac, ogg, json, html, pdf)"},
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg, json, html)"},
+                   "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg, json, html, pdf)"},
         OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
         OptionCase{"color_joined", {"a", "--color=never"}, ""},
         OptionCase{"color_apart", {"a", "--color", "always"}, ""},

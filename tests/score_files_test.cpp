@@ -49,10 +49,13 @@ TEST(ScoreTitle, TheFirstQuotedLineElseTheFileName) {
 
 TEST(ScoreBars, ASectionKeepsThePiecesBarNumbers) {
   TempDir dir("nuvor-score-section");
-  const std::string score =
-      score_of(dir, "C1 | D1 | E1 | F2 G2 | A1 |", {"--from-bar", "3", "--to-bar", "4"});
-  const ReadBack back = read_musicxml(dir / "song.musicxml");
-  EXPECT_EQ(back.measures, (std::vector<std::string>{"3 no 192", "4 no 192"}));
+  score_of(dir, "C1 | D1 | E1 | F2 G2 | A1 |", {"--from-bar", "3", "--to-bar", "4"});
+  EXPECT_EQ(read_musicxml(dir / "song.musicxml").measures,
+            (std::vector<std::string>{"3 no 192", "4 no 192"}));
+  // A short first bar of a section is no pickup.
+  score_of(dir, "C1 | D1 | E2 | F2 G2 | A1 |", {"--from-bar", "3"});
+  EXPECT_EQ(read_musicxml(dir / "song.musicxml").measures,
+            (std::vector<std::string>{"3 no 96", "4 no 192", "5 no 192"}));
 }
 
 // A piece's parts play their instruments; the drums are a percussion staff

@@ -95,6 +95,7 @@ std::string title_of(const PieceSource& source) {
 }
 
 std::string score_title_of(const PieceSource& source) {
+  if (source.file == nullptr || source.file->display_name() == "<stdin>") return {};
   std::string name = title_of(source);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);

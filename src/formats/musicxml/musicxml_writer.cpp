@@ -342,7 +342,9 @@ void MusicXmlWriter::start_content() {
 void MusicXmlWriter::end_finished_bar() {
   const bool full = bar_length_ > 0 && position_ >= bar_length_;
   if (bar_open_ && position_ > 0 && (bar_line_due_ || full)) {
-    close_bar(bar_line_due_ && !full && first_bar_ && bar_length_ > 0);
+    // A section that starts within the piece has no pickup: its bars keep
+    // the piece's numbers.
+    close_bar(bar_line_due_ && !full && first_bar_ && bar_length_ > 0 && bar_number_ == 1);
   }
 }
 
