@@ -1,0 +1,40 @@
+// One quick pass over a checked file before anything is written: which
+// channels each track plays, its name, each channel's first program,
+// volume and pan, where the music ends, and whether the notes already lie
+// on the ticks the notation can write (then the file is read exactly).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "import/smf_reader.hpp"
+
+namespace nuvor::import {
+
+struct ChannelSurvey {
+  bool notes = false;
+  int program = -1;
+  int volume = -1;
+  int pan = -1;
+};
+
+struct TrackSurvey {
+  std::string name;
+  std::array<ChannelSurvey, 16> channels{};
+  bool notes = false;
+};
+
+struct FileSurvey {
+  std::vector<TrackSurvey> tracks;
+  std::uint64_t last_time = 0;  // file ticks of the last event
+  std::uint64_t note_ons = 0;
+  // Note-ons on the fine grid (a 96th of a whole note), and on a 16th.
+  std::uint64_t on_fine_grid = 0;
+  std::uint64_t off_sixteenths = 0;  // further than a 64th from a sixteenth and from a triplet
+};
+
+FileSurvey survey_file(const SmfFile& file);
+
+}  // namespace nuvor::import
