@@ -223,7 +223,7 @@ SourceWriter::Choice SourceWriter::choose(const Chord& chord, std::int64_t next_
   // Room up to the next bar line or setting, unless the note sounds past it.
   const std::int64_t mark = next_mark();
   std::int64_t room_ticks = gap;
-  if (mark > chord.onset && mark - chord.onset < gap && chord.gate <= mark - chord.onset) {
+  if (mark > chord.onset && mark - chord.onset < gap) {
     room_ticks = mark - chord.onset;
   }
   const int room = static_cast<int>(std::min<std::int64_t>(room_ticks, LengthTable::kMaxTicks));
@@ -247,13 +247,21 @@ SourceWriter::Choice SourceWriter::choose(const Chord& chord, std::int64_t next_
     choice.form = Form::kTie;
     return choice;
   }
-  if (lengths_.writable(room) && gate_fits(room, chord.gate, single, choice)) return choice;
-  for (const auto kind : {LengthTable::Kind::kPlain, LengthTable::Kind::kAny}) {
-    for (int length = room; length >= chord.gate && length > 0; --length) {
-      const bool ok =
-          kind == LengthTable::Kind::kPlain ? lengths_.plain(length) : lengths_.writable(length);
-      if (ok && gate_fits(length, chord.gate, single, choice)) return choice;
+  // Up to the next bar line or setting first; a note that fits no length
+  // there may still sound past it.
+  for (const int limit : {room, step}) {
+    if (lengths_.writable(limit) && gate_fits(limit, chord.gate, single, choice)) return choice;
+    for (const auto kind : {LengthTable::Kind::kPlain, LengthTable::Kind::kAny}) {
+      // A tie sounds nine eighths of its length: a length a little shorter
+      // than the gate may still give it.
+      const int shortest = std::max(1, (chord.gate - 1) * 8 / 9);
+      for (int length = limit; length >= shortest; --length) {
+        const bool ok = kind == LengthTable::Kind::kPlain ? lengths_.plain(length)
+                                                          : lengths_.writable(length);
+        if (ok && gate_fits(length, chord.gate, single, choice)) return choice;
+      }
     }
+    if (room == step) break;
   }
   int length = lengths_.longest_within(std::min(chord.gate, room), LengthTable::Kind::kAny);
   if (length == 0) length = 1;
