@@ -1,7 +1,6 @@
 #include "import/quantiser.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace nuvor::import {
 
@@ -39,10 +38,14 @@ void Quantiser::close_beat() {
     std::int64_t straight_error = 0;
     std::int64_t triplet_error = 0;
     for (const Note& n : beat_notes_) {
-      straight_error += std::llabs(n.onset - nearest(n.onset, beat_start_, grid_));
-      triplet_error += std::llabs(n.onset - nearest(n.onset, beat_start_, triplet));
+      // Squares: one onset far from a grid speaks against it more than two
+      // a little off.
+      const std::int64_t straight = n.onset - nearest(n.onset, beat_start_, grid_);
+      const std::int64_t third = n.onset - nearest(n.onset, beat_start_, triplet);
+      straight_error += straight * straight;
+      triplet_error += third * third;
     }
-    use_triplets = 2 * triplet_error < straight_error;
+    use_triplets = triplet_error < straight_error;
   }
   const int step = use_triplets ? triplet : grid_;
   for (Note& n : beat_notes_) {

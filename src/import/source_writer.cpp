@@ -230,7 +230,9 @@ SourceWriter::Choice SourceWriter::choose(const Chord& chord, std::int64_t next_
   const bool single = chord.count == 1;
   if (!settings_.exact) {
     const int held = std::max(1, std::min(chord.gate, room));
-    int length = chord.gate >= room && lengths_.readable(room)
+    // Played notes are written by the time to the next one, unless they
+    // were let go before half of it (staccato, or a rest after).
+    int length = 2 * chord.gate >= room && lengths_.readable(room)
                      ? room
                      : lengths_.longest_within(held, LengthTable::Kind::kReadable);
     if (length == 0) length = lengths_.longest_within(room, LengthTable::Kind::kAny);
@@ -256,8 +258,8 @@ SourceWriter::Choice SourceWriter::choose(const Chord& chord, std::int64_t next_
       // than the gate may still give it.
       const int shortest = std::max(1, (chord.gate - 1) * 8 / 9);
       for (int length = limit; length >= shortest; --length) {
-        const bool ok = kind == LengthTable::Kind::kPlain ? lengths_.plain(length)
-                                                          : lengths_.writable(length);
+        const bool ok =
+            kind == LengthTable::Kind::kPlain ? lengths_.plain(length) : lengths_.writable(length);
         if (ok && gate_fits(length, chord.gate, single, choice)) return choice;
       }
     }

@@ -40,9 +40,10 @@ FileSurvey survey_file(const SmfFile& file) {
           track.notes = true;
           ++survey.note_ons;
           if (event.time % fine == 0) ++survey.on_fine_grid;
-          // A sixteenth is a quarter of the quarter note; triplet eighths a third.
-          if (distance(event.time * 4, quarter) * 4 > quarter &&
-              distance(event.time * 3, quarter) * 4 > quarter) {
+          // Between two sixteenths, within a 128th of the 32nd there: music
+          // in 32nds (a played sixteenth moved by a little lands nearer
+          // its own sixteenth).
+          if (distance(event.time * 8 + quarter, 2 * quarter) * 4 <= quarter) {
             ++survey.off_sixteenths;
           }
           break;

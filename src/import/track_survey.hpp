@@ -32,7 +32,7 @@ struct FileSurvey {
   std::uint64_t note_ons = 0;
   // Note-ons on the fine grid (a 96th of a whole note), and on a 16th.
   std::uint64_t on_fine_grid = 0;
-  std::uint64_t off_sixteenths = 0;  // further than a 64th from a sixteenth and from a triplet
+  std::uint64_t off_sixteenths = 0;  // near a 32nd between two sixteenths
 };
 
 FileSurvey survey_file(const SmfFile& file);
