@@ -377,8 +377,11 @@ TEST(Mid2nvsPlayed, JitteredOnsetsComeBackAsWritten) {
     // Up to 20 ms the grid is told apart every time; beyond, a sixteenth and
     // a triplet eighth (4 ticks, 42 ms apart here) begin to look alike, and
     // the share is printed for docs/midi-import.md.
-    if (jitter_ms <= 20) EXPECT_GE(share, 0.99) << "jitter " << jitter_ms << " ms";
-    if (jitter_ms == 40) EXPECT_GE(share, 0.9) << "jitter " << jitter_ms << " ms";
+    if (jitter_ms <= 20) {
+      EXPECT_GE(share, 0.99) << "jitter " << jitter_ms << " ms";
+    } else {
+      EXPECT_GE(share, 0.9) << "jitter " << jitter_ms << " ms";
+    }
   }
   std::printf("\n");
 }
