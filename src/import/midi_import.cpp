@@ -21,6 +21,9 @@ constexpr int kDrumChannel = 9;
 // exactly: lengths up to a triple-dotted whole stay within the compile's
 // 10 bits.
 constexpr int kLargestExactWhole = 384;
+// How many bars a file may last: this many, and so many more per note.
+constexpr std::uint64_t kFewestBarsAllowed = 10000;
+constexpr std::uint64_t kBarsPerNote = 64;
 
 struct Run {
   const ImportSettings& settings;
@@ -200,8 +203,20 @@ ImportResult import_midi(std::span<const unsigned char> bytes, const ImportSetti
   TimeBase raw = base;
   raw.grid = 0;
   const std::int64_t last = raw.to_source(survey.last_time);
+  // Silences are written bar by bar: a file whose few notes lie far apart
+  // would give sources out of all measure to what it holds.
+  const std::uint64_t most_bars = kFewestBarsAllowed + kBarsPerNote * survey.note_ons;
   BarClock clock(conductor.times(), base.whole);
-  while (clock.next_bar() < last) clock.advance();
+  std::uint64_t bars = 1;
+  while (clock.next_bar() < last) {
+    clock.advance();
+    if (++bars > most_bars) {
+      result.error = "the music lasts more than " + std::to_string(most_bars) +
+                     " bars but holds only " + std::to_string(survey.note_ons) +
+                     " notes: silences this long are not written";
+      return result;
+    }
+  }
   const std::int64_t end = clock.next_bar();
 
   for (const TrackSurvey& track : survey.tracks) {

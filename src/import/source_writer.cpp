@@ -7,7 +7,6 @@ namespace nuvor::import {
 
 namespace {
 
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // Gates tried in this order after the one in force: the usual ones first.
 constexpr int kGateOrder[] = {7, 8, 6, 5, 4, 3, 2, 1, 0};
 
