@@ -157,7 +157,8 @@ TimeBase choose_time_base(const SmfFile& file, const FileSurvey& survey,
   TimeBase base;
   base.ticks_per_quarter = file.ticks_per_quarter();
   const int exact_whole = 4 * file.ticks_per_quarter();
-  const bool on_grid = survey.on_fine_grid * 10 >= survey.note_ons * 9;
+  const bool on_grid =
+      survey.on_fine_grid * 10 >= survey.note_ons * 9 && survey.on_beat_grid * 5 >= survey.note_ons;
   if (settings.grid == 0 && exact_whole >= 96 && exact_whole <= kLargestExactWhole && on_grid) {
     base.whole = exact_whole;
     return base;

@@ -18,7 +18,11 @@ FileSurvey survey_file(const SmfFile& file) {
   FileSurvey survey;
   survey.tracks.resize(static_cast<std::size_t>(file.track_count()));
   const std::uint64_t quarter = static_cast<std::uint64_t>(file.ticks_per_quarter());
-  const std::uint64_t fine = std::max<std::uint64_t>(1, quarter / 24);
+  // The finest tick a source at up to 384 a whole note writes, and the
+  // sixteenths and triplet eighths most written music starts its notes on.
+  const std::uint64_t fine = std::max<std::uint64_t>(1, quarter / 96);
+  const std::uint64_t sixteenth = std::max<std::uint64_t>(1, quarter / 4);
+  const std::uint64_t triplet = quarter % 3 == 0 ? quarter / 3 : sixteenth;
   for (int i = 0; i < file.track_count(); ++i) {
     TrackSurvey& track = survey.tracks[static_cast<std::size_t>(i)];
     TrackReader reader = file.track(i);
@@ -40,6 +44,7 @@ FileSurvey survey_file(const SmfFile& file) {
           track.notes = true;
           ++survey.note_ons;
           if (event.time % fine == 0) ++survey.on_fine_grid;
+          if (event.time % sixteenth == 0 || event.time % triplet == 0) ++survey.on_beat_grid;
           // Between two sixteenths, within a 128th of the 32nd there: music
           // in 32nds (a played sixteenth moved by a little lands nearer
           // its own sixteenth).

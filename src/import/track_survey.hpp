@@ -30,8 +30,11 @@ struct FileSurvey {
   std::vector<TrackSurvey> tracks;
   std::uint64_t last_time = 0;  // file ticks of the last event
   std::uint64_t note_ons = 0;
-  // Note-ons on the fine grid (a 96th of a whole note), and on a 16th.
+  // Note-ons on the finest tick of a source (a 384th of a whole note), and
+  // exactly on a sixteenth or a triplet eighth: a file played in hits the
+  // latter by chance only.
   std::uint64_t on_fine_grid = 0;
+  std::uint64_t on_beat_grid = 0;
   std::uint64_t off_sixteenths = 0;  // near a 32nd between two sixteenths
 };
 
