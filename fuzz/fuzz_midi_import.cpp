@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "import/midi_import.hpp"
+#include "formats/midi_import/midi_import.hpp"
 #include "io/byte_io.hpp"
 
 namespace {
