@@ -1,0 +1,30 @@
+// The protocol's small types in JSON: positions, ranges, locations, and
+// file URIs to paths and back.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lsp/text_document.hpp"
+
+namespace nuvor::lsp {
+
+using Json = nlohmann::json;
+
+Json to_json(Position position);
+Json to_json(Range range);
+// The range from one place to another in `document`.
+Json range_json(const TextDocument& document, SourcePlace from, SourcePlace to);
+
+// Reads {"line":..,"character":..}; throws Json's own errors on a bad shape.
+Position position_from(const Json& json);
+Range range_from(const Json& json);
+
+// The path of a "file:" URI, its escapes decoded; none for another scheme.
+std::optional<std::string> path_of_uri(std::string_view uri);
+// The "file:" URI of an absolute path.
+std::string uri_of_path(std::string_view path);
+
+}  // namespace nuvor::lsp
