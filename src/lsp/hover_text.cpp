@@ -226,10 +226,10 @@ std::optional<HoverText> hover_at(const TextDocument& document, const MusicIndex
       }
       std::string words = setting_text(text.substr(element.offset, element.bytes),
                                        text.substr(number.offset, number.bytes));
-      if (words.empty()) return std::nullopt;
-      return HoverText{std::move(words), element_at,
-                       document.place_of(number.bytes > 0 ? number.offset + number.bytes
-                                                          : element.offset + element.bytes)};
+      if (!words.empty())
+        return HoverText{std::move(words), element_at,
+                         document.place_of(number.bytes > 0 ? number.offset + number.bytes
+                                                            : element.offset + element.bytes)};
     }
   }
   return event_hover(document, index, at);
