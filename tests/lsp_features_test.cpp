@@ -23,7 +23,8 @@ TEST(LspDiagnostics, MessagesStandAtTheirElementsInNvs2midsWords) {
     std::string source;
     std::vector<Expected> expected;
   };
-  const std::string chord_open = "the end of the piece can't stand here; it takes the ) that closes the chord";
+  const std::string chord_open =
+      "the end of the piece can't stand here; it takes the ) that closes the chord";
   const Case cases[] = {
       {"C4 D4 E4 |", {}},
       // Three quarters in a bar of four: 144 ticks of the 192.
@@ -64,9 +65,9 @@ TEST(LspDiagnostics, AnOpenChordPointsAtItsBracketAndOffersToCloseIt) {
   EXPECT_EQ(got[0]["relatedInformation"][0]["location"]["uri"], kUri);
   EXPECT_EQ(got[1]["message"], "the compile stopped here");
 
-  const Json actions = client.request(
-      "textDocument/codeAction",
-      {{"textDocument", {{"uri", kUri}}}, {"range", range(0, 8, 0, 8)}, {"context", Json::object()}});
+  const Json actions = client.request("textDocument/codeAction", {{"textDocument", {{"uri", kUri}}},
+                                                                  {"range", range(0, 8, 0, 8)},
+                                                                  {"context", Json::object()}});
   ASSERT_EQ(actions["result"].size(), 1u);
   const Json& fix = actions["result"][0];
   EXPECT_EQ(fix["kind"], "quickfix");
@@ -88,9 +89,9 @@ TEST(LspDiagnostics, AnOpenChordPointsAtItsBracketAndOffersToCloseIt) {
 TEST(LspDiagnostics, AGroupOpenAtTheEndIsClosedAfterTheLastNote) {
   LspClient client;
   client.open(kUri, "C4 {CDE  \n\n");
-  const Json actions = client.request(
-      "textDocument/codeAction",
-      {{"textDocument", {{"uri", kUri}}}, {"range", range(0, 0, 3, 0)}, {"context", Json::object()}});
+  const Json actions = client.request("textDocument/codeAction", {{"textDocument", {{"uri", kUri}}},
+                                                                  {"range", range(0, 0, 3, 0)},
+                                                                  {"context", Json::object()}});
   ASSERT_EQ(actions["result"].size(), 1u);
   EXPECT_EQ(actions["result"][0]["title"], "close the tuplet with }");
   EXPECT_EQ(actions["result"][0]["edit"]["changes"][kUri][0]["range"], range(0, 7, 0, 7));
@@ -107,23 +108,28 @@ TEST(LspHover, TellsTheMusicUnderTheCursor) {
   const Case cases[] = {
       {0, {"**tempo**: 60 quarter notes a minute", "(it was 120)"}},
       {6, {"**time signature** 3/4: a bar holds 144 ticks"}},
-      {10, {"**C4** (MIDI 60)", "bar 1, beat 1;", "0.000 s from the start", "step 48 ticks",
-            "gate 42 ticks", "velocity 64", "length: `4` at line 1, column 12"}},
+      {10,
+       {"**C4** (MIDI 60)", "bar 1, beat 1;", "0.000 s from the start", "step 48 ticks",
+        "gate 42 ticks", "velocity 64", "length: `4` at line 1, column 12"}},
       // On the length, the note it belongs to.
       {11, {"**C4** (MIDI 60)"}},
       // A dotted eighth: 36 ticks, sounding 7/8 of them, 31 ticks.
-      {13, {"**D4** (MIDI 62)", "bar 1, beat 2;", "1.000 s", "tick 48", "step 36 ticks",
-            "gate 31 ticks", "length: `8.` at line 1, column 15"}},
+      {13,
+       {"**D4** (MIDI 62)", "bar 1, beat 2;", "1.000 s", "tick 48", "step 36 ticks",
+        "gate 31 ticks", "length: `8.` at line 1, column 15"}},
       // 84 ticks into the bar: beat 2 and 3/4; a chord's first tone takes no step.
-      {18, {"**E4** (MIDI 64)", "beat 2 and 3/4", "1.750 s", "step 0 ticks", "gate 42 ticks",
-            "length: `4` at line 1, column 22"}},
+      {18,
+       {"**E4** (MIDI 64)", "beat 2 and 3/4", "1.750 s", "step 0 ticks", "gate 42 ticks",
+        "length: `4` at line 1, column 22"}},
       {19, {"**G4** (MIDI 67)", "step 48 ticks"}},
-      {23, {"**bar line**: bar 1 ends, bar 2 begins",
-            "it does not fit: bar 1 holds 132 ticks, TIME 3/4 needs 144"}},
+      {23,
+       {"**bar line**: bar 1 ends, bar 2 begins",
+        "it does not fit: bar 1 holds 132 ticks, TIME 3/4 needs 144"}},
       {25, {"**rest**", "bar 2, beat 1;", "2.750 s", "step 96 ticks"}},
       // Without a key names are spelled with flats; no length: the default, an eighth.
-      {28, {"**Gb4** (MIDI 66)", "4.750 s", "step 24 ticks",
-            "length: none written, the default length (L)"}},
+      {28,
+       {"**Gb4** (MIDI 66)", "4.750 s", "step 24 ticks",
+        "length: none written, the default length (L)"}},
       {32, {"**default length** L8", "1/8 of a whole note"}},
       {35, {"**gate** Q6", "6 eighths"}},
       {38, {"**volume**: velocity 96", "(it was 64)"}},
@@ -139,8 +145,8 @@ TEST(LspHover, TellsTheMusicUnderTheCursor) {
   }
   // Between elements there is nothing to tell.
   for (int character : {3, 12, 100})
-    EXPECT_TRUE(client.request("textDocument/hover", document_at(kUri, 0, character))["result"]
-                    .is_null())
+    EXPECT_TRUE(
+        client.request("textDocument/hover", document_at(kUri, 0, character))["result"].is_null())
         << character;
 }
 
@@ -176,8 +182,9 @@ TEST(LspStructure, OutlineFoldsAndBarNumbers) {
   EXPECT_EQ(folds[0], Json({{"startLine", 0}, {"endLine", 1}, {"kind", "region"}}));
   EXPECT_EQ(folds[1], Json({{"startLine", 2}, {"endLine", 3}, {"kind", "region"}}));
 
-  const Json hints = client.request("textDocument/inlayHint", {{"textDocument", {{"uri", kUri}}},
-                                                               {"range", range(1, 0, 2, 99)}})["result"];
+  const Json hints =
+      client.request("textDocument/inlayHint",
+                     {{"textDocument", {{"uri", kUri}}}, {"range", range(1, 0, 2, 99)}})["result"];
   ASSERT_EQ(hints.size(), 2u);
   EXPECT_EQ(hints[0]["position"], position(1, 4));
   EXPECT_EQ(hints[0]["label"], "3");
@@ -194,10 +201,10 @@ TEST(LspStructure, SemanticTokensAreTheScannersTokens) {
                                    {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
   // note 0, accidental 2, length 3, dot 4, barLine 9, octave 6, directive 7,
   // number 8, text 11, rest 1, tie 5: line and start relative to the token before.
-  const std::vector<int> expected = {
-      0, 0, 1, 0, 0,  0, 1, 1, 2, 0,  0, 1, 1, 3, 0,  0, 1, 1, 4, 0,  0, 2, 1, 9, 0,
-      1, 1, 1, 6, 0,  0, 1, 1, 6, 0,  0, 2, 1, 7, 0,  0, 1, 2, 8, 0,  0, 3, 4, 11, 0,
-      1, 0, 6, 11, 0, 0, 7, 1, 1, 0,  0, 1, 1, 5, 0};
+  const std::vector<int> expected = {0, 0, 1,  0, 0, 0, 1, 1, 2, 0, 0, 1, 1, 3, 0,  0, 1,
+                                     1, 4, 0,  0, 2, 1, 9, 0, 1, 1, 1, 6, 0, 0, 1,  1, 6,
+                                     0, 0, 2,  1, 7, 0, 0, 1, 2, 8, 0, 0, 3, 4, 11, 0, 1,
+                                     0, 6, 11, 0, 0, 7, 1, 1, 0, 0, 1, 1, 5, 0};
   EXPECT_EQ(data.get<std::vector<int>>(), expected);
 }
 

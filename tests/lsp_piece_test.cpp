@@ -34,8 +34,7 @@ TEST(LspPiece, MistakesAndPartMessagesOnTheirLines) {
   const Json mistake = client.diagnostics(piece_uri);
   ASSERT_EQ(mistake.size(), 1u) << mistake.dump(1);
   EXPECT_EQ(mistake[0]["range"], range(3, 0, 3, 13));
-  EXPECT_EQ(mistake[0]["message"],
-            "can't find the source " + (dir.path() / "gone.NVS").string());
+  EXPECT_EQ(mistake[0]["message"], "can't find the source " + (dir.path() / "gone.NVS").string());
 
   client.notify("textDocument/didChange",
                 {{"textDocument", {{"uri", piece_uri}, {"version", 2}}},
@@ -54,8 +53,8 @@ TEST(LspPiece, MistakesAndPartMessagesOnTheirLines) {
   // The part's line leads to its source; other lines lead nowhere.
   const Json there = client.request("textDocument/definition", document_at(piece_uri, 2, 7));
   EXPECT_EQ(there["result"]["uri"], lsp::uri_of_path((dir.path() / "bass.NVS").string()));
-  EXPECT_TRUE(client.request("textDocument/definition", document_at(piece_uri, 0, 2))["result"]
-                  .is_null());
+  EXPECT_TRUE(
+      client.request("textDocument/definition", document_at(piece_uri, 0, 2))["result"].is_null());
 
   // The part open in the editor counts, not the file: mended there, the
   // piece is read again.

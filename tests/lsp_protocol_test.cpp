@@ -54,7 +54,8 @@ TEST(LspProtocol, BadInputGetsTheProtocolsAnswerAndTheServerGoesOn) {
       {"blank lines before a header", "\r\n\r\n", 0},
   };
   for (const Case& c : cases) {
-    const Served served = serve_bytes(c.bytes + frame(kInitialize) + frame(kShutdown) + frame(kExit));
+    const Served served =
+        serve_bytes(c.bytes + frame(kInitialize) + frame(kShutdown) + frame(kExit));
     EXPECT_EQ(served.status, 0) << c.name;
     std::vector<Json> errors;
     bool initialized = false;
@@ -81,9 +82,10 @@ TEST(LspProtocol, AMessageOfManyMegabytes) {
   lsp::ServerOptions small;
   small.largest_message = 1 << 20;
   const std::string huge(8 << 20, 'x');
-  const Served refused = serve_bytes("Content-Length: " + std::to_string(huge.size()) + "\r\n\r\n" +
-                                         huge + frame(kInitialize) + frame(kShutdown) + frame(kExit),
-                                     small);
+  const Served refused =
+      serve_bytes("Content-Length: " + std::to_string(huge.size()) + "\r\n\r\n" + huge +
+                      frame(kInitialize) + frame(kShutdown) + frame(kExit),
+                  small);
   ASSERT_GE(refused.messages.size(), 3u);
   EXPECT_EQ(refused.messages[0]["error"]["code"], lsp::kInvalidRequest);
   EXPECT_EQ(refused.messages[1]["id"], 100);
@@ -110,8 +112,9 @@ TEST(LspProtocol, InputEndingInsideAFrameEndsTheSession) {
 TEST(LspProtocol, Lifecycle) {
   LspClient fresh({}, false);
   // Before initialize: requests are refused, notifications dropped.
-  EXPECT_EQ(fresh.request("textDocument/hover", document_at("file:///a.NVS", 0, 0))["error"]["code"],
-            lsp::kServerNotInitialized);
+  EXPECT_EQ(
+      fresh.request("textDocument/hover", document_at("file:///a.NVS", 0, 0))["error"]["code"],
+      lsp::kServerNotInitialized);
   fresh.open("file:///a.NVS", "H");
   EXPECT_TRUE(fresh.notifications().empty());
   const Json init = fresh.request("initialize", {{"capabilities", Json::object()}});
@@ -121,8 +124,9 @@ TEST(LspProtocol, Lifecycle) {
   EXPECT_EQ(fresh.request("workspace/symbol", Json::object())["error"]["code"],
             lsp::kMethodNotFound);
   EXPECT_TRUE(fresh.request("shutdown", nullptr)["result"].is_null());
-  EXPECT_EQ(fresh.request("textDocument/hover", document_at("file:///a.NVS", 0, 0))["error"]["code"],
-            lsp::kInvalidRequest);
+  EXPECT_EQ(
+      fresh.request("textDocument/hover", document_at("file:///a.NVS", 0, 0))["error"]["code"],
+      lsp::kInvalidRequest);
   EXPECT_FALSE(fresh.server().exited());
   fresh.notify("exit", nullptr);
   EXPECT_TRUE(fresh.server().exited());
@@ -158,10 +162,10 @@ TEST(LspProtocol, UnknownDocumentsAndBadParameters) {
   LspClient client;
   client.open("file:///a.NVS", "C4 D4");
   client.notifications().clear();
-  const char* methods[] = {"textDocument/hover",          "textDocument/documentSymbol",
-                           "textDocument/foldingRange",   "textDocument/inlayHint",
-                           "textDocument/semanticTokens/full", "textDocument/definition",
-                           "textDocument/codeAction"};
+  const char* methods[] = {
+      "textDocument/hover",     "textDocument/documentSymbol",      "textDocument/foldingRange",
+      "textDocument/inlayHint", "textDocument/semanticTokens/full", "textDocument/definition",
+      "textDocument/codeAction"};
   for (const char* method : methods) {
     Json params = document_at("file:///elsewhere.NVS", 0, 0);
     params["range"] = range(0, 0, 0, 1);
@@ -169,9 +173,10 @@ TEST(LspProtocol, UnknownDocumentsAndBadParameters) {
     EXPECT_EQ(client.request(method, {{"textDocument", 5}})["error"]["code"], lsp::kInvalidParams)
         << method;
   }
-  EXPECT_EQ(client.request("textDocument/hover", {{"textDocument", {{"uri", "file:///a.NVS"}}},
-                                                  {"position", {{"line", "one"}}}})["error"]["code"],
-            lsp::kInvalidParams);
+  EXPECT_EQ(
+      client.request("textDocument/hover", {{"textDocument", {{"uri", "file:///a.NVS"}}},
+                                            {"position", {{"line", "one"}}}})["error"]["code"],
+      lsp::kInvalidParams);
   client.notify("textDocument/didChange",
                 {{"textDocument", {{"uri", "file:///elsewhere.NVS"}, {"version", 2}}},
                  {"contentChanges", Json::array({{{"text", "H"}}})}});

@@ -76,8 +76,8 @@ class LspClient {
 
   void open(const std::string& uri, const std::string& text, int version = 1) {
     notify("textDocument/didOpen",
-           {{"textDocument", {{"uri", uri}, {"languageId", "nuvor"}, {"version", version},
-                              {"text", text}}}});
+           {{"textDocument",
+             {{"uri", uri}, {"languageId", "nuvor"}, {"version", version}, {"text", text}}}});
   }
 
   // The diagnostics last published for `uri`.
