@@ -188,3 +188,33 @@ TEST(LspProtocol, UnknownDocumentsAndBadParameters) {
 
 }  // namespace
 }  // namespace nuvor::testing
+
+namespace nuvor::testing {
+namespace {
+
+TEST(LspProtocol, HandWrittenStringsAreJsonAndUtf8) {
+  struct Case {
+    std::string text;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"plain", "\"plain\""},
+      {"a \"b\" \\ c", "\"a \\\"b\\\" \\\\ c\""},
+      {"tab\tline\n", "\"tab\\u0009line\\u000a\""},
+      {"\xC3\xA9\xF0\x9D\x84\x9E", "\"\xC3\xA9\xF0\x9D\x84\x9E\""},
+      // A lone continuation byte, a cut sequence, an overlong form, a surrogate.
+      {"a\x80z", "\"a\xEF\xBF\xBDz\""},
+      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    lsp::append_json_string(out, c.text);
+    EXPECT_EQ(out, c.json);
+    EXPECT_TRUE(Json::parse(out).is_string()) << out;
+  }
+}
+
+}  // namespace
+}  // namespace nuvor::testing

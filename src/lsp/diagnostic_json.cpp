@@ -10,22 +10,34 @@ Range diagnostic_range(const TextDocument& document, const SourceDiagnostic& dia
   return {document.position_of(diagnostic.at), document.position_of(end)};
 }
 
-Json diagnostic_json(const TextDocument& document, const SourceDiagnostic& diagnostic,
-                     const std::string& uri) {
-  Json json{{"range", to_json(diagnostic_range(document, diagnostic))},
-            {"severity", static_cast<int>(diagnostic.severity)},
-            {"source", "nuvor"},
-            {"message", diagnostic.message}};
+void append_diagnostic(std::string& out, const TextDocument& document,
+                       const SourceDiagnostic& diagnostic, const std::string& uri) {
+  out += "{\"range\":";
+  append_range(out, diagnostic_range(document, diagnostic));
+  out += ",\"severity\":";
+  out += std::to_string(static_cast<int>(diagnostic.severity));
+  out += ",\"source\":\"nuvor\",\"message\":";
+  append_json_string(out, diagnostic.message);
   if (diagnostic.related) {
     const RelatedPlace& related = *diagnostic.related;
     Position at{related.line, related.character};
     if (related.uri.empty()) at = document.position_of(related.at);
-    json["relatedInformation"] = Json::array(
-        {{{"location",
-           {{"uri", related.uri.empty() ? uri : related.uri}, {"range", to_json(Range{at, at})}}},
-          {"message", related.message}}});
+    out += ",\"relatedInformation\":[{\"location\":{\"uri\":";
+    append_json_string(out, related.uri.empty() ? uri : related.uri);
+    out += ",\"range\":";
+    append_range(out, Range{at, at});
+    out += "},\"message\":";
+    append_json_string(out, related.message);
+    out += "}]";
   }
-  return json;
+  out += '}';
+}
+
+Json diagnostic_json(const TextDocument& document, const SourceDiagnostic& diagnostic,
+                     const std::string& uri) {
+  std::string text;
+  append_diagnostic(text, document, diagnostic, uri);
+  return Json::parse(text);
 }
 
 Json quick_fix_json(const TextDocument& document, const SourceDiagnostic& diagnostic,

@@ -13,7 +13,11 @@ namespace nuvor::lsp {
 // The range a diagnostic covers in `document`.
 Range diagnostic_range(const TextDocument& document, const SourceDiagnostic& diagnostic);
 
-// `uri`: the document's own, for related places in it.
+// The Diagnostic's JSON text appended to `out`; `uri`: the document's own,
+// for related places in it.
+void append_diagnostic(std::string& out, const TextDocument& document,
+                       const SourceDiagnostic& diagnostic, const std::string& uri);
+// The same as a value.
 Json diagnostic_json(const TextDocument& document, const SourceDiagnostic& diagnostic,
                      const std::string& uri);
 

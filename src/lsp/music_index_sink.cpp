@@ -135,20 +135,47 @@ void MusicIndexSink::quoted_text_end() {
   in_text_ = false;
 }
 
+namespace {
+
+// Chords, rhythm lists and ties bring a place out of order now and then, a
+// few elements back: an insertion sort puts those right in one pass. Should
+// the moves pass a few per element (a source written to defeat it) the
+// stable sort takes over. Both keep the order of the events at one place.
+void sort_by_place(std::vector<IndexedElement>& elements) {
+  const std::size_t budget = 8 * elements.size() + 64;
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < elements.size(); ++i) {
+    if (!before(elements[i].at, elements[i - 1].at)) continue;
+    const IndexedElement moving = elements[i];
+    std::size_t j = i;
+    while (j > 0 && before(moving.at, elements[j - 1].at)) {
+      elements[j] = elements[j - 1];
+      --j;
+      if (++moves > budget) {
+        elements[j] = moving;
+        std::stable_sort(
+            elements.begin(), elements.end(),
+            [](const IndexedElement& a, const IndexedElement& b) { return before(a.at, b.at); });
+        return;
+      }
+    }
+    elements[j] = moving;
+  }
+}
+
+}  // namespace
+
 void MusicIndexSink::finish() {
   auto& elements = index_.elements;
-  const auto by_place = [](const IndexedElement& a, const IndexedElement& b) {
-    return before(a.at, b.at);
-  };
-  // Chords and rhythm lists bring places out of order now and then; time
-  // breaks the ties, so the stable sort keeps the order of the events.
-  if (!std::is_sorted(elements.begin(), elements.end(), by_place)) {
-    std::stable_sort(elements.begin(), elements.end(), by_place);
-    index_.bar_lines.clear();
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      if (elements[i].kind == ElementKind::kBar)
-        index_.bar_lines.push_back(static_cast<std::uint32_t>(i));
-    }
+  const bool sorted = std::is_sorted(
+      elements.begin(), elements.end(),
+      [](const IndexedElement& a, const IndexedElement& b) { return before(a.at, b.at); });
+  if (sorted) return;
+  sort_by_place(elements);
+  index_.bar_lines.clear();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i].kind == ElementKind::kBar)
+      index_.bar_lines.push_back(static_cast<std::uint32_t>(i));
   }
 }
 

@@ -22,6 +22,13 @@ Json range_json(const TextDocument& document, SourcePlace from, SourcePlace to);
 Position position_from(const Json& json);
 Range range_from(const Json& json);
 
+// Appends `text` as a JSON string, quoted and escaped; bytes that are not
+// UTF-8 become U+FFFD. For messages written by hand where a tree of values
+// costs too much (a long piece's diagnostics after every change).
+void append_json_string(std::string& out, std::string_view text);
+void append_position(std::string& out, Position position);
+void append_range(std::string& out, Range range);
+
 // The path of a "file:" URI, its escapes decoded; none for another scheme.
 std::optional<std::string> path_of_uri(std::string_view uri);
 // The "file:" URI of an absolute path.

@@ -278,13 +278,17 @@ void Server::refresh_pieces_with(const std::string& path) {
 void Server::publish(const std::string& uri, const OpenDocument& document) {
   const auto& diagnostics =
       document.piece ? document.piece_analysis.diagnostics : document.source.diagnostics;
-  Json list = Json::array();
-  for (const SourceDiagnostic& d : diagnostics)
-    list.push_back(diagnostic_json(document.text, d, uri));
-  send(Json{
-      {"jsonrpc", "2.0"},
-      {"method", "textDocument/publishDiagnostics"},
-      {"params", {{"uri", uri}, {"version", document.version}, {"diagnostics", std::move(list)}}}});
+  // Written by hand: a long piece may have thousands, after every change.
+  outgoing_.assign(
+      "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":");
+  append_json_string(outgoing_, uri);
+  outgoing_ += ",\"version\":" + std::to_string(document.version) + ",\"diagnostics\":[";
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    if (i > 0) outgoing_ += ',';
+    append_diagnostic(outgoing_, document.text, diagnostics[i], uri);
+  }
+  outgoing_ += "]}}";
+  write_message(out_, outgoing_);
 }
 
 int serve(ByteSource& in, ByteSink& out, const ServerOptions& options) {
