@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "lsp/source_tokens.hpp"
-#include "output/note_names.hpp"
+#include "core/note_names.hpp"
 
 namespace nuvor::lsp {
 

@@ -12,9 +12,9 @@
 #include "io/text_writer.hpp"
 #include "lsp/music_index.hpp"
 #include "lsp/source_diagnostic.hpp"
-#include "output/bar_check.hpp"
-#include "output/event_sink.hpp"
-#include "output/playing_clock.hpp"
+#include "events/bar_check.hpp"
+#include "core/event_sink.hpp"
+#include "events/playing_clock.hpp"
 
 namespace nuvor::lsp {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "driver/piece_file.hpp"
+#include "piece/piece_file.hpp"
 #include "lsp/protocol_json.hpp"
 #include "lsp/source_analysis.hpp"
 

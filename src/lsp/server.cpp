@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/piece_file.hpp"
+#include "piece/piece_file.hpp"
 #include "lsp/diagnostic_json.hpp"
 #include "lsp/message_framing.hpp"
 #include "lsp/source_tokens.hpp"

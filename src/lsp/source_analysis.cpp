@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "lsp/music_index_sink.hpp"
-#include "output/compiler_diagnostics.hpp"
-#include "output/diagnostics.hpp"
+#include "core/compiler_diagnostics.hpp"
+#include "core/diagnostics.hpp"
 
 namespace nuvor::lsp {
 
