@@ -248,5 +248,20 @@ TEST(LspSync, IncrementalEditsKeepTheEditorsText) {
   }
 }
 
+// A list of changes with a bad one in it: those before it are the text, and
+// what the server says follows that text.
+TEST(LspSync, AChangeOfTheWrongShapeEndsTheListButNotTheIndex) {
+  LspClient client;
+  client.open(kUri, "C4 D4");
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                 {"contentChanges", Json::array({{{"range", range(0, 3, 0, 4)}, {"text", "H"}},
+                                                 {{"range", range(0, 0, 0, 1)}, {"text", 7}}})}});
+  EXPECT_EQ(client.server().document(kUri)->text.text(), "C4 H4");
+  const Json got = client.diagnostics(kUri);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0]["range"], range(0, 3, 0, 4));
+}
+
 }  // namespace
 }  // namespace nuvor::testing

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "piece/piece_file.hpp"
 #include "lsp/diagnostic_json.hpp"
 #include "lsp/message_framing.hpp"
 #include "lsp/source_tokens.hpp"
+#include "piece/piece_file.hpp"
 
 namespace nuvor::lsp {
 
@@ -219,17 +219,22 @@ void Server::did_open(const Json& params) {
 void Server::did_change(const Json& params) {
   OpenDocument& document = open_document(params);
   const std::string uri = params["textDocument"]["uri"].get<std::string>();
-  for (const Json& change : params.at("contentChanges")) {
-    const std::string& text = change.at("text").get_ref<const std::string&>();
-    if (change.contains("range")) {
-      document.text.replace(range_from(change["range"]), text);
-    } else {
-      document.text.replace_all(text);
-    }
-  }
   const Json& item = params["textDocument"];
   if (item.contains("version") && item["version"].is_number_integer())
     document.version = item["version"].get<std::int64_t>();
+  // A change of the wrong shape ends the list, but what came before it is
+  // the editor's text now: the index must follow it all the same.
+  try {
+    for (const Json& change : params.at("contentChanges")) {
+      const std::string& text = change.at("text").get_ref<const std::string&>();
+      if (change.contains("range")) {
+        document.text.replace(range_from(change["range"]), text);
+      } else {
+        document.text.replace_all(text);
+      }
+    }
+  } catch (const Json::exception&) {
+  }
   analyse(document);
   publish(uri, document);
   if (!document.piece && !document.path.empty()) refresh_pieces_with(document.path);
