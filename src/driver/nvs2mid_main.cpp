@@ -309,21 +309,6 @@ bool outputs_allowed(Run& run, const std::vector<nuvor::OutputRequest>& requests
   return true;
 }
 
-// The last line about a source with syntax errors: where the compile stopped
-// (or that it went on past them) and what the outputs hold.
-std::string faulty_source_note(bool accepted, const std::string& written, std::size_t count) {
-  if (!accepted) {
-    std::string note = "the compile stopped here";
-    if (count > 0)
-      note += "; " + written + (count == 1 ? " holds" : " hold") + " only the music before it";
-    return note;
-  }
-  std::string note = "the compile went on after a syntax error";
-  if (count > 0)
-    note += "; " + written + " leave" + (count == 1 ? "s" : "") + " out what it skipped";
-  return note;
-}
-
 // Finishes every writer; false, having said why, when one of them failed.
 bool finish_outputs(Run& run, std::vector<std::unique_ptr<Output>>& outputs) {
   bool all_written = true;
@@ -637,7 +622,7 @@ int convert(Run& run, const std::string& argument) {
   int status = kOk;
   if (!accepted || diagnostics.syntax_errors() > 0) {
     diagnostics.error(diagnostics.last_report_place(),
-                      faulty_source_note(accepted, written_names, outputs.size()));
+                      nuvor::faulty_source_note(accepted, written_names, outputs.size()));
     status = worse(status, kSourceFaulty);
   }
   if (check && check->reported() > 0) status = worse(status, kBarsDoNotFit);
