@@ -42,7 +42,9 @@ function run(program, args, dev, echo) {
   delete env.DBG;
   if (dev !== undefined) env.DEV = dev;
   if (echo) env.DBG = '';
-  return spawnSync(program, args, { cwd: work, env, encoding: 'buffer', timeout: 60000 });
+  const result = spawnSync(program, args, { cwd: work, env, encoding: 'buffer', timeout: 60000, maxBuffer: 1 << 30 });
+  if (result.error) throw new Error(`${program} ${args.join(' ')}: ${result.error.message}`);
+  return result;
 }
 
 function same(what, native, wasm) {
