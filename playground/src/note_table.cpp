@@ -36,8 +36,8 @@ void NoteTable::clear(std::int16_t whole_ticks) {
   bar_times_.clear();
 }
 
-void NoteTable::note(std::int16_t note, std::int16_t step, std::int16_t gate,
-                     std::int16_t velocity, bool sharp_names) {
+void NoteTable::note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
+                     bool sharp_names) {
   const double start = now_ms();
   const double end = start + clock_.seconds_for(std::max<std::int16_t>(gate, 0)) * 1000.0;
   const std::int32_t record[kNoteFields] = {

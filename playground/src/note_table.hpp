@@ -24,7 +24,7 @@ enum NoteField : int {
   kVelocity,
   kSharpNames,
   kBar,
-  kBeatTick,  // ticks from the start of the bar
+  kBeatTick,   // ticks from the start of the bar
   kBeatTicks,  // ticks of one beat of the time signature in force
   kLine,
   kColumn,

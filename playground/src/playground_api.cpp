@@ -101,8 +101,8 @@ EMSCRIPTEN_KEEPALIVE double nv_length_ms(Session* s) {
 
 // nuvor's listing and console text.
 EMSCRIPTEN_KEEPALIVE void nv_nuvor(Session* s, int whole_ticks, int trace, int echo) {
-  s->listing = pg::run_nuvor(s->texts[kSource], static_cast<std::int16_t>(whole_ticks),
-                             trace != 0, echo != 0);
+  s->listing = pg::run_nuvor(s->texts[kSource], static_cast<std::int16_t>(whole_ticks), trace != 0,
+                             echo != 0);
 }
 
 // One of nvs2mid's files and its messages: 0 MIDI, 1 MusicXML, 2 events.

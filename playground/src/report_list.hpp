@@ -17,7 +17,14 @@ namespace nuvor::playground {
 
 // The fields of one report record: its place, its kind, and where its
 // line stands in text().
-enum ReportField : int { kReportLine, kReportColumn, kReportIsError, kTextFrom, kTextTo, kReportFields };
+enum ReportField : int {
+  kReportLine,
+  kReportColumn,
+  kReportIsError,
+  kTextFrom,
+  kTextTo,
+  kReportFields
+};
 
 class ReportList final : public Diagnostics {
  public:
