@@ -1,7 +1,8 @@
 // Bundles the playground into one page that opens from disk and fetches
 // nothing: the editor and the page's script (esbuild, minified), the
-// WebAssembly module's JavaScript with its binary inlined as base64 (run as
-// a worker made from the page's own text), the styles and the examples.
+// WebAssembly module's JavaScript with its binary inlined as base64 (run in
+// the page, and again in a worker made from the page's own text), the
+// styles and the examples.
 //
 //   node playground/build.mjs WASM_DIR OUT.html EXAMPLE.NVS...
 import { build } from 'esbuild';
@@ -19,7 +20,7 @@ if (!wasmDir || !out) {
 
 async function bundle(entry) {
   const result = await build({
-    entryPoints: [join(here, 'web', entry)], bundle: true, minify: true, format: 'iife',
+    entryPoints: [join(here, 'web', entry)], bundle: true, minify: !process.env.PLAYGROUND_UNMINIFIED, format: 'iife',
     target: 'es2020', write: false, legalComments: 'none', logLevel: 'error',
   });
   return result.outputFiles[0].text;
@@ -33,18 +34,23 @@ const inScript = (text) => text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--
 
 const glue = readFileSync(join(wasmDir, 'nuvor.js'), 'utf8');
 const wasm = readFileSync(join(wasmDir, 'nuvor.wasm')).toString('base64');
-const workerText = inScript(`${glue}\nvar NUVOR_WASM=${JSON.stringify(wasm)};\n${await bundle('worker.js')}`);
+// Run in the page and, with the worker's own script after it, in the worker.
+const moduleText = inScript(`${glue}\nvar NUVOR_WASM=${JSON.stringify(wasm)};\n`);
+const workerText = inScript(await bundle('worker.js'));
 const script = inScript(await bundle('main.js'));
 const examples = exampleFiles.map((file) => ({ name: basename(file), text: readFileSync(file, 'utf8') }));
 const examplesJson = JSON.stringify(examples).replace(/</g, '\\u003c');
-const hash = `'sha256-${createHash('sha256').update(script).digest('base64')}'`;
+// The page runs only its own two scripts (the content-security rule names
+// them by their hashes).
+const hashOf = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
 
 const fills = {
-  '@SCRIPT_HASH@': hash,
+  '@SCRIPT_HASHES@': `${hashOf(moduleText)} ${hashOf(script)}`,
   '@STYLE@': readFileSync(join(here, 'web', 'style.css'), 'utf8').trim(),
   '@SOURCE_NAME@': 'song.NVS',
   '@SOURCE@': '',
   '@EXAMPLES@': examplesJson,
+  '@MODULE@': moduleText,
   '@WORKER@': workerText,
   '@SCRIPT@': script,
 };
@@ -56,7 +62,7 @@ const page = template.replace(/@[A-Z_]+@/g, (name) => {
 });
 const scripts = page.match(/<script[\s>]/gi).length;
 const ends = page.match(/<\/script/gi).length;
-if (scripts !== 3 || ends !== 3) throw new Error(`the page's scripts are cut: ${scripts} open, ${ends} close`);
+if (scripts !== 4 || ends !== 4) throw new Error(`the page's scripts are cut: ${scripts} open, ${ends} close`);
 mkdirSync(dirname(out), { recursive: true });
 writeFileSync(out, page);
 console.log(`playground: wrote ${out} (${page.length} bytes)`);

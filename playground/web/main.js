@@ -3,14 +3,16 @@
 // the scanner's own token classes, its reports underlined in nvs2mid's
 // words and listed beside it; the piano roll and the sound follow the
 // music, and the downloads are the programs' own outputs.
-import { EditorState, StateEffect, StateField, RangeSetBuilder } from '@codemirror/state';
+import { ChangeSet, EditorState, StateEffect, StateField, RangeSetBuilder } from '@codemirror/state';
 import {
   EditorView, Decoration, ViewPlugin, keymap, lineNumbers, drawSelection, hoverTooltip,
   highlightActiveLine,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { setDiagnostics, lintGutter } from '@codemirror/lint';
-import { NOTE, REPORT, TOKEN_CLASSES } from './nuvor_api.js';
+/* global createNuvor, NUVOR_WASM */
+import { NuvorSession, NOTE, REPORT, TOKEN_CLASSES } from './nuvor_api.js';
+import { follow, decodeBase64 } from './follow.js';
 import { Roll } from './roll.js';
 import { Tones } from './sound.js';
 import { noteDetails } from './note_details.js';
@@ -21,17 +23,26 @@ const initial = $('nuvor-initial-source');
 let sourceName = initial.dataset.name || 'song.NVS';
 const baseName = () => sourceName.replace(/\.[^.]*$/, '');
 
-// The compiler's worker, from the script the page carries.
-const workerText = $('nuvor-worker').textContent;
-// The first compile waits for the worker to start.
-const worker = new Worker(URL.createObjectURL(new Blob([workerText], { type: 'text/javascript' })));
+// The compiler twice: here, for texts it compiles in a few milliseconds,
+// which are then drawn in the same frame as the key that changed them; and
+// in a worker, made from the module's script and the worker's that the page
+// carries, for longer texts, so that typing never waits for a compile.
+let local = null;
+createNuvor({ wasmBinary: decodeBase64(NUVOR_WASM) }).then((m) => { local = new NuvorSession(m); });
+const HERE_MS = 4;  // the longest compile that runs here
+let lastWorkMs = Infinity;
+const workerText = [$('nuvor-module').textContent, '\n', $('nuvor-worker').textContent];
+const worker = new Worker(URL.createObjectURL(new Blob(workerText, { type: 'text/javascript' })));
 let nextId = 1;
 const waiting = new Map();
 let piece = null;       // the last compile's notes, bars and reports
 let compiledDoc = null; // the text it compiled
+let sentDoc = null;     // the text of the compile under way
+let sinceSent = ChangeSet.empty(0);  // the changes since that text was sent
 let inFlight = null;    // { id, keyTime }
 let pendingKeyTime = null;
 const latencies = [];
+const timings = [];  // where each redraw's time went
 let readyResolve;
 const ready = new Promise((resolve) => { readyResolve = resolve; });
 
@@ -45,32 +56,43 @@ const ticks = () => {
 const tokensEffect = StateEffect.define();
 const colourMarks = TOKEN_CLASSES.map((name) => Decoration.mark({ class: 'tk-' + name }));
 
-// Colours only what is in view; between compiles the marks move with the
-// text, and each compile's tokens replace them.
+// Colours only what is in view. The tokens describe the text as it was
+// compiled: the changes made since map them onto the text as it is, so
+// that between compiles the colours stay on their characters and the
+// editor redraws only the lines whose colours changed.
 const colours = ViewPlugin.fromClass(class {
-  constructor(view) { this.tokens = null; this.decorations = Decoration.none; this.view = view; }
+  constructor() { this.tokens = null; this.since = null; this.decorations = Decoration.none; }
   update(update) {
     let fresh = false;
     for (const tr of update.transactions) {
-      for (const e of tr.effects) if (e.is(tokensEffect)) { this.tokens = e.value; fresh = true; }
+      for (const e of tr.effects) {
+        if (e.is(tokensEffect)) { this.tokens = e.value.tokens; this.since = e.value.since; fresh = true; }
+      }
     }
-    if (fresh || update.viewportChanged) this.decorations = this.build(update.view);
+    if (update.docChanged && !fresh) this.since = this.since ? this.since.compose(update.changes) : update.changes;
+    if (fresh || (update.viewportChanged && !update.docChanged)) this.decorations = this.build(update.view);
     else if (update.docChanged) this.decorations = this.decorations.map(update.changes);
   }
   build(view) {
-    const tokens = this.tokens;
+    const { tokens, since } = this;
     if (!tokens) return Decoration.none;
     const builder = new RangeSetBuilder();
     const size = view.state.doc.length;
-    for (const { from, to } of view.visibleRanges) {
+    const map = (pos, side) => (since ? since.mapPos(pos, side) : pos);
+    // Where the view's ranges were in the text compiled.
+    const back = since ? since.invert(compiledDoc) : null;
+    for (const range of view.visibleRanges) {
+      const from = back ? back.mapPos(range.from, -1) : range.from;
+      const to = back ? back.mapPos(range.to, 1) : range.to;
       // The first token that ends after `from`.
       let lo = 0;
       let hi = tokens.length / 3;
       while (lo < hi) { const mid = (lo + hi) >> 1; if (tokens[3 * mid + 1] <= from) lo = mid + 1; else hi = mid; }
+      let last = range.from;
       for (let t = lo; t < tokens.length / 3 && tokens[3 * t] < to; ++t) {
-        const a = Math.max(tokens[3 * t], from);
-        const b = Math.min(tokens[3 * t + 1], to, size);
-        if (a < b) builder.add(a, b, colourMarks[tokens[3 * t + 2]]);
+        const a = Math.max(map(tokens[3 * t], 1), last);
+        const b = Math.min(map(tokens[3 * t + 1], -1), range.to, size);
+        if (a < b) { builder.add(a, b, colourMarks[tokens[3 * t + 2]]); last = b; }
       }
     }
     return builder.finish();
@@ -148,44 +170,86 @@ const view = new EditorView({
     extensions: [
       lineNumbers(), lintGutter(), history(), drawSelection(), highlightActiveLine(),
       keymap.of([...defaultKeymap, ...historyKeymap]), colours, sounding, hover,
-      EditorView.updateListener.of((u) => { if (u.docChanged) textChanged(); }),
+      EditorView.updateListener.of((u) => {
+        if (!u.docChanged) return;
+        sinceSent = sinceSent.compose(u.changes);
+        textChanged();
+      }),
     ],
   }),
 });
 
 // --- Compiling as one types -------------------------------------------
 
-function textChanged() {
-  if (pendingKeyTime === null) pendingKeyTime = performance.now();
-  if (!inFlight) sendCompile();
+// When the key that changed the text was pressed: the latency measured runs
+// from the key's event, not from when the editor took it.
+let keyEventTime = -Infinity;
+for (const kind of ['keydown', 'beforeinput']) {
+  window.addEventListener(kind, (event) => {
+    if (event.timeStamp > keyEventTime + 1) keyEventTime = event.timeStamp;
+  }, { capture: true });
 }
 
+function textChanged() {
+  const now = performance.now();
+  if (pendingKeyTime === null) pendingKeyTime = now - keyEventTime < 500 ? keyEventTime : now;
+  // Once the editor's update is over: a compile here updates the editor.
+  if (!inFlight && !compileScheduled) {
+    compileScheduled = true;
+    queueMicrotask(sendCompile);
+  }
+}
+let compileScheduled = false;
+
 function sendCompile() {
-  const id = nextId++;
-  inFlight = { id, keyTime: pendingKeyTime };
+  compileScheduled = false;
+  const keyTime = pendingKeyTime;
   pendingKeyTime = null;
-  compiledDoc = view.state.doc;
-  worker.postMessage({ type: 'follow', id, text: compiledDoc.toString(), ticks: ticks(), sourceName });
+  sentDoc = view.state.doc;
+  sinceSent = ChangeSet.empty(sentDoc.length);
+  const request = { type: 'follow', text: sentDoc.toString(), ticks: ticks(), sourceName };
+  if (local && lastWorkMs <= HERE_MS) {
+    inFlight = { keyTime, sentAt: performance.now() };
+    showResult(follow(local, request));
+    return;
+  }
+  const id = nextId++;
+  inFlight = { id, keyTime, sentAt: performance.now() };
+  worker.postMessage({ ...request, id });
 }
 
 function showResult(result) {
+  const receivedAt = performance.now();
   const keyTime = inFlight && inFlight.keyTime;
+  const sentAt = inFlight ? inFlight.sentAt : receivedAt;
   inFlight = null;
   piece = result;
+  lastWorkMs = result.workMs;
+  compiledDoc = sentDoc;
+  const since = sinceSent;
   roll.setPiece(piece);
-  showReports(result);
-  view.dispatch({ effects: tokensEffect.of(result.tokens) });
+  // One update of the editor: the colours and the underlines together.
+  const lint = setDiagnostics(view.state, showReports(result, since));
+  view.dispatch({
+    effects: [tokensEffect.of({ tokens: result.tokens, since: since.empty ? null : since }), lint.effects].flat(),
+  });
   $('status').textContent = `${result.notes.length / NOTE.size} notes, ` +
     `${result.reports.length / REPORT.size} messages; compiled in ${result.compileMs.toFixed(1)} ms`;
   if (playing) restartSound();
-  if (keyTime !== null) latencies.push(performance.now() - keyTime);
+  const drawnAt = performance.now();
+  timings.push({ key: keyTime === null ? 0 : sentAt - keyTime, worker: receivedAt - sentAt,
+    inWorker: result.workMs, compile: result.compileMs, draw: drawnAt - receivedAt });
+  // Drawn once the frame with the new roll and messages begins.
+  if (keyTime !== null) requestAnimationFrame(() => latencies.push(performance.now() - keyTime));
   if (pendingKeyTime !== null) sendCompile();
   readyResolve();
 }
 
-// The reports as the editor's underlines and as the list beside the text.
-function showReports(result) {
-  const doc = view.state.doc;
+// The reports as the list beside the text; gives them as the editor's
+// underlines. Their places are in the text compiled, mapped by `since`
+// onto the text as it is.
+function showReports(result, since) {
+  const doc = compiledDoc;
   const { reports, reportText } = result;
   const diagnostics = [];
   const list = $('messages');
@@ -194,8 +258,10 @@ function showReports(result) {
     const text = reportText.slice(reports[i + REPORT.from], reports[i + REPORT.to]).replace(/\n$/, '');
     const line = reports[i + REPORT.line];
     const column = reports[i + REPORT.column];
-    const from = Math.min(posOf(doc, line, Math.max(1, column)), doc.length);
-    const to = Math.min(column > 0 ? from + 1 : doc.lineAt(from).to, doc.length);
+    const at = Math.min(posOf(doc, line, Math.max(1, column)), doc.length);
+    const end = Math.min(column > 0 ? at + 1 : doc.lineAt(at).to, doc.length);
+    const from = since.mapPos(at, 1);
+    const to = since.mapPos(end, -1);
     const words = text.replace(/^[^\n]*?:\d+(:\d+)?: (error|warning): /, '');
     const severity = reports[i + REPORT.isError] ? 'error' : 'warning';
     diagnostics.push({ from, to: Math.max(to, from), severity, message: words });
@@ -215,7 +281,7 @@ function showReports(result) {
   }
   list.replaceChildren(...items);
   $('messages-empty').hidden = items.length > 0;
-  view.dispatch(setDiagnostics(view.state, diagnostics));
+  return diagnostics;
 }
 
 worker.onmessage = (event) => {
@@ -408,7 +474,7 @@ textChanged();
 
 // For the tests and the measurements.
 window.nuvorPlayground = {
-  ready, view, latencies, fileBytes, play, stop, playFromCursor,
+  ready, view, latencies, timings, fileBytes, play, stop, playFromCursor,
   playing: () => playing, position, firstSoundAt: () => firstSoundAt,
   noteCount: () => (piece ? piece.notes.length / NOTE.size : 0),
   roll,

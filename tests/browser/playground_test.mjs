@@ -39,24 +39,25 @@ async function until(page, test, ms = 5000, arg) {
   }
 }
 
-// Replaces the editor's text, then waits until the page has compiled it.
-async function setText(page, text) {
-  await page.evaluate((t) => {
-    const { view } = window.nuvorPlayground;
-    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t } });
-  }, text);
-  await settle(page);
-}
-// Waits until the compile of the editor's text now has been drawn.
-async function settle(page) {
+// Waits until `change` (run in the page) has changed the text and the
+// page has compiled and drawn it, 3 s at most.
+async function changed(page, change, arg) {
+  await page.evaluate(`window.redrawsBefore = window.nuvorPlayground.latencies.length`);
+  await change(arg);
   await page.evaluate(() => new Promise((done) => {
-    const started = window.nuvorPlayground.latencies.length;
     const at = performance.now();
-    const wait = () => (window.nuvorPlayground.latencies.length > started || performance.now() - at > 3000
-      ? done() : setTimeout(wait, 10));
+    const wait = () => (window.nuvorPlayground.latencies.length > window.redrawsBefore ||
+      performance.now() - at > 3000 ? done() : setTimeout(wait, 10));
     wait();
   }));
 }
+// Replaces the editor's text, then waits until the page has drawn it.
+const setText = (page, text) => changed(page, () => page.evaluate((t) => {
+  const { view } = window.nuvorPlayground;
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t } });
+}, text));
+const typeKeys = (page, keys) => changed(page, () => page.keyboard.type(keys));
+const pressKey = (page, key) => changed(page, () => page.keyboard.press(key));
 const noteMarks = (page) => page.$$eval('.cm-content .tk-note', (all) => all.length);
 const rollImage = (page) => page.evaluate(() => window.nuvorPlayground.roll.canvas.toDataURL());
 
@@ -84,8 +85,7 @@ try {
   const rollBefore = await rollImage(page);
   await page.evaluate(() => window.nuvorPlayground.view.dispatch({ selection: { anchor: 13 } }));
   await page.focus('.cm-content');
-  await page.keyboard.type(' G');
-  await settle(page);
+  await typeKeys(page, ' G');
   check(await page.evaluate(() => window.nuvorPlayground.view.state.doc.toString()) === 'T120 L4 C D E G |\n',
     'the typed note is in the text');
   check(await page.evaluate(() => window.nuvorPlayground.noteCount()) === 4, 'typing a note adds it to the piece');
@@ -94,8 +94,7 @@ try {
 
   // A mistake: the letter H is no note. Its message stands at line 1,
   // column 17, underlined there; mended, both go.
-  await page.keyboard.type(' H');
-  await settle(page);
+  await typeKeys(page, ' H');
   const message = await page.$eval('#messages li', (li) => ({
     line: li.dataset.line, column: li.dataset.column, text: li.textContent, error: li.classList.contains('error'),
   })).catch(() => null);
@@ -104,9 +103,8 @@ try {
   check(message && message.text.includes("the letter H can't stand here"), 'the report is in nvs2mid\'s words');
   const underlined = await page.$$eval('.cm-lintRange-error', (all) => all.map((e) => e.textContent));
   check(underlined.includes('H'), `the letter H is underlined (${JSON.stringify(underlined)})`);
-  await page.keyboard.press('Backspace');
-  await page.keyboard.press('Backspace');
-  await settle(page);
+  await pressKey(page, 'Backspace');
+  await pressKey(page, 'Backspace');
   check(await page.$$eval('#messages li', (all) => all.length) === 0, 'the message clears when mended');
   check(await page.$$eval('.cm-lintRange-error', (all) => all.length) === 0, 'the underline clears when mended');
 
