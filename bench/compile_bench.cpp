@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
+#include "core/event_sink.hpp"
+#include "formats/listing/listing_writer.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
-#include "output/event_sink.hpp"
-#include "output/listing_writer.hpp"
 #include "piece_generator.hpp"
 
 namespace {

@@ -26,20 +26,20 @@
 #include <string>
 #include <string_view>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
+#include "core/fanout_sink.hpp"
+#include "events/bar_check.hpp"
+#include "events/event_spool.hpp"
+#include "events/piece_extent.hpp"
+#include "events/threaded_sink.hpp"
+#include "formats/listing/listing_writer.hpp"
+#include "formats/listing/threaded_listing.hpp"
+#include "formats/midi/midi_writer.hpp"
+#include "formats/roll/piano_roll_writer.hpp"
+#include "formats/roll/roll_pictures.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "midi_check.hpp"
-#include "output/bar_check.hpp"
-#include "output/event_spool.hpp"
-#include "output/fanout_sink.hpp"
-#include "output/listing_writer.hpp"
-#include "output/midi_writer.hpp"
-#include "output/piano_roll_writer.hpp"
-#include "output/piece_extent.hpp"
-#include "output/roll_pictures.hpp"
-#include "output/threaded_listing.hpp"
-#include "output/threaded_sink.hpp"
 
 namespace {
 

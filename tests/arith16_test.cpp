@@ -1,5 +1,5 @@
 // The 16-bit helpers that every note's gate goes through.
-#include "score/arith16.hpp"
+#include "core/arith16.hpp"
 
 #include <gtest/gtest.h>
 

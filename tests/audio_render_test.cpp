@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "audio/audio_output.hpp"
-#include "output/midi_writer.hpp"
+#include "formats/midi/midi_writer.hpp"
+#include "formats/sound/audio_output.hpp"
 #include "support/run_process.hpp"
 #include "support/sound_measure.hpp"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.hpp"
-#include "driver/compile.hpp"
+#include "compile/command_line.hpp"
+#include "compile/compile.hpp"
 #include "support/crlf.hpp"
 #include "support/parser_text.hpp"
 #include "support/run_process.hpp"

@@ -1,6 +1,6 @@
 // nvs2mid's reports in words: what a token found is called, how the tokens
 // that could come instead are said (each kind once), and the form of a line.
-#include "output/compiler_diagnostics.hpp"
+#include "core/compiler_diagnostics.hpp"
 
 #include <gtest/gtest.h>
 

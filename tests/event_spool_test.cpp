@@ -1,17 +1,17 @@
 // The event spool hands back every event in order: a listing written from
 // the spool's replay is the listing written while compiling.
-#include "output/event_spool.hpp"
+#include "events/event_spool.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
+#include "core/fanout_sink.hpp"
+#include "formats/listing/listing_writer.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
-#include "output/fanout_sink.hpp"
-#include "output/listing_writer.hpp"
 
 namespace nuvor {
 namespace {

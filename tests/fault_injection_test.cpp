@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "support/run_process.hpp"
 #include "support/sanitized.hpp"
 

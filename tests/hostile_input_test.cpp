@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "support/both_engines.hpp"
 #include "support/crlf.hpp"
 #include "support/run_process.hpp"

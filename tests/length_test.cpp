@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "support/both_engines.hpp"
 #include "support/listing_lines.hpp"
 

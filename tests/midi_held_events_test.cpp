@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "output/midi_writer.hpp"
+#include "formats/midi/midi_writer.hpp"
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"
 

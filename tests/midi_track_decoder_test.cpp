@@ -1,7 +1,7 @@
 // The track decoder: every kind of event a track may hold, its bytes
 // handed over in pieces cut anywhere; and the file player, which merges
 // the tracks of a whole file.
-#include "audio/midi_track_decoder.hpp"
+#include "formats/sound/midi_track_decoder.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/midi_file_player.hpp"
+#include "formats/sound/midi_file_player.hpp"
 #include "support/run_process.hpp"
 
 namespace nuvor {

@@ -1,5 +1,5 @@
 // The MIDI writer, fed events directly and read back by midicsv.
-#include "output/midi_writer.hpp"
+#include "formats/midi/midi_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "output/midi_writer.hpp"
-#include "output/musicxml/note_values.hpp"
+#include "formats/midi/midi_writer.hpp"
+#include "formats/musicxml/note_values.hpp"
 #include "support/musicxml_read.hpp"
 #include "support/musicxml_text.hpp"
 #include "support/run_process.hpp"

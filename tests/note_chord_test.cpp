@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "support/listing_lines.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // The queue of note-offs against the plain answer: a scan of every pitch
 // for the earliest due time, ties going to the lowest pitch.
-#include "output/note_off_queue.hpp"
+#include "formats/midi/note_off_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "support/both_engines.hpp"
 
 namespace nuvor::testing {

@@ -1,13 +1,13 @@
 // nvs2mid's command line as pure functions: the names it derives, the
 // formats the extensions ask for, and what a command line means.
-#include "driver/nvs2mid_options.hpp"
+#include "programs/nvs2mid_options.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/output_formats.hpp"
+#include "programs/output_formats.hpp"
 
 namespace nuvor {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/compiler_diagnostics.hpp"
 #include "io/text_writer.hpp"
-#include "output/compiler_diagnostics.hpp"
 #include "support/listing_lines.hpp"
 #include "support/midi_events.hpp"
 #include "support/run_process.hpp"

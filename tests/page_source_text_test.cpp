@@ -1,6 +1,6 @@
 // The source text as a page shows it: every character of a line becomes one
 // character of the page, so that the page finds the columns the compile gave.
-#include "output/page_source_text.hpp"
+#include "formats/page/page_source_text.hpp"
 
 #include <gtest/gtest.h>
 

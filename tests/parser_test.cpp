@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "support/crlf.hpp"
 #include "support/parser_text.hpp"
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "driver/compile.hpp"
-#include "output/piano_roll_writer.hpp"
+#include "compile/compile.hpp"
+#include "formats/roll/piano_roll_writer.hpp"
 #include "support/browser.hpp"
 #include "support/run_process.hpp"
 

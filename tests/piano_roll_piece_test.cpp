@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/compile.hpp"
-#include "driver/piece_roll.hpp"
-#include "output/piano_roll_writer.hpp"
+#include "compile/compile.hpp"
+#include "formats/roll/piano_roll_writer.hpp"
+#include "piece/piece_roll.hpp"
 #include "support/browser.hpp"
 #include "support/memory_pictures.hpp"
 #include "support/memory_sources.hpp"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/compile.hpp"
-#include "output/piano_roll_writer.hpp"
+#include "compile/compile.hpp"
+#include "formats/roll/piano_roll_writer.hpp"
 
 namespace nuvor {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/compile.hpp"
-#include "driver/roll_picture_names.hpp"
-#include "output/piano_roll_writer.hpp"
+#include "compile/compile.hpp"
+#include "formats/roll/piano_roll_writer.hpp"
+#include "programs/roll_picture_names.hpp"
 #include "support/both_engines.hpp"
 #include "support/memory_pictures.hpp"
 #include "support/midi_events.hpp"

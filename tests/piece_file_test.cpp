@@ -1,5 +1,5 @@
 // The piece file: what its lines give, and every mistake with its message.
-#include "driver/piece_file.hpp"
+#include "piece/piece_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A piece of several parts as one format 1 MIDI file, written through the
 // library and read back by midicsv: each track against its part's listing.
-#include "driver/piece_midi.hpp"
+#include "piece/piece_midi.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/compile.hpp"
-#include "output/midi_writer.hpp"
+#include "compile/compile.hpp"
+#include "formats/midi/midi_writer.hpp"
 #include "support/both_engines.hpp"
 #include "support/memory_sources.hpp"
 #include "support/midi_events.hpp"

@@ -1,10 +1,10 @@
 // What nvs2mid says about a piece: its bars and its playing time, which
 // follows every tempo as the MIDI file plays it, and the texts of both.
-#include "output/piece_summary.hpp"
+#include "events/piece_summary.hpp"
 
 #include <gtest/gtest.h>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 

@@ -1,7 +1,7 @@
 // nvs2mid's playground page: the source goes into the page's text, escaped
 // so that nothing in it can end the element that holds it, and names ending
 // in .playground.html ask for it.
-#include "driver/playground_page.hpp"
+#include "programs/playground_page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/output_formats.hpp"
+#include "programs/output_formats.hpp"
 #include "io/byte_io.hpp"
 #include "support/run_process.hpp"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/compile.hpp"
-#include "output/diagnostics.hpp"
+#include "compile/compile.hpp"
+#include "core/diagnostics.hpp"
 #include "support/both_engines.hpp"
 
 namespace nuvor::testing {

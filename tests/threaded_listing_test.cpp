@@ -1,7 +1,7 @@
 // The listing written on its own thread: the same bytes as the listing
 // written in place, whatever the events and however many, and a file that
 // cannot take them is reported.
-#include "output/threaded_listing.hpp"
+#include "formats/listing/threaded_listing.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "formats/listing/listing_writer.hpp"
 #include "io/byte_io.hpp"
 #include "io/hand_off.hpp"
 #include "io/side_thread.hpp"
 #include "io/text_writer.hpp"
-#include "output/listing_writer.hpp"
 
 namespace nuvor::testing {
 namespace {

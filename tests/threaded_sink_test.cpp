@@ -2,7 +2,7 @@
 // the piece is short (handed on at the end, on the compile's thread) or
 // long enough to start the other thread; what the sink throws there comes
 // back on the compile's thread.
-#include "output/threaded_sink.hpp"
+#include "events/threaded_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "io/source_place.hpp"
-#include "output/event_sink.hpp"
-#include "output/playing_clock.hpp"
+#include "core/event_sink.hpp"
+#include "events/playing_clock.hpp"
 
 namespace nuvor::playground {
 

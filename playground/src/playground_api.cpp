@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "note_table.hpp"
 #include "program_outputs.hpp"
 #include "report_list.hpp"

@@ -5,19 +5,19 @@
 
 #include <memory>
 
-#include "driver/compile.hpp"
-#include "driver/source_lines.hpp"
+#include "compile/compile.hpp"
+#include "programs/source_lines.hpp"
 #include "io/byte_io.hpp"
 #include "io/line_feed_sink.hpp"
 #include "io/patchable_sink.hpp"
-#include "output/compiler_diagnostics.hpp"
-#include "output/event_spool.hpp"
-#include "output/fanout_sink.hpp"
-#include "output/json_events_writer.hpp"
-#include "output/listing_writer.hpp"
-#include "output/midi_writer.hpp"
-#include "output/musicxml/musicxml_writer.hpp"
-#include "output/piece_extent.hpp"
+#include "core/compiler_diagnostics.hpp"
+#include "events/event_spool.hpp"
+#include "core/fanout_sink.hpp"
+#include "formats/json/json_events_writer.hpp"
+#include "formats/listing/listing_writer.hpp"
+#include "formats/midi/midi_writer.hpp"
+#include "formats/musicxml/musicxml_writer.hpp"
+#include "events/piece_extent.hpp"
 
 namespace nuvor::playground {
 

@@ -11,7 +11,7 @@
 #include "io/byte_io.hpp"
 #include "io/line_feed_sink.hpp"
 #include "io/text_writer.hpp"
-#include "output/compiler_diagnostics.hpp"
+#include "core/compiler_diagnostics.hpp"
 
 namespace nuvor::playground {
 

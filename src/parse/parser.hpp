@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "output/console.hpp"
+#include "core/console.hpp"
 #include "scan/scanner.hpp"
 #include "score/actions.hpp"
 

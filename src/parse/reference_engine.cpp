@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "parse/rule_actions.hpp"
 #include "parse/rules.hpp"
 #include "parse/syntax_error.hpp"
 #include "parse/tables.hpp"
 #include "parse/token_names.hpp"
-#include "score/rule_actions.hpp"
 
 namespace nuvor::parse {
 namespace {

@@ -2,7 +2,7 @@
 // action pairs and the goto lists as they are written. The trace runs here.
 #pragma once
 
-#include "output/console.hpp"
+#include "core/console.hpp"
 #include "scan/scanner.hpp"
 #include "score/actions.hpp"
 

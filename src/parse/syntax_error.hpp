@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "core/console.hpp"
 #include "io/source_place.hpp"
-#include "output/console.hpp"
 
 namespace nuvor::parse {
 

@@ -6,17 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/tokens.hpp"
+
 namespace nuvor::parse {
-
-// Named tokens; every other token is its character code.
-inline constexpr std::int16_t kEof = 257;
-inline constexpr std::int16_t kError = 258;
-inline constexpr std::int16_t kTone = 259;
-inline constexpr std::int16_t kOct = 260;  // declared, never produced
-inline constexpr std::int16_t kDigit = 261;
-
-// The token of a list entry that continues the list elsewhere.
-inline constexpr std::int16_t kContinuation = 256;
 
 // Actions: below 20000 shift to that state; 20000 accept; 20000 + R reduce
 // by rule R; -1 error.

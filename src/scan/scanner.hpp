@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "core/console.hpp"
+#include "core/event_sink.hpp"
+#include "core/tokens.hpp"
 #include "io/source_place.hpp"
 #include "io/text_reader.hpp"
-#include "output/console.hpp"
-#include "output/event_sink.hpp"
-#include "parse/tables.hpp"
 #include "scan/tone_value.hpp"
 
 namespace nuvor {

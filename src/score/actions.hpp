@@ -3,10 +3,10 @@
 // symbols from the value stack and may set the value of the left-hand side.
 #pragma once
 
+#include "core/console.hpp"
+#include "core/debug_echo.hpp"
+#include "core/event_sink.hpp"
 #include "io/source_place.hpp"
-#include "output/console.hpp"
-#include "output/debug_echo.hpp"
-#include "output/event_sink.hpp"
 #include "score/score_state.hpp"
 
 namespace nuvor {

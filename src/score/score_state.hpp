@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "core/arith16.hpp"
 #include "io/source_place.hpp"
 #include "scan/tone_value.hpp"
-#include "score/arith16.hpp"
 
 namespace nuvor {
 

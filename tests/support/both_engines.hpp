@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
+#include "core/fanout_sink.hpp"
+#include "formats/json/json_events_writer.hpp"
+#include "formats/listing/listing_writer.hpp"
 #include "io/text_writer.hpp"
-#include "output/fanout_sink.hpp"
-#include "output/json_events_writer.hpp"
-#include "output/listing_writer.hpp"
 
 namespace nuvor::testing {
 

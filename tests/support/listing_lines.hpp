@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
 #include "support/both_engines.hpp"
 #include "support/crlf.hpp"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/roll/roll_pictures.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
-#include "output/roll_pictures.hpp"
 
 namespace nuvor::testing {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/piece_midi.hpp"
 #include "io/byte_io.hpp"
+#include "piece/piece_midi.hpp"
 
 namespace nuvor::testing {
 

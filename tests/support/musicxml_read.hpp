@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/compile.hpp"
-#include "output/midi_writer.hpp"
+#include "compile/compile.hpp"
+#include "formats/midi/midi_writer.hpp"
 #include "support/both_engines.hpp"
 #include "support/run_process.hpp"
 

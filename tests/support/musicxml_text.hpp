@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/compile.hpp"
+#include "compile/compile.hpp"
+#include "formats/musicxml/musicxml_writer.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
-#include "output/musicxml/musicxml_writer.hpp"
 
 namespace nuvor::testing {
 

@@ -4,10 +4,10 @@
 
 #include "parse/fast/first_bytes.hpp"
 #include "parse/fast/lookup.hpp"
+#include "parse/rule_actions.hpp"
 #include "parse/rules.hpp"
 #include "parse/syntax_error.hpp"
 #include "parse/tables.hpp"
-#include "score/rule_actions.hpp"
 
 namespace nuvor::parse {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "output/console.hpp"
+#include "core/console.hpp"
 #include "parse/fast/note_path.hpp"
 #include "scan/scanner.hpp"
 #include "score/actions.hpp"

@@ -1,0 +1,78 @@
+#include "compile/compile.hpp"
+
+#include <memory>
+
+#include "core/console.hpp"
+#include "core/debug_echo.hpp"
+#include "formats/listing/listing_writer.hpp"
+#include "io/text_reader.hpp"
+#include "parse/parser.hpp"
+#include "scan/scanner.hpp"
+#include "score/actions.hpp"
+#include "score/score_state.hpp"
+
+namespace nuvor {
+
+namespace {
+
+// Everything one compile owns. The stream buffers make it large, so it
+// lives on the heap, once per compile.
+struct Compilation {
+  Compilation(ByteSource& source, EventSink& listing, TextWriter& console_out,
+              const CompileSettings& settings)
+      : reader(source),
+        scanner(reader, listing, console_out, settings.diagnostics),
+        console(console_out, scanner.lineno(), settings.diagnostics),
+        echo(console_out, settings.debug_echo),
+        score(settings.whole_ticks),
+        actions{score, listing, console, echo, nullptr, 0, nullptr, {}, nullptr},
+        engine(settings.engine),
+        trace(settings.parser_trace) {
+    if (settings.event_place != nullptr) {
+      actions.event_place = settings.event_place;
+      scanner.keep_places(settings.event_place);
+      console.follow(&actions.rule_place);
+    }
+  }
+
+  TextReader reader;
+  Scanner scanner;
+  Console console;
+  DebugEcho echo;
+  ScoreState score;
+  ActionContext actions;
+  parse::Engine engine;
+  bool trace;
+};
+
+}  // namespace
+
+bool compile(ByteSource& source, EventSink& listing, TextWriter& console,
+             const CompileSettings& settings) {
+  auto compilation = std::make_unique<Compilation>(source, listing, console, settings);
+  Compilation& c = *compilation;
+  return parse::yyparse(c.engine, c.trace, c.scanner, c.actions, c.console) == 0;
+}
+
+bool compile(std::string_view source, EventSink& listing, TextWriter& console,
+             const CompileSettings& settings) {
+  MemorySource memory(source);
+  return compile(memory, listing, console, settings);
+}
+
+CompiledText compile_text(std::string_view source, const CompileSettings& settings,
+                          std::size_t piece) {
+  CompiledText result;
+  StringSink listing_sink(result.listing);
+  StringSink console_sink(result.console);
+  {
+    TextWriter listing_out(listing_sink);
+    TextWriter console_out(console_sink);
+    ListingWriter listing(listing_out);
+    MemorySource pieces(source, piece);
+    result.accepted = compile(pieces, listing, console_out, settings);
+  }
+  return result;
+}
+
+}  // namespace nuvor

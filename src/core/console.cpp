@@ -1,0 +1,50 @@
+#include "core/console.hpp"
+
+namespace nuvor {
+
+SourcePlace Console::here() const {
+  if (place_ != nullptr && place_->known()) return *place_;
+  return {static_cast<std::uint32_t>(line_), 0};
+}
+
+void Console::warn(std::string_view what) {
+  if (diagnostics_ != nullptr) {
+    diagnostics_->warning(what, here());
+    return;
+  }
+  out_.write(what);
+  out_.write(" line ");
+  out_.write_int(line_);
+  out_.write(".\n");
+}
+
+void Console::warn_at(std::string_view what, SourcePlace at) {
+  if (diagnostics_ != nullptr) {
+    diagnostics_->warning(what, at);
+    return;
+  }
+  out_.write(what);
+  out_.write(" line ");
+  out_.write_int(at.line);
+  out_.write(".\n");
+}
+
+void Console::syntax_error(std::string_view found, std::span<const std::string_view> expected,
+                           OpenBracket open) {
+  if (diagnostics_ != nullptr) {
+    diagnostics_->syntax_error(here(), found, expected, open);
+    return;
+  }
+  out_.write("syntax error line ");
+  out_.write_int(line_);
+  out_.write(" near \"");
+  out_.write(found);
+  out_.write("\"\n\t: expecting");
+  for (std::string_view name : expected) {
+    out_.put(' ');
+    out_.write(name);
+  }
+  out_.put('\n');
+}
+
+}  // namespace nuvor

@@ -1,0 +1,552 @@
+#include "formats/musicxml/musicxml_writer.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "formats/midi/midi_writer.hpp"
+
+namespace nuvor {
+
+using musicxml::NoteValue;
+
+namespace {
+
+constexpr std::string_view kDocumentStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+    "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+    "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+    "<score-partwise version=\"4.0\">\n";
+constexpr std::string_view kIdentification =
+    "  <identification>\n"
+    "    <encoding>\n"
+    "      <software>NUVOR nvs2mid</software>\n"  // kMusicXmlMark
+    "    </encoding>\n"
+    "  </identification>\n"
+    "  <part-list>\n";
+constexpr std::string_view kPartListEnd = "  </part-list>\n";
+constexpr std::string_view kPartEnd = "  </part>\n";
+constexpr std::string_view kDocumentEnd = "</score-partwise>\n";
+
+void write_part_name(musicxml::XmlOutput& xml, int number, std::string_view name) {
+  xml.write("    <score-part id=\"P");
+  xml.write_int(number);
+  xml.write("\">\n      <part-name>");
+  xml.write_text(name, false);
+  xml.write("</part-name>\n    </score-part>\n");
+}
+
+// Middle C: a part whose range centres on it or above reads in the treble clef.
+constexpr int kMiddleC = 60;
+// MusicXML's forte, the velocity its `dynamics` percentages count from.
+constexpr int kForteVelocity = 90;
+// The octaves a pitch can be written in: note numbers 12 to 131.
+constexpr int kLowestNote = (musicxml::kLowestOctave + 1) * 12;
+constexpr int kHighestNote = (musicxml::kHighestOctave + 2) * 12 - 1;
+
+constexpr bool is_power_of_two(int n) {
+  return n > 0 && (n & (n - 1)) == 0;
+}
+
+}  // namespace
+
+MusicXmlWriter::MusicXmlWriter(ByteSink& out, TextWriter& warnings,
+                               const MusicXmlSettings& settings)
+    : xml_(out), warnings_(warnings), settings_(settings) {
+  const MidiTiming timing = midi_timing(settings.whole_ticks);
+  scale_ = timing.scale;
+  whole_ = 4 * static_cast<std::int64_t>(timing.ticks_per_quarter);
+  bar_length_ = whole_;
+  accidentals_.reset(0);
+  if (settings.whole_document) {
+    xml_.write(kDocumentStart);
+    xml_.write(kIdentification);
+    write_part_name(xml_, settings.part_number, "Music");
+    xml_.write(kPartListEnd);
+  }
+  xml_.write("  <part id=\"P");
+  xml_.write_int(settings.part_number);
+  xml_.write("\">\n");
+}
+
+bool write_score_start(ByteSink& out, std::string_view title,
+                       const std::vector<std::string>& part_names) {
+  auto xml = std::make_unique<musicxml::XmlOutput>(out);
+  xml->write(kDocumentStart);
+  if (!title.empty()) {
+    xml->write("  <work>\n    <work-title>");
+    xml->write_text(title, false);
+    xml->write("</work-title>\n  </work>\n");
+  }
+  xml->write(kIdentification);
+  for (std::size_t i = 0; i < part_names.size(); ++i) {
+    write_part_name(*xml, static_cast<int>(i) + 1, part_names[i]);
+  }
+  xml->write(kPartListEnd);
+  return xml->flush();
+}
+
+bool write_score_end(ByteSink& out) {
+  return out.write(kDocumentEnd.data(), kDocumentEnd.size());
+}
+
+void MusicXmlWriter::note(std::int16_t note, std::int16_t step, std::int16_t gate,
+                          std::int16_t velocity, bool sharp_names) {
+  const int sounding = note + settings_.transpose;
+  if (sounding < kLowestNote || sounding > kHighestNote) {
+    warn_note(sounding);
+  } else if (chord_size_ < kMaxChord) {
+    chord_[static_cast<std::size_t>(chord_size_++)] = {static_cast<std::int16_t>(sounding), gate,
+                                                       velocity, sharp_names};
+    lowest_seen_ = std::min(lowest_seen_, sounding);
+    highest_seen_ = std::max(highest_seen_, sounding);
+  } else if (!chord_overflow_warned_) {
+    chord_overflow_warned_ = true;
+    warn_start();
+    warnings_.write("a chord in bar ");
+    warnings_.write_int(listing_bar_);
+    warnings_.write(" has more than 128 tones; the others are left out\n");
+  }
+  // Tones with a step of 0 sound with the next event: they join its chord.
+  if (step > 0) place(step);
+}
+
+void MusicXmlWriter::pause(std::int16_t step, std::int16_t) {
+  if (step > 0) place(step);
+}
+
+void MusicXmlWriter::bar(std::int16_t number, std::int16_t) {
+  listing_bar_ = number;
+  bar_line_due_ = true;
+}
+
+void MusicXmlWriter::key_signature(std::int16_t count, bool sharps) {
+  const int fifths = sharps ? count : -count;
+  fifths_ = std::clamp(fifths, -7, 7);
+  if (fifths_ != fifths) {
+    warn_start();
+    warnings_.write("key signature of ");
+    warnings_.write_int(count);
+    warnings_.write(sharps ? " sharps" : " flats");
+    warnings_.write(" shown with 7\n");
+  }
+}
+
+void MusicXmlWriter::time_signature(std::int16_t numerator, std::int16_t denominator) {
+  if (numerator < 1 || numerator > 999 || !is_power_of_two(denominator) || denominator > 1024) {
+    warn_start();
+    warnings_.write("TIME ");
+    warnings_.write_int(numerator);
+    warnings_.put('/');
+    warnings_.write_int(denominator);
+    warnings_.write(" left out: a score shows 1 to 999 beats of a power of two\n");
+    return;
+  }
+  // A bar its bar line has closed keeps the length it was written in.
+  end_finished_bar();
+  beats_ = numerator;
+  beat_type_ = denominator;
+  const std::int64_t span = whole_ * numerator;
+  // A bar that is no whole number of divisions is not cut: bars then
+  // follow the bar lines alone.
+  bar_length_ = span % denominator == 0 ? span / denominator : 0;
+}
+
+void MusicXmlWriter::tempo(std::int16_t tempo) {
+  if (tempo <= 0) {
+    warn_start();
+    warnings_.write("TEMPO ");
+    warnings_.write_int(tempo);
+    warnings_.write(" left out: a tempo must be above 0\n");
+    return;
+  }
+  start_content();
+  xml_.write(
+      "      <direction placement=\"above\">\n"
+      "        <direction-type>\n"
+      "          <metronome>\n"
+      "            <beat-unit>quarter</beat-unit>\n"
+      "            <per-minute>");
+  xml_.write_int(tempo);
+  xml_.write(
+      "</per-minute>\n"
+      "          </metronome>\n"
+      "        </direction-type>\n"
+      "        <sound tempo=\"");
+  xml_.write_int(tempo);
+  xml_.write("\"/>\n      </direction>\n");
+}
+
+void MusicXmlWriter::tuplet_begin(std::int16_t count, std::int16_t span) {
+  in_tuplet_ = true;
+  tuplet_shown_ = false;
+  tuplet_count_ = count;
+  tuplet_index_ = 0;
+  // Fewer ticks than tones gives tones of no length; tones still waiting
+  // for a chord would join the first one.
+  if (count < 2 || span < count || chord_size_ > 0) return;
+  const std::int64_t duration = span * scale_;
+  const bool new_bar = !bar_open_ || bar_line_due_ || (bar_length_ > 0 && position_ >= bar_length_);
+  const std::int64_t start = new_bar ? 0 : position_;
+  if (bar_length_ > 0 && start + duration > bar_length_) return;
+  const NoteValue value = musicxml::tuplet_value(whole_, count, duration);
+  if (value.actual == value.normal) return;
+  tuplet_value_ = value;
+  tuplet_shown_ = true;
+}
+
+void MusicXmlWriter::tuplet_end() {
+  in_tuplet_ = false;
+  tuplet_shown_ = false;
+}
+
+void MusicXmlWriter::quoted_text(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (text_len_ == kTextChunk) flush_text(true);
+    const std::size_t n = std::min(bytes.size(), kTextChunk - text_len_);
+    std::copy_n(bytes.data(), n, text_.data() + text_len_);
+    text_len_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void MusicXmlWriter::quoted_text_end() {
+  flush_text(false);
+}
+
+bool MusicXmlWriter::finish() {
+  flush_text(false);
+  if (chord_size_ > 0) {
+    warn_start();
+    warnings_.write("the tones at the end of the piece last no time, left out\n");
+    chord_size_ = 0;
+  }
+  // A piece without a note still has its one (empty) bar.
+  if (first_bar_ && !bar_open_) start_content();
+  if (bar_open_) close_bar(false);
+  xml_.write(kPartEnd);
+  if (settings_.whole_document) xml_.write(kDocumentEnd);
+  return xml_.flush();
+}
+
+// The start tag of the bar being let go; the first bar carries the
+// attributes of the piece.
+void MusicXmlWriter::write_bar_head() {
+  xml_.write("    <measure number=\"");
+  xml_.write_int(pickup_ ? 0 : bar_number_);
+  xml_.write(pickup_ ? "\" implicit=\"yes\">\n" : "\">\n");
+  if (first_bar_ && !first_attributes_written_) write_first_attributes();
+}
+
+void MusicXmlWriter::write_first_attributes() {
+  first_attributes_written_ = true;
+  if (!head_taken_) {
+    head_fifths_ = fifths_;
+    head_beats_ = beats_;
+    head_beat_type_ = beat_type_;
+  }
+  int lowest = settings_.lowest;
+  int highest = settings_.highest;
+  if (lowest > highest) {
+    lowest = lowest_seen_;
+    highest = highest_seen_;
+  }
+  const bool treble = lowest > highest || (lowest + highest) / 2 >= kMiddleC;
+  xml_.write("      <attributes>\n        <divisions>");
+  xml_.write_int(divisions());
+  xml_.write("</divisions>\n        <key><fifths>");
+  xml_.write_int(head_fifths_);
+  xml_.write("</fifths></key>\n");
+  write_time("        ", head_beats_, head_beat_type_);
+  xml_.write(treble ? "        <clef><sign>G</sign><line>2</line></clef>\n"
+                    : "        <clef><sign>F</sign><line>4</line></clef>\n");
+  xml_.write("      </attributes>\n");
+}
+
+void MusicXmlWriter::write_time(std::string_view indent, std::int16_t numerator,
+                                std::int16_t denominator) {
+  xml_.write(indent);
+  xml_.write("<time><beats>");
+  xml_.write_int(numerator);
+  xml_.write("</beats><beat-type>");
+  xml_.write_int(denominator);
+  xml_.write("</beat-type></time>\n");
+}
+
+// Before anything that takes its place in a bar: ends the bar a bar line or
+// the time signature has closed, and opens the next.
+void MusicXmlWriter::start_content() {
+  end_finished_bar();
+  bar_line_due_ = false;
+  if (bar_open_) return;
+  bar_open_ = true;
+  position_ = 0;
+  accidentals_.reset(fifths_);
+  xml_.hold(*this);
+}
+
+void MusicXmlWriter::end_finished_bar() {
+  const bool full = bar_length_ > 0 && position_ >= bar_length_;
+  if (bar_open_ && position_ > 0 && (bar_line_due_ || full)) {
+    close_bar(bar_line_due_ && !full && first_bar_ && bar_length_ > 0);
+  }
+}
+
+// Before a note or rest: the key and time signatures that changed since
+// they were last written. The first bar's are written with its start.
+void MusicXmlWriter::write_changed_attributes() {
+  if (!head_taken_) {
+    head_taken_ = true;
+    head_fifths_ = written_fifths_ = fifths_;
+    head_beats_ = written_beats_ = beats_;
+    head_beat_type_ = written_beat_type_ = beat_type_;
+    accidentals_.reset(fifths_);
+    return;
+  }
+  const bool key = fifths_ != written_fifths_;
+  const bool time = beats_ != written_beats_ || beat_type_ != written_beat_type_;
+  if (!key && !time) return;
+  xml_.write("      <attributes>\n");
+  if (key) {
+    xml_.write("        <key><fifths>");
+    xml_.write_int(fifths_);
+    xml_.write("</fifths></key>\n");
+    accidentals_.reset(fifths_);
+  }
+  if (time) write_time("        ", beats_, beat_type_);
+  xml_.write("      </attributes>\n");
+  written_fifths_ = fifths_;
+  written_beats_ = beats_;
+  written_beat_type_ = beat_type_;
+}
+
+void MusicXmlWriter::close_bar(bool pickup) {
+  // A bar already written as it came has its number and start tag.
+  pickup_ = pickup && xml_.holding();
+  const bool shown_as_pickup = pickup_;
+  xml_.write("    </measure>\n");
+  xml_.release();
+  pickup_ = false;
+  bar_number_ = shown_as_pickup ? 1 : bar_number_ + 1;
+  first_bar_ = false;
+  bar_open_ = false;
+  position_ = 0;
+}
+
+// The chord collected (or a rest) lasts `step` ticks from here.
+void MusicXmlWriter::place(std::int16_t step) {
+  const std::int64_t duration = step * scale_;
+  if (in_tuplet_ && tuplet_shown_) {
+    place_tuplet_tone(duration);
+    chord_size_ = 0;
+    return;
+  }
+  std::int64_t remaining = duration;
+  bool tied_before = false;
+  while (remaining > 0) {
+    start_content();
+    write_changed_attributes();
+    const std::int64_t room = bar_length_ > 0 ? bar_length_ - position_ : remaining;
+    std::int64_t left = std::min(remaining, room);
+    while (left > 0) {
+      Piece piece;
+      piece.value = musicxml::first_value(whole_, left);
+      left -= piece.value.duration;
+      remaining -= piece.value.duration;
+      piece.tie_stop = tied_before;
+      piece.tie_start = remaining > 0;
+      piece.last = remaining == 0;
+      write_notes(piece, duration);
+      tied_before = true;
+      position_ += piece.value.duration;
+    }
+  }
+  chord_size_ = 0;
+}
+
+void MusicXmlWriter::place_tuplet_tone(std::int64_t duration) {
+  start_content();
+  write_changed_attributes();
+  Piece piece;
+  piece.value = tuplet_value_;
+  piece.value.duration = duration;  // the tone's own step, not the even share
+  piece.last = true;
+  piece.tuplet_start = tuplet_index_ == 0;
+  piece.tuplet_stop = tuplet_index_ == tuplet_count_ - 1;
+  write_notes(piece, duration);
+  position_ += duration;
+  ++tuplet_index_;
+}
+
+void MusicXmlWriter::write_notes(const Piece& piece, std::int64_t total) {
+  if (chord_size_ == 0) {
+    beam_.notes = 0;
+    xml_.write("      <note>\n        <rest/>\n        <duration>");
+    xml_.write_int(piece.value.duration);
+    xml_.write("</duration>\n        <voice>1</voice>\n");
+    Piece rest = piece;
+    rest.tie_start = rest.tie_stop = false;  // rests are not tied
+    write_value(rest);
+    return;
+  }
+  for (int i = 0; i < chord_size_; ++i) {
+    write_note(chord_[static_cast<std::size_t>(i)], piece, i > 0, total);
+  }
+}
+
+void MusicXmlWriter::write_note(const Tone& tone, const Piece& piece, bool chord,
+                                std::int64_t total) {
+  const musicxml::SpelledPitch pitch = musicxml::spell(tone.note, tone.sharp_names);
+  const std::int64_t velocity = std::clamp<std::int64_t>(tone.velocity, 0, 127);
+  xml_.write("      <note dynamics=\"");
+  xml_.write_hundredths((velocity * 100 * 100 + kForteVelocity / 2) / kForteVelocity);
+  const std::int64_t release = tone.gate * scale_ - total;
+  if (piece.last && release != 0) {
+    xml_.write("\" release=\"");
+    xml_.write_int(release);
+  }
+  xml_.write(chord ? "\">\n        <chord/>\n" : "\">\n");
+  xml_.write("        <pitch><step>");
+  xml_.write(std::string_view(&pitch.step, 1));
+  xml_.write("</step>");
+  if (pitch.alter != 0) {
+    xml_.write("<alter>");
+    xml_.write_int(pitch.alter);
+    xml_.write("</alter>");
+  }
+  xml_.write("<octave>");
+  xml_.write_int(pitch.octave);
+  xml_.write("</octave></pitch>\n        <duration>");
+  xml_.write_int(piece.value.duration);
+  xml_.write("</duration>\n");
+  if (piece.tie_stop) xml_.write("        <tie type=\"stop\"/>\n");
+  if (piece.tie_start) xml_.write("        <tie type=\"start\"/>\n");
+  xml_.write("        <voice>1</voice>\n");
+  // A note tied over from before shows no accidental.
+  const int accidental =
+      piece.tie_stop ? musicxml::BarAccidentals::kNoAccidental : accidentals_.accidental_for(pitch);
+  // The chord's beam goes with its first tone.
+  const bool beamed = !chord && beamable(piece);
+  if (!chord && !beamed) beam_.notes = 0;
+  write_value(piece, accidental, beamed);
+}
+
+bool MusicXmlWriter::beamable(const Piece& piece) const {
+  constexpr int kEighth = 3;
+  return piece.value.type >= kEighth;
+}
+
+// A place for the beam of the note being written, filled in (begin,
+// continue, end) as its neighbours in the beat arrive.
+void MusicXmlWriter::join_beam() {
+  constexpr std::size_t kWidth = 40;  // the width of the longest beam element
+  const auto padded = [](std::string_view value) {
+    std::array<char, kWidth> text;
+    text.fill(' ');
+    const std::string_view start = "        <beam number=\"1\">";
+    const std::string_view end = "</beam>";
+    std::copy(start.begin(), start.end(), text.begin());
+    std::copy(value.begin(), value.end(), text.begin() + start.size());
+    std::copy(end.begin(), end.end(), text.begin() + start.size() + value.size());
+    return text;
+  };
+  const bool compound = beat_type_ == 8 && beats_ % 3 == 0;
+  const std::int64_t beat_length = compound ? whole_ * 3 / 8 : whole_ / 4;
+  const std::int64_t beat = position_ / beat_length;
+  const std::uint64_t holds = xml_.holds();
+  const std::size_t place = xml_.held_place();
+  xml_.write(std::string_view("                                        \n", kWidth + 1));
+  if (place == musicxml::XmlOutput::kNoPlace || xml_.holds() != holds) {
+    beam_.notes = 0;
+    return;
+  }
+  if (beam_.notes > 0 && beam_.holds == holds && beam_.beat == beat) {
+    const auto before = padded(beam_.notes == 1 ? "begin" : "continue");
+    const auto now = padded("end");
+    xml_.patch(beam_.last_place, std::string_view(before.data(), kWidth));
+    xml_.patch(place, std::string_view(now.data(), kWidth));
+    ++beam_.notes;
+  } else {
+    beam_.notes = 1;
+  }
+  beam_.holds = holds;
+  beam_.beat = beat;
+  beam_.last_place = place;
+}
+
+// Type, dots, accidental, time modification and notations, then the end of
+// the note.
+void MusicXmlWriter::write_value(const Piece& piece, int accidental, bool beamed) {
+  const NoteValue& value = piece.value;
+  xml_.write("        <type>");
+  xml_.write(musicxml::type_name(value.type));
+  xml_.write("</type>\n");
+  for (int i = 0; i < value.dots; ++i) xml_.write("        <dot/>\n");
+  if (accidental == -1) xml_.write("        <accidental>flat</accidental>\n");
+  if (accidental == 0) xml_.write("        <accidental>natural</accidental>\n");
+  if (accidental == 1) xml_.write("        <accidental>sharp</accidental>\n");
+  if (value.actual != value.normal) {
+    xml_.write("        <time-modification><actual-notes>");
+    xml_.write_int(value.actual);
+    xml_.write("</actual-notes><normal-notes>");
+    xml_.write_int(value.normal);
+    xml_.write("</normal-notes></time-modification>\n");
+  }
+  if (beamed) join_beam();
+  if (piece.tie_stop || piece.tie_start || piece.tuplet_start || piece.tuplet_stop) {
+    xml_.write("        <notations>\n");
+    if (piece.tie_stop) xml_.write("          <tied type=\"stop\"/>\n");
+    if (piece.tie_start) xml_.write("          <tied type=\"start\"/>\n");
+    if (piece.tuplet_start) xml_.write("          <tuplet type=\"start\" bracket=\"yes\"/>\n");
+    if (piece.tuplet_stop) xml_.write("          <tuplet type=\"stop\"/>\n");
+    xml_.write("        </notations>\n");
+  }
+  xml_.write("      </note>\n");
+}
+
+// Writes the quoted text collected so far as words, without the blanks and
+// line ends around it; a text of blanks alone writes nothing.
+void MusicXmlWriter::flush_text(bool more_follows) {
+  std::string_view text(text_.data(), text_len_);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::size_t begin = 0;
+  while (begin < text.size() && blank(text[begin])) ++begin;
+  std::size_t end = text.size();
+  if (!more_follows) {
+    while (end > begin && blank(text[end - 1])) --end;
+  }
+  std::size_t kept = 0;
+  if (begin < end) {
+    start_content();
+    xml_.write(
+        "      <direction placement=\"above\">\n"
+        "        <direction-type>\n"
+        "          <words>");
+    kept = xml_.write_text(text.substr(begin, end - begin), more_follows);
+    xml_.write(
+        "</words>\n"
+        "        </direction-type>\n"
+        "      </direction>\n");
+  }
+  // The start of a UTF-8 character cut by the chunk waits for its rest.
+  std::copy_n(text_.data() + text_len_ - kept, kept, text_.data());
+  text_len_ = kept;
+}
+
+void MusicXmlWriter::warn_start() {
+  warnings_.write("MusicXML: ");
+  warnings_.write(settings_.warning_label);
+}
+
+void MusicXmlWriter::warn_note(int note) {
+  if (warned_range_) return;
+  warned_range_ = true;
+  warn_start();
+  warnings_.write("note ");
+  warnings_.write_int(note);
+  warnings_.write(" in bar ");
+  warnings_.write_int(listing_bar_);
+  warnings_.write(" lies outside the octaves a score shows (notes 12 to 131), left out");
+  warnings_.write(" (and every other such note)\n");
+}
+
+}  // namespace nuvor

@@ -1,0 +1,74 @@
+#include "formats/page/page_writer.hpp"
+
+#include <array>
+
+#include "formats/page/page_script.hpp"
+#include "formats/page/page_source_text.hpp"
+#include "formats/roll/markup_text.hpp"
+
+namespace nuvor {
+
+namespace {
+
+// Everything before the roll; gives `out` back for the roll to write on.
+TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string_view sound) {
+  out.write("<!DOCTYPE html>\n");
+  out.write(kPageMark);
+  out.write(
+      "\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      // Nothing from outside: only what the page holds, and sound files
+      // beside it.
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; media-src 'self' "
+      "file:\">\n"
+      "<title>");
+  write_markup_text(out, title);
+  out.write("</title>\n<style>\n");
+  out.write(kPageStyle);
+  out.write("</style>\n</head>\n<body>\n<header>\n<h1>");
+  write_markup_text(out, title);
+  out.write(
+      "</h1>\n"
+      "<button id=\"play\" type=\"button\">Play</button>\n"
+      "<button id=\"pause\" type=\"button\" disabled>Pause</button>\n"
+      "<input id=\"position\" type=\"range\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" "
+      "aria-label=\"Position\">\n"
+      "<output id=\"clock\">0:00.0</output>\n");
+  if (!sound.empty()) {
+    // The sound file beside the page; the page's clock follows it.
+    out.write("<audio id=\"sound\" preload=\"auto\" src=\"");
+    write_link_target(out, sound);
+    out.write("\"></audio>\n");
+  }
+  out.write(
+      "<span class=\"hint\">Click a note of the roll or an element of the text to play from "
+      "there.</span>\n"
+      "</header>\n<main>\n<div id=\"roll\">\n");
+  return out;
+}
+
+}  // namespace
+
+PageWriter::PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
+                       const PieceExtent& extent, const EventPlace* places, std::string_view sound)
+    : out_(out),
+      picture_(write_page_head(out, title, sound)),
+      roll_(picture_, whole_ticks, extent, {}, places) {}
+
+bool PageWriter::finish(ByteSource& source) {
+  bool written = roll_.finish();
+  out_.write("</div>\n<div id=\"source\">\n");
+  PageSourceText text(out_);
+  std::array<char, 16384> buffer;
+  for (std::size_t got; (got = source.read(buffer.data(), buffer.size())) > 0;) {
+    text.write(std::string_view(buffer.data(), got));
+  }
+  text.finish();
+  out_.write("</div>\n</main>\n<script>\n");
+  out_.write(kPageScript);
+  out_.write("</script>\n</body>\n</html>\n");
+  out_.flush();
+  return written && !out_.failed();
+}
+
+}  // namespace nuvor

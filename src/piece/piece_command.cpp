@@ -1,0 +1,148 @@
+#include "piece/piece_command.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "io/patchable_sink.hpp"
+#include "piece/piece_roll.hpp"
+#include "piece/piece_score.hpp"
+
+namespace nuvor {
+
+namespace {
+
+constexpr int kFileError = 1;
+constexpr int kPieceError = 2;
+// A piece file names a few parts; anything longer is not one.
+constexpr std::size_t kMostPieceFileBytes = 1 << 20;
+
+bool regular_file(const std::string& path, struct stat& info) {
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::string> read_small_file(const std::string& path) {
+  struct stat info;
+  if (!regular_file(path, info)) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  FdSource source(fd);
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t n = source.read(buffer, sizeof buffer)) {
+    text.append(buffer, n);
+    if (text.size() > kMostPieceFileBytes) break;
+  }
+  ::close(fd);
+  if (source.failed() || text.size() > kMostPieceFileBytes) return std::nullopt;
+  return text;
+}
+
+// Each part's source as a file, opened in turn.
+class FileSources final : public PartSources {
+ public:
+  ~FileSources() override { close(); }
+  ByteSource* open(const PiecePart& part) override {
+    close();
+    fd_ = ::open(part.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return nullptr;
+    source_ = std::make_unique<FdSource>(fd_);
+    return source_.get();
+  }
+  bool close() override {
+    const bool ok = source_ == nullptr || !source_->failed();
+    source_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return ok;
+  }
+
+ private:
+  int fd_ = -1;
+  std::unique_ptr<FdSource> source_;
+};
+
+}  // namespace
+
+std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, int& status) {
+  const std::optional<std::string> text = read_small_file(piece_file);
+  if (!text) {
+    err.write("nvs2mid: can't open " + piece_file + " for input\n");
+    status = kFileError;
+    return std::nullopt;
+  }
+  PieceFileResult parsed = parse_piece_file(*text, piece_file, [](const std::string& path) {
+    struct stat source;
+    return regular_file(path, source);
+  });
+  if (!parsed.ok()) {
+    for (const std::string& error : parsed.errors) err.write(error + "\n");
+    status = kPieceError;
+    return std::nullopt;
+  }
+  return std::move(parsed.piece);
+}
+
+std::vector<struct stat> piece_inputs(const std::string& piece_file, const Piece& piece) {
+  std::vector<struct stat> inputs;
+  struct stat info;
+  if (::stat(piece_file.c_str(), &info) == 0) inputs.push_back(info);
+  for (const PiecePart& part : piece.parts) {
+    if (::stat(part.path.c_str(), &info) == 0) inputs.push_back(info);
+  }
+  return inputs;
+}
+
+AssembledPiece::~AssembledPiece() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::string AssembledPiece::assemble(const Piece& piece, TextWriter& reports,
+                                     const PieceMidiSettings& settings) {
+  file_ = std::tmpfile();  // made unnamed in the temporary folder, gone when closed
+  if (file_ == nullptr) return "can't make a temporary file for the MIDI file";
+  FdPatchableSink midi(fileno(file_));
+  FileSources sources;
+  outcome_ = write_piece_midi(piece, sources, midi, reports, settings);
+  switch (outcome_.status) {
+    case PieceMidiStatus::kWritten:
+      return {};
+    case PieceMidiStatus::kSourceUnreadable:
+      return "can't read " + piece.parts[outcome_.part].path;
+    case PieceMidiStatus::kTrackTooLong:
+      return piece.parts[outcome_.part].path + ": the part is too long for one MIDI track";
+    case PieceMidiStatus::kWriteFailed:
+      break;
+  }
+  return "can't write the temporary MIDI file";
+}
+
+bool AssembledPiece::copy_to(ByteSink& out) const {
+  if (file_ == nullptr) return false;
+  char buffer[64 * 1024];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fileno(file_), buffer, sizeof buffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!out.write(buffer, static_cast<std::size_t>(n))) return false;
+    offset += n;
+  }
+}
+
+std::string write_piece_score_file(const Piece& piece, ByteSink& out, TextWriter& warnings,
+                                   std::int16_t whole_ticks) {
+  FileSources sources;
+  return write_piece_score(piece, sources, out, warnings, whole_ticks);
+}
+
+std::string write_piece_roll_file(const Piece& piece, RollPictures& pictures, TextWriter& warnings,
+                                  std::int16_t whole_ticks) {
+  FileSources sources;
+  return write_piece_roll(piece, sources, pictures, warnings, whole_ticks);
+}
+
+}  // namespace nuvor

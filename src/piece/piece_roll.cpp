@@ -1,0 +1,57 @@
+#include "piece/piece_roll.hpp"
+
+#include <memory>
+
+#include "compile/compile.hpp"
+#include "core/general_midi.hpp"
+
+namespace nuvor {
+
+std::vector<RollPart> roll_parts(const Piece& piece) {
+  std::vector<RollPart> parts;
+  for (const PiecePart& part : piece.parts) {
+    RollPart roll;
+    roll.name = part.name;
+    roll.instrument = part.drums ? "drum kit" : std::string(general_midi_name(part.program));
+    roll.drums = part.drums;
+    roll.transpose = part.transpose;
+    parts.push_back(std::move(roll));
+  }
+  return parts;
+}
+
+std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictures& pictures,
+                             TextWriter& warnings, std::int16_t whole_ticks) {
+  const std::vector<RollPart> parts = roll_parts(piece);
+  NullSink quiet_sink;
+  auto quiet = std::make_unique<TextWriter>(quiet_sink);  // the MIDI file's compile reports
+  CompileSettings settings;
+  settings.whole_ticks = whole_ticks;
+
+  PieceExtent extent;
+  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+    ByteSource* source = sources.open(piece.parts[i]);
+    if (source == nullptr) return "can't read " + piece.parts[i].source;
+    PieceExtent part(parts[i].transpose, parts[i].drums);
+    compile(*source, part, *quiet, settings);
+    if (!sources.close()) return "can't read " + piece.parts[i].source;
+    extent.merge(part);
+  }
+
+  auto roll = std::make_unique<PianoRollWriter>(pictures, whole_ticks, extent, parts);
+  for (int picture = 0; picture < roll->layout().pictures(); ++picture) {
+    for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+      ByteSource* source = sources.open(piece.parts[i]);
+      if (source == nullptr) return "can't read " + piece.parts[i].source;
+      roll->begin_part(i, picture);
+      compile(*source, *roll, *quiet, settings);
+      roll->end_part();
+      if (!sources.close()) return "can't read " + piece.parts[i].source;
+    }
+  }
+  const bool written = roll->finish();
+  if (roll->cut_short()) warnings.write("piano roll: the piece is longer than the picture shows\n");
+  return written ? std::string() : "can't write";
+}
+
+}  // namespace nuvor

@@ -1,0 +1,70 @@
+// nvs2mid's command line: `nvs2mid [options] SOURCE...`, read into a plain
+// struct, and the names it derives. Pure functions, so tests can call them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "programs/output_formats.hpp"
+
+namespace nuvor {
+
+// The name that stands for standard input (as a source) or standard output
+// (after -o).
+inline constexpr std::string_view kStandardStream = "-";
+
+// Outputs one run may write from its source (-o given this often at most).
+inline constexpr std::size_t kMaxOutputs = 6;
+
+struct OutputRequest {
+  std::string name;  // "-" for standard output
+  OutputFormat format = OutputFormat::kMidi;
+};
+
+// When messages are coloured, as compilers choose: only on a terminal, always
+// or never.
+enum class ColorMode { kAuto, kAlways, kNever };
+// How sound files are rendered; unset values take the audio library's
+// defaults.
+struct AudioOptions {
+  std::string soundfont;       // --soundfont: "" to look for one
+  std::string instrument;      // --instrument: a General MIDI number or name; "" piano
+  std::optional<int> rate;     // --rate, frames per second
+  std::optional<double> gain;  // --gain, the synthesiser's master gain
+};
+
+struct Nvs2midOptions {
+  std::vector<std::string> sources;    // as given; "-" is standard input
+  std::vector<OutputRequest> outputs;  // from -o; empty: a MIDI file next to each source
+  bool force = false;                  // replace existing files that nvs2mid did not write
+  bool quiet = false;                  // no "wrote ..." lines
+  bool check = false;                  // the bar check
+  ColorMode color = ColorMode::kAuto;  // --color
+  // --from-bar and --to-bar: the bars every output holds, counted as the
+  // bar lines count them (bar 1 starts the piece); 0: from the start, to the end.
+  std::int64_t from_bar = 0;
+  std::int64_t to_bar = 0;
+  AudioOptions audio;
+  bool help = false;
+  bool version = false;
+};
+
+// Reads argv[1..argc-1] into `options`. Returns an empty text when the command
+// line makes sense, else what is wrong with it, in words for the user.
+std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOptions& options);
+
+// The name a source is opened under: as given, with ".NVS" appended when its
+// file name (the part after the last '/') holds no '.' after its first
+// character. "-" stays "-".
+std::string nvs2mid_source_name(std::string_view argument);
+
+// The output next to `source` (an opened source name): its file name cut at
+// the last '.' after the first character, followed by `extension`:
+// "../play/my.waltz.NVS" and ".mid" give "../play/my.waltz.mid".
+std::string nvs2mid_output_name(std::string_view source, std::string_view extension);
+
+}  // namespace nuvor
