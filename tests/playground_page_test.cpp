@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "programs/output_formats.hpp"
 #include "io/byte_io.hpp"
+#include "programs/output_formats.hpp"
 #include "support/run_process.hpp"
 
 namespace nuvor {

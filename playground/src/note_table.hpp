@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/source_place.hpp"
 #include "core/event_sink.hpp"
 #include "events/playing_clock.hpp"
+#include "io/source_place.hpp"
 
 namespace nuvor::playground {
 

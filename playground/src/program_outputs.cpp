@@ -6,18 +6,18 @@
 #include <memory>
 
 #include "compile/compile.hpp"
-#include "programs/source_lines.hpp"
-#include "io/byte_io.hpp"
-#include "io/line_feed_sink.hpp"
-#include "io/patchable_sink.hpp"
 #include "core/compiler_diagnostics.hpp"
-#include "events/event_spool.hpp"
 #include "core/fanout_sink.hpp"
+#include "events/event_spool.hpp"
+#include "events/piece_extent.hpp"
 #include "formats/json/json_events_writer.hpp"
 #include "formats/listing/listing_writer.hpp"
 #include "formats/midi/midi_writer.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
-#include "events/piece_extent.hpp"
+#include "io/byte_io.hpp"
+#include "io/line_feed_sink.hpp"
+#include "io/patchable_sink.hpp"
+#include "programs/source_lines.hpp"
 
 namespace nuvor::playground {
 

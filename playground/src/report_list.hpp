@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/compiler_diagnostics.hpp"
 #include "io/byte_io.hpp"
 #include "io/line_feed_sink.hpp"
 #include "io/text_writer.hpp"
-#include "core/compiler_diagnostics.hpp"
 
 namespace nuvor::playground {
 
