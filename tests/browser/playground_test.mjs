@@ -103,6 +103,13 @@ try {
   check(message && message.text.includes("the letter H can't stand here"), 'the report is in nvs2mid\'s words');
   const underlined = await page.$$eval('.cm-lintRange-error', (all) => all.map((e) => e.textContent));
   check(underlined.includes('H'), `the letter H is underlined (${JSON.stringify(underlined)})`);
+  // A click on the message puts the cursor on the H (offset 16).
+  await page.evaluate(() => window.nuvorPlayground.view.dispatch({ selection: { anchor: 0 } }));
+  await page.click('#messages li');
+  check(await page.evaluate(() => window.nuvorPlayground.view.state.selection.main.head) === 16,
+    'a click on the message goes to its place');
+  // Back after the H, to take it out again.
+  await page.evaluate(() => window.nuvorPlayground.view.dispatch({ selection: { anchor: 18 } }));
   await pressKey(page, 'Backspace');
   await pressKey(page, 'Backspace');
   check(await page.$$eval('#messages li', (all) => all.length) === 0, 'the message clears when mended');
@@ -138,6 +145,13 @@ try {
     'a sounding element is marked while playing');
   check(await until(page, () => window.nuvorPlayground.position() > 200, 5000), 'the player moves on');
   await page.click('#stop');
+  // From the cursor on the G (offset 13): the fifth note, after four
+  // eighths of an eighth of a second each at tempo 240.
+  await page.evaluate(() => window.nuvorPlayground.view.dispatch({ selection: { anchor: 13 } }));
+  await page.click('#play-cursor');
+  const from = await page.evaluate(() => window.nuvorPlayground.position());
+  await page.click('#stop');
+  check(from >= 500 && from < 700, `play from the cursor starts at the G (${from} ms)`);
 
   // The downloaded MIDI file is nvs2mid's own.
   const source = 'T100 :3/4: V12 (C E G)4 D8. E16 F4 |\n"a text" R2. |\n';
