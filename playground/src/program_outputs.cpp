@@ -8,12 +8,10 @@
 #include "compile/compile.hpp"
 #include "core/compiler_diagnostics.hpp"
 #include "core/fanout_sink.hpp"
-#include "events/event_spool.hpp"
-#include "events/piece_extent.hpp"
 #include "formats/json/json_events_writer.hpp"
 #include "formats/listing/listing_writer.hpp"
 #include "formats/midi/midi_writer.hpp"
-#include "formats/musicxml/musicxml_writer.hpp"
+#include "formats/musicxml/source_score.hpp"
 #include "io/byte_io.hpp"
 #include "io/line_feed_sink.hpp"
 #include "io/patchable_sink.hpp"
@@ -65,33 +63,20 @@ class MidiOutput final : public OutputWriter {
   MidiTrackWriter track_;
 };
 
-// The clef follows the piece's range: the events wait in a spool.
+// The score is written once the compile has surveyed the piece, as nvs2mid
+// writes it (source_score.hpp).
 class MusicXmlOutput final : public OutputWriter {
  public:
-  MusicXmlOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings)
-      : sink_(file), whole_ticks_(whole_ticks), warnings_(warnings) {}
-  EventSink& events() override { return both_; }
-  std::string finish() override {
-    MusicXmlSettings settings;
-    settings.whole_ticks = whole_ticks_;
-    if (extent_.has_notes()) {
-      settings.lowest = extent_.lowest();
-      settings.highest = extent_.highest();
-    }
-    MusicXmlWriter score(sink_, warnings_, settings);
-    const bool replayed = spool_.replay(score);
-    const bool written = score.finish();
-    if (!replayed) return "can't keep the piece in a temporary file for";
-    return written ? std::string() : "can't write";
-  }
+  MusicXmlOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings,
+                 std::string_view source_name)
+      : sink_(file), warnings_(warnings), score_(whole_ticks, score_title_for_file(source_name)) {}
+  EventSink& events() override { return score_.events(); }
+  std::string finish() override { return score_.write(sink_, warnings_); }
 
  private:
   StringSink sink_;
-  std::int16_t whole_ticks_;
   TextWriter& warnings_;
-  PieceExtent extent_;
-  EventSpool spool_;
-  FanoutSink both_{&extent_, &spool_};
+  SourceScore score_;
 };
 
 class EventsOutput final : public OutputWriter {
@@ -151,12 +136,12 @@ struct ReportCount final : Diagnostics {
 
 std::unique_ptr<OutputWriter> make_output(ProgramFormat format, std::string& file,
                                           std::int16_t whole_ticks, TextWriter& warnings,
-                                          const EventPlace& place) {
+                                          const EventPlace& place, std::string_view source_name) {
   switch (format) {
     case ProgramFormat::kMidi:
       return std::make_unique<MidiOutput>(file, whole_ticks, warnings);
     case ProgramFormat::kMusicXml:
-      return std::make_unique<MusicXmlOutput>(file, whole_ticks, warnings);
+      return std::make_unique<MusicXmlOutput>(file, whole_ticks, warnings, source_name);
     case ProgramFormat::kEvents:
       return std::make_unique<EventsOutput>(file, whole_ticks, place);
   }
@@ -176,7 +161,7 @@ FileRun run_nvs2mid(std::string_view source, std::string_view source_name,
   const bool reports_later = format != ProgramFormat::kEvents;
   EventPlace event_place;
   std::unique_ptr<OutputWriter> output =
-      make_output(format, run.file, whole_ticks, err, event_place);
+      make_output(format, run.file, whole_ticks, err, event_place, source_name);
   SourceCopy copy(source);
   FileLines message_lines(copy.fd());
   CompilerDiagnostics diagnostics(err, source_name, &message_lines, false);

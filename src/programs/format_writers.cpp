@@ -6,7 +6,7 @@
 #include "formats/json/json_events_writer.hpp"
 #include "formats/midi/midi_writer.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
-#include "formats/musicxml/score_survey.hpp"
+#include "formats/musicxml/source_score.hpp"
 #include "formats/page/page_writer.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
 #include "formats/sound/midi_file_player.hpp"
@@ -96,11 +96,7 @@ std::string title_of(const PieceSource& source) {
 }
 
 std::string score_title_of(const PieceSource& source) {
-  if (source.file == nullptr || source.file->display_name() == "<stdin>") return {};
-  std::string name = title_of(source);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
+  return source.file == nullptr ? std::string() : score_title_for_file(source.file->display_name());
 }
 
 // The page's roll is laid out from the piece's range and length, so the
@@ -181,53 +177,21 @@ class EventsFileWriter final : public FormatWriter {
   JsonEventsWriter events_;
 };
 
-// The clef follows the piece's range, the divisions its tuplets and the
-// title its first words, so the events wait in a spool while the compile
-// surveys them, and are written from it at the end. Without a title of its
-// own the score is titled with the source's file name, without folders and
-// extension.
+// The score is written once the compile has surveyed the piece
+// (source_score.hpp).
 class MusicXmlFileWriter final : public FormatWriter {
  public:
   MusicXmlFileWriter(ByteSink& file, std::int16_t whole_ticks, TextWriter& warnings,
                      std::string file_title)
-      : file_(file),
-        whole_ticks_(whole_ticks),
-        warnings_(warnings),
-        file_title_(std::move(file_title)),
-        timing_(midi_timing(whole_ticks)),
-        survey_(timing_.ticks_per_quarter, timing_.scale) {}
-  EventSink& events() override { return both_; }
+      : file_(file), warnings_(warnings), score_(whole_ticks, std::move(file_title)) {}
+  EventSink& events() override { return score_.events(); }
   std::string finish() override { return write_to(file_); }
-  std::string write_to(ByteSink& out) {
-    MusicXmlWriter score(out, warnings_, settings());
-    const bool replayed = spool_.replay(score);
-    const bool written = score.finish();
-    if (!replayed) return "can't keep the piece in a temporary file for";
-    return written ? std::string() : "can't write";
-  }
+  std::string write_to(ByteSink& out) { return score_.write(out, warnings_); }
 
  private:
-  MusicXmlSettings settings() const {
-    MusicXmlSettings settings;
-    settings.whole_ticks = whole_ticks_;
-    if (survey_.has_notes()) {
-      settings.lowest = survey_.lowest();
-      settings.highest = survey_.highest();
-    }
-    settings.tuplet_factor = survey_.tuplet_factor();
-    settings.instrument.name = "Piano";
-    settings.title = survey_.title().empty() ? file_title_ : survey_.title();
-    return settings;
-  }
-
   ByteSink& file_;
-  std::int16_t whole_ticks_;
   TextWriter& warnings_;
-  std::string file_title_;
-  MidiTiming timing_;
-  musicxml::ScoreSurvey survey_;
-  EventSpool spool_;
-  FanoutSink both_{&survey_, &spool_};
+  SourceScore score_;
 };
 
 // The score, engraved by LilyPond (score_pdf.hpp).
