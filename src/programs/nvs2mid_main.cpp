@@ -226,7 +226,7 @@ std::string sound_for_page(Run& run, const std::string& page,
 
 // Counts what a compile has to report, without writing it.
 struct ReportCount final : nuvor::Diagnostics {
-  void warning(std::string_view, nuvor::SourcePlace) override { ++reports; }
+  void warning(nuvor::DiagnosticId, nuvor::SourcePlace) override { ++reports; }
   void syntax_error(nuvor::SourcePlace, std::string_view, std::span<const std::string_view>,
                     nuvor::OpenBracket) override {
     ++reports;
