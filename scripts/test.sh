@@ -11,7 +11,7 @@
 # (scripts/release_check.sh) and a short fuzz run (FUZZ_SMOKE_SECONDS, 30
 # here). JOBS bounds the jobs of the whole run, not of each step: it is
 # split among the steps that run side by side (the release check and the
-# fuzz run take one each), and with fewer than four the steps take turns.
+# fuzz run take one each); with fewer than four the steps take turns.
 # Each step's output is shown when it ends; any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,19 +58,20 @@ side_by_side() {
 
 # The jobs of step `index` (0 first) of `steps` that share `total` jobs
 # side by side, `fixed` of them being taken by steps of one job each: the
-# rest shared evenly, the first steps taking what does not divide. One job
-# each, in turns, when there are fewer jobs than steps.
+# rest shared evenly, the first steps taking what does not divide. With
+# fewer jobs than steps the steps take turns, each with every job.
 share() {
   local total=$1 steps=$2 index=$3 fixed=${4:-0}
   if [ "$total" -lt "$steps" ]; then
-    echo 1
+    echo "$total"
     return
   fi
   local shared=$((steps - fixed)) left=$((total - fixed))
   echo $((left / shared + (index < left % shared ? 1 : 0)))
 }
-slots=$((jobs < 4 ? jobs : 4))
-[ "$slots" -ge 1 ] || slots=1
+[ "$jobs" -ge 1 ] || jobs=1
+slots=1
+[ "$jobs" -ge 4 ] && slots=4
 
 side_by_side "$slots" \
   debug "cmake --build '$build/debug' -j $(share "$jobs" 4 0)" \
