@@ -20,6 +20,7 @@ LAYERS = [
     ("compile",),
     ("piece",),
     ("outputs",),
+    ("lsp",),
     ("programs",),
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}

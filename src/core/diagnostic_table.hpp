@@ -25,11 +25,11 @@ enum class DiagnosticId : std::uint8_t {
   kSyntaxError,
 };
 
-enum class Severity : std::uint8_t { kWarning, kError };
+enum class DiagnosticSeverity : std::uint8_t { kWarning, kError };
 
 struct DiagnosticInfo {
   DiagnosticId id;
-  Severity severity;
+  DiagnosticSeverity severity;
   // For turning it off by name ("-Wno-illegal-length"): lower case words
   // joined by '-'.
   std::string_view name;
@@ -44,22 +44,23 @@ struct DiagnosticInfo {
 };
 
 inline constexpr DiagnosticInfo kDiagnosticTable[] = {
-    {DiagnosticId::kIllegalLength, Severity::kWarning, "illegal-length", "", "Illegal Length",
+    {DiagnosticId::kIllegalLength, DiagnosticSeverity::kWarning, "illegal-length", "",
+     "Illegal Length",
      "a length number of 0, or one that gives no ticks; the length was taken as 1"},
-    {DiagnosticId::kIllegalKey, Severity::kWarning, "illegal-key", "", "Illegal KEY #",
+    {DiagnosticId::kIllegalKey, DiagnosticSeverity::kWarning, "illegal-key", "", "Illegal KEY #",
      "a key number after K must be 13 to 127; that tone is left out"},
-    {DiagnosticId::kOctaveTooHigh, Severity::kWarning, "octave-too-high", "", "Octarb Too High.",
-     "the octave is above the highest one; it stays where it was"},
-    {DiagnosticId::kOctaveTooLow, Severity::kWarning, "octave-too-low", "", "Octarb Too Low.",
-     "the octave is below the lowest one; it stays where it was"},
-    {DiagnosticId::kTooManyNotes, Severity::kWarning, "too-many-notes", "", "Too Many Notes",
-     "too many notes in one chord or tuplet; the extra ones are left out"},
-    {DiagnosticId::kUnclosedQuote, Severity::kWarning, "unclosed-quote", "", "Unclosed Quote",
-     "this quoted text has no closing quote, so it runs to the end of the piece"},
-    {DiagnosticId::kNestingTooDeep, Severity::kWarning, "nesting-too-deep", "", "Nesting Too Deep",
-     "chords, tuplets and rhythm lists nested too deep"},
+    {DiagnosticId::kOctaveTooHigh, DiagnosticSeverity::kWarning, "octave-too-high", "",
+     "Octarb Too High.", "the octave is above the highest one; it stays where it was"},
+    {DiagnosticId::kOctaveTooLow, DiagnosticSeverity::kWarning, "octave-too-low", "",
+     "Octarb Too Low.", "the octave is below the lowest one; it stays where it was"},
+    {DiagnosticId::kTooManyNotes, DiagnosticSeverity::kWarning, "too-many-notes", "",
+     "Too Many Notes", "too many notes in one chord or tuplet; the extra ones are left out"},
+    {DiagnosticId::kUnclosedQuote, DiagnosticSeverity::kWarning, "unclosed-quote", "",
+     "Unclosed Quote", "this quoted text has no closing quote, so it runs to the end of the piece"},
+    {DiagnosticId::kNestingTooDeep, DiagnosticSeverity::kWarning, "nesting-too-deep", "",
+     "Nesting Too Deep", "chords, tuplets and rhythm lists nested too deep"},
     // The words follow what was found ("the letter H can't stand here").
-    {DiagnosticId::kSyntaxError, Severity::kError, "syntax-error", "", "syntax error",
+    {DiagnosticId::kSyntaxError, DiagnosticSeverity::kError, "syntax-error", "", "syntax error",
      "can't stand here"},
 };
 
@@ -111,7 +112,7 @@ struct WarningId {
  private:
   static consteval DiagnosticId lookup(std::string_view text) {
     for (const DiagnosticInfo& row : kDiagnosticTable) {
-      if (row.severity == Severity::kWarning && row.text == text) return row.id;
+      if (row.severity == DiagnosticSeverity::kWarning && row.text == text) return row.id;
     }
     return detail::no_row_has_this_text();
   }

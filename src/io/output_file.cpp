@@ -46,7 +46,7 @@ int unnamed_temporary_file() {
 }  // namespace
 
 std::string output_refusal(const std::string& name, const FileMark& format, bool force,
-                           std::span<const struct stat> sources) {
+                           std::span<const struct stat> sources, std::string_view program) {
   if (name == kStandardStream) return {};
   struct stat info;
   if (::stat(name.c_str(), &info) != 0) return {};  // a new file, or one open() will report
@@ -56,8 +56,8 @@ std::string output_refusal(const std::string& name, const FileMark& format, bool
   if (S_ISDIR(info.st_mode)) return "can't write " + name + ": it is a directory";
   if (!S_ISREG(info.st_mode) || info.st_size == 0 || force) return {};
   if (format.looks_like_ours(file_head(name))) return {};
-  return "won't overwrite " + name + ": it is not a " + std::string(format.description) +
-         " that nvs2mid wrote (--force replaces it)";
+  return "won't overwrite " + name + ": it is not a " + std::string(format.description) + " that " +
+         std::string(program) + " wrote (--force replaces it)";
 }
 
 bool same_output(const std::string& a, const std::string& b) {
