@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "compile/compile.hpp"
+#include "core/compiler_diagnostics.hpp"
+#include "core/diagnostics.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "lsp/music_index_sink.hpp"
-#include "core/compiler_diagnostics.hpp"
-#include "core/diagnostics.hpp"
 
 namespace nuvor::lsp {
 
@@ -52,7 +52,7 @@ class DiagnosticsCollector final : public Diagnostics {
   DiagnosticsCollector(const TextDocument& document, std::vector<SourceDiagnostic>& out)
       : document_(document), out_(out) {}
 
-  void warning(std::string_view what, SourcePlace at) override {
+  void warning(DiagnosticId what, SourcePlace at) override {
     last_ = at;
     SourceDiagnostic& d = out_.emplace_back();
     d.at = at;

@@ -1,4 +1,4 @@
-#include "programs/output_file.hpp"
+#include "io/output_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "io/file_identity.hpp"
-#include "programs/nvs2mid_options.hpp"
 
 namespace nuvor {
 
@@ -46,7 +45,7 @@ int unnamed_temporary_file() {
 
 }  // namespace
 
-std::string output_refusal(const std::string& name, const OutputFormatInfo& format, bool force,
+std::string output_refusal(const std::string& name, const FileMark& format, bool force,
                            std::span<const struct stat> sources, std::string_view program) {
   if (name == kStandardStream) return {};
   struct stat info;
@@ -57,8 +56,8 @@ std::string output_refusal(const std::string& name, const OutputFormatInfo& form
   if (S_ISDIR(info.st_mode)) return "can't write " + name + ": it is a directory";
   if (!S_ISREG(info.st_mode) || info.st_size == 0 || force) return {};
   if (format.looks_like_ours(file_head(name))) return {};
-  return "won't overwrite " + name + ": it is not a " + std::string(format.description) +
-         " that " + std::string(program) + " wrote (--force replaces it)";
+  return "won't overwrite " + name + ": it is not a " + std::string(format.description) + " that " +
+         std::string(program) + " wrote (--force replaces it)";
 }
 
 bool same_output(const std::string& a, const std::string& b) {

@@ -1,7 +1,7 @@
 // The playground page, carried inside nvs2mid as the build found it
 // (NUVOR_PLAYGROUND_PAGE_FILE, set by CMakeLists.txt): the assembler takes
 // the file's bytes in as they are.
-#include "programs/playground_page.hpp"
+#include "formats/playground/playground_page.hpp"
 
 extern "C" const char nuvor_playground_page_begin[];
 extern "C" const char nuvor_playground_page_end[];

@@ -1,4 +1,4 @@
-#include "programs/playground_page.hpp"
+#include "formats/playground/playground_page.hpp"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // This nvs2mid was built before the playground page was.
-#include "programs/playground_page.hpp"
+#include "formats/playground/playground_page.hpp"
 
 namespace nuvor {
 
