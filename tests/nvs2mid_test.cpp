@@ -199,15 +199,16 @@ TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
 
 TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
   TempDir dir("nvs2mid");
-  // Bar 1 holds 144 ticks, bar 2 a full 192, bar 3 48 + 48 + 3 * 24 = 168;
-  // after :3/4: bar 4 holds 144 (fits) and bar 5 192 (does not).
+  // Bar 1 holds three quarters, a pickup; bar 2 a full four, bar 3
+  // 48 + 48 + 3 * 24 = 168 ticks, seven eighths; after :3/4: bar 4 holds
+  // three quarters (fits) and bar 5 four (does not). Each is reported at
+  // the bar line that closes it.
   dir.write("bars.NVS", ":4/4: L4 C C C | C C C C | C C C8 C8 C8 | :3/4: C C C | C C C C |\n");
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "bars", "--check"});
   EXPECT_EQ(run.exit_code, 4) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, lines_of({"bars.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192",
-                               "bars.NVS: bar 3 holds 168 ticks, TIME 4/4 needs 192",
-                               "bars.NVS: bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
+  EXPECT_EQ(run.err, lines_of({"bars.NVS:1:41: warning: bar 3 holds 7 eighths; 4/4 needs 8 eighths",
+                               "bars.NVS:1:65: warning: bar 5 holds 4 quarters; 3/4 needs 3"}));
   // Without --check nothing is said, and a piece whose bars fit passes the check.
   const ProcessResult plain = run_in(dir, NVS2MID_BINARY, {"-q", "bars"});
   EXPECT_EQ(plain.exit_code, 0);

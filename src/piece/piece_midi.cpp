@@ -181,13 +181,19 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   if (context.index > 0) {
     agreement = std::make_unique<TempoAgreement>(context.first_tempos, label, *part_console);
   }
-  std::unique_ptr<BarCheck> check;
-  if (settings.check_bars) {
-    check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source + ": ");
-  }
-  EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
   CompileSettings compile_settings;
   compile_settings.whole_ticks = settings.whole_ticks;
+  // The bar check reports each bar at its bar line, so the compile keeps
+  // the places when it is asked for.
+  std::unique_ptr<EventPlace> bar_place;
+  std::unique_ptr<BarCheck> check;
+  if (settings.check_bars) {
+    bar_place = std::make_unique<EventPlace>();
+    compile_settings.event_place = bar_place.get();
+    check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source,
+                                       bar_place.get());
+  }
+  EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
   std::unique_ptr<CompilerDiagnostics> diagnostics;
   if (settings.compiler_reports) {
     diagnostics = std::make_unique<CompilerDiagnostics>(*part_console, part.source);

@@ -240,7 +240,9 @@ bool asks_for_a_section(const Run& run) {
 
 // Whether an output asked for shows where its events were written.
 bool shows_places(const Run& run, const std::vector<nuvor::OutputRequest>& requests) {
-  if (asks_for_a_section(run)) return true;
+  // The bar check reports each bar at its bar line, in order among the
+  // writers' warnings.
+  if (asks_for_a_section(run) || run.options.check) return true;
   return std::any_of(requests.begin(), requests.end(), [](const nuvor::OutputRequest& request) {
     return request.format == nuvor::OutputFormat::kPianoRoll ||
            request.format == nuvor::OutputFormat::kPage ||
@@ -544,8 +546,8 @@ int convert(Run& run, const std::string& argument) {
   std::unique_ptr<nuvor::BarCheck> check;
   if (run.options.check) {
     // The bar check reads the whole piece, whatever section is written.
-    check =
-        std::make_unique<nuvor::BarCheck>(run.err, run.whole_ticks, source.display_name() + ": ");
+    check = std::make_unique<nuvor::BarCheck>(run.err, run.whole_ticks, source.display_name(),
+                                              &event_place);
   }
   nuvor::CompileSettings settings;
   settings.whole_ticks = run.whole_ticks;
