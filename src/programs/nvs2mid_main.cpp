@@ -595,8 +595,13 @@ int convert(Run& run, const std::string& argument) {
     return kFileError;
   }
   if (section && !section->reached()) {
+    // A section past the end is a mistake of the command line: the group,
+    // abandoned, leaves every output as it was.
+    const std::int64_t bars = section->bars_begun();
     say(run.err, source.display_name() + " has no bar " + std::to_string(run.options.from_bar) +
-                     "; the outputs hold none of the piece");
+                     " (it has " + std::to_string(bars) + (bars == 1 ? " bar" : " bars") +
+                     "); nothing was written");
+    return kUsageError;
   }
 
   if (bytes.failed()) {
