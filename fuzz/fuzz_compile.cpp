@@ -130,9 +130,9 @@ Placed compile_placed(std::string_view source, const nuvor::CompileSettings& set
 nuvor::CompiledText compile_both(std::string_view source, const nuvor::CompileSettings& settings,
                                  std::size_t piece = std::string_view::npos) {
   nuvor::CompileSettings fast = settings;
-  fast.engine = nuvor::parse::Engine::kFast;
+  fast.engine = nuvor::Engine::kFast;
   nuvor::CompileSettings reference = settings;
-  reference.engine = nuvor::parse::Engine::kReference;
+  reference.engine = nuvor::Engine::kReference;
   nuvor::CompiledText on_fast = nuvor::compile_text(source, fast, piece);
   const nuvor::CompiledText on_reference = nuvor::compile_text(source, reference, piece);
   if (on_fast.listing != on_reference.listing) fail("the engines' listings differ");

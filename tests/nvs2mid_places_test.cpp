@@ -205,7 +205,7 @@ TEST(CompilerLayout, PlaceThenLineThenCaretUnderTheColumn) {
   EXPECT_EQ(reported(false,
                      [&](CompilerDiagnostics& d) {
                        d.syntax_error({2, 4}, "H", expected, {});
-                       d.warning("Illegal Length", {1, 4});
+                       d.warning(DiagnosticId::kIllegalLength, {1, 4});
                      }),
             crlf("s.NVS:2:4: error: the letter H can't stand here; it takes a number\n"
                  "\tV H\n"
@@ -231,7 +231,7 @@ TEST(CompilerLayout, PlaceThenLineThenCaretUnderTheColumn) {
 
 TEST(CompilerLayout, ColoursAsCompilersDo) {
   const std::string text = reported(true, [](CompilerDiagnostics& d) {
-    d.warning("Illegal KEY #", {1, 3});
+    d.warning(DiagnosticId::kIllegalKey, {1, 3});
   });
   // Bold place, magenta kind, bold message, green caret, each ended by a reset.
   EXPECT_EQ(text, crlf("\x1b[1ms.NVS:1:3: \x1b[1;35mwarning: \x1b[0m\x1b[1ma key number after K "

@@ -41,7 +41,7 @@ struct Compilation {
   DebugEcho echo;
   ScoreState score;
   ActionContext actions;
-  parse::Engine engine;
+  Engine engine;
   bool trace;
 };
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/diagnostic_table.hpp"
 #include "io/source_place.hpp"
 
 namespace nuvor {
@@ -21,9 +22,9 @@ struct OpenBracket {
 class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
-  // A warning such as "Illegal Length" about the element at `at` (column 0
-  // when only the line is known).
-  virtual void warning(std::string_view what, SourcePlace at) = 0;
+  // The warning `what` (core/diagnostic_table.hpp) about the element at
+  // `at` (column 0 when only the line is known).
+  virtual void warning(DiagnosticId what, SourcePlace at) = 0;
   // A syntax error at `at`: the printable name of the token found there and
   // those of the tokens the parse could take instead, in the order of the
   // tables ("TONE", "DIGIT", "EOF" or one character), and the bracket still

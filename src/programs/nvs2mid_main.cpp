@@ -31,21 +31,22 @@
 #include "events/piece_summary.hpp"
 #include "events/section_sink.hpp"
 #include "events/threaded_sink.hpp"
+#include "formats/format_writer.hpp"
 #include "formats/midi/midi_writer.hpp"
 #include "io/byte_io.hpp"
 #include "io/copying_source.hpp"
 #include "io/file_identity.hpp"
 #include "io/interrupt_cleanup.hpp"
 #include "io/line_feed_sink.hpp"
+#include "io/output_file.hpp"
 #include "io/output_group.hpp"
+#include "io/source_file.hpp"
 #include "io/standard_descriptors.hpp"
 #include "io/text_writer.hpp"
+#include "outputs/format_registry.hpp"
 #include "piece/piece_command.hpp"
-#include "programs/format_writers.hpp"
+#include "piece/piece_writers.hpp"
 #include "programs/nvs2mid_options.hpp"
-#include "programs/output_file.hpp"
-#include "programs/roll_picture_files.hpp"
-#include "programs/source_file.hpp"
 #include "programs/source_lines.hpp"
 
 namespace {
@@ -145,8 +146,9 @@ struct Output {
   nuvor::OutputFile file;
   std::unique_ptr<nuvor::AudioOutput> audio;  // a sound file's synthesiser
   std::unique_ptr<nuvor::FormatWriter> writer;
-  // A piece's piano roll: its further pictures, open until the group commits.
-  std::unique_ptr<nuvor::RollPictureFiles> pictures;
+  // A piece's output: what its writer keeps open until the group commits,
+  // and the further files it wrote.
+  nuvor::PieceWritten piece;
   std::string shown() const { return file.is_standard_output() ? "standard output" : request.name; }
 };
 
@@ -206,27 +208,28 @@ std::string sound_for_page(Run& run, const std::string& page,
                            std::vector<std::unique_ptr<Output>>& outputs) {
   const std::filesystem::path page_dir = std::filesystem::path(page).parent_path();
   for (const auto& each : outputs) {
-    if (nuvor::is_audio(each->request.format) && each->request.name != nuvor::kStandardStream) {
+    if (nuvor::format_info(each->request.format).synthesiser &&
+        each->request.name != nuvor::kStandardStream) {
       return std::filesystem::path(each->request.name).lexically_relative(page_dir).string();
     }
   }
-  const std::string name = nuvor::nvs2mid_output_name(page, ".ogg");
+  const nuvor::OutputFormatInfo& sound = nuvor::page_sound_format();
+  const std::string name = nuvor::nvs2mid_output_name(page, sound.extensions[0]);
   for (const std::string& done : run.written) {
     if (done == name) return {};
   }
-  const nuvor::OutputFormatInfo& ogg = nuvor::format_info(nuvor::OutputFormat::kOgg);
-  if (!nuvor::output_refusal(name, ogg, run.options.force, run.sources).empty()) return {};
+  if (!nuvor::output_refusal(name, sound.mark, run.options.force, run.sources).empty()) return {};
   std::unique_ptr<nuvor::AudioOutput> audio = prepare_audio(run, false);
   if (!audio) return {};
   outputs.push_back(std::make_unique<Output>());
-  outputs.back()->request = {name, nuvor::OutputFormat::kOgg};
+  outputs.back()->request = {name, sound.format};
   outputs.back()->audio = std::move(audio);
   return std::filesystem::path(name).filename().string();
 }
 
 // Counts what a compile has to report, without writing it.
 struct ReportCount final : nuvor::Diagnostics {
-  void warning(std::string_view, nuvor::SourcePlace) override { ++reports; }
+  void warning(nuvor::DiagnosticId, nuvor::SourcePlace) override { ++reports; }
   void syntax_error(nuvor::SourcePlace, std::string_view, std::span<const std::string_view>,
                     nuvor::OpenBracket) override {
     ++reports;
@@ -244,9 +247,7 @@ bool shows_places(const Run& run, const std::vector<nuvor::OutputRequest>& reque
   // writers' warnings.
   if (asks_for_a_section(run) || run.options.check) return true;
   return std::any_of(requests.begin(), requests.end(), [](const nuvor::OutputRequest& request) {
-    return request.format == nuvor::OutputFormat::kPianoRoll ||
-           request.format == nuvor::OutputFormat::kPage ||
-           request.format == nuvor::OutputFormat::kEvents;
+    return nuvor::format_info(request.format).places;
   });
 }
 
@@ -265,7 +266,8 @@ bool report_again(const nuvor::SourceFile& source, const nuvor::CompileSettings&
 // The outputs of one source: those asked for, or the MIDI file next to it.
 std::vector<nuvor::OutputRequest> outputs_for(const Run& run, const std::string& source) {
   if (!run.options.outputs.empty()) return run.options.outputs;
-  return {{nuvor::nvs2mid_output_name(source, ".mid"), nuvor::OutputFormat::kMidi}};
+  const nuvor::OutputFormatInfo& format = nuvor::format_info(nuvor::kDefaultFormat);
+  return {{nuvor::nvs2mid_output_name(source, format.extensions[0]), format.format}};
 }
 
 // Whether the outputs are files apart from the sources and from each other,
@@ -302,7 +304,7 @@ bool outputs_allowed(Run& run, const std::vector<nuvor::OutputRequest>& requests
       }
     }
     const std::string refusal = nuvor::output_refusal(
-        request.name, nuvor::format_info(request.format), run.options.force, run.sources);
+        request.name, nuvor::format_info(request.format).mark, run.options.force, run.sources);
     if (!refusal.empty()) {
       say(run.err, refusal);
       return false;
@@ -357,9 +359,9 @@ int convert_piece(Run& run, const std::string& name) {
     return kUsageError;
   }
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format == nuvor::OutputFormat::kEvents ||
-        request.format == nuvor::OutputFormat::kPage) {
-      say(run.err, "an event list or a page goes with the source of one part, not " + request.name);
+    if (nuvor::format_info(request.format).for_piece == nullptr) {
+      say(run.err, nuvor::one_source_formats_in_words() +
+                       " goes with the source of one part, not " + request.name);
       return kUsageError;
     }
   }
@@ -370,7 +372,7 @@ int convert_piece(Run& run, const std::string& name) {
   // Each sound file's synthesiser, loaded before anything is written.
   std::vector<std::unique_ptr<nuvor::AudioOutput>> sounds(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (!nuvor::is_audio(requests[i].format)) continue;
+    if (!nuvor::format_info(requests[i].format).synthesiser) continue;
     sounds[i] = prepare_audio(run);
     if (!sounds[i]) return kFileError;
   }
@@ -402,30 +404,19 @@ int convert_piece(Run& run, const std::string& name) {
       say(run.err, "can't open " + request.name + " for output" + reason(file.error()));
       return kFileError;
     }
-    std::string problem;
-    if (sounds[i]) {
-      problem =
-          nuvor::write_sound_of_midi_file(request.format, file, midi.fd(), *sounds[i], details[i]);
-    } else if (request.format == nuvor::OutputFormat::kMusicXml ||
-               request.format == nuvor::OutputFormat::kPianoRoll) {
-      if (request.format == nuvor::OutputFormat::kMusicXml) {
-        problem = nuvor::write_piece_score_file(*piece, file, run.err, run.whole_ticks);
-      } else {
-        // Its further pictures are outputs of the group too.
-        output.pictures = std::make_unique<nuvor::RollPictureFiles>(
-            file, nuvor::OutputPlace{request.name, run.options.force, run.sources, &group});
-        problem = nuvor::write_piece_roll_file(*piece, *output.pictures, run.err, run.whole_ticks);
-        if (!output.pictures->problem().empty()) {
-          say(run.err, output.pictures->problem() + "; the piano roll stops in " + request.name);
-          return kFileError;
-        }
-      }
-      if (!problem.empty() && problem != "can't write") {
-        say(run.err, problem);
-        return kFileError;
-      }
-    } else if (!midi.copy_to(file)) {
-      problem = "can't write";
+    nuvor::PieceWriterSetup setup{*piece,
+                                  midi,
+                                  file,
+                                  run.err,
+                                  run.whole_ticks,
+                                  {request.name, run.options.force, run.sources, &group},
+                                  sounds[i].get()};
+    output.piece = nuvor::format_info(request.format).for_piece(setup);
+    std::string& problem = output.piece.problem;
+    details[i] = output.piece.details;
+    if (output.piece.says_all) {
+      say(run.err, problem);
+      return kFileError;
     }
     if (!file.finish() && problem.empty()) problem = "can't write";
     if (!problem.empty()) {
@@ -451,8 +442,7 @@ int convert_piece(Run& run, const std::string& name) {
                     nuvor::playing_time_text(summary.seconds()) +
                     (detail.empty() ? "" : "; " + detail) + ")\n");
     }
-    if (!output.pictures) continue;
-    for (const nuvor::WrittenFile& further : output.pictures->further_files()) {
+    for (const nuvor::WrittenFile& further : output.piece.further) {
       run.written.push_back(further.name);
       if (!run.options.quiet) {
         run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
@@ -488,7 +478,7 @@ int convert(Run& run, const std::string& argument) {
     outputs.back()->request = request;
     // A sound file's synthesiser is loaded before any file is opened, so
     // that a missing SoundFont or a wrong instrument leaves nothing behind.
-    if (nuvor::is_audio(request.format)) {
+    if (nuvor::format_info(request.format).synthesiser) {
       outputs.back()->audio = prepare_audio(run);
       if (!outputs.back()->audio) return kFileError;
     }
@@ -500,7 +490,7 @@ int convert(Run& run, const std::string& argument) {
   nuvor::EventPlace event_place;
   nuvor::PieceSource piece_source{&source, &event_place, nullptr, {}};
   for (const nuvor::OutputRequest& request : requests) {
-    if (request.format == nuvor::OutputFormat::kPage && request.name != nuvor::kStandardStream) {
+    if (nuvor::format_info(request.format).sound_beside && request.name != nuvor::kStandardStream) {
       piece_source.page_sound = sound_for_page(run, request.name, outputs);
       break;
     }
@@ -508,7 +498,7 @@ int convert(Run& run, const std::string& argument) {
   nuvor::FdSource bytes(source.fd());
   std::optional<nuvor::CopyingSource> copy;
   const bool shows_text = std::any_of(requests.begin(), requests.end(), [](const auto& request) {
-    return request.format == nuvor::OutputFormat::kPage;
+    return nuvor::format_info(request.format).source_text;
   });
   if (shows_text || !S_ISREG(source.identity().st_mode)) {
     copy.emplace(bytes);
@@ -533,14 +523,14 @@ int convert(Run& run, const std::string& argument) {
       say(run.err, "can't open " + request.name + " for output" + reason(output.file.error()));
       return kFileError;
     }
-    const bool makes_track =
-        request.format == nuvor::OutputFormat::kMidi || nuvor::is_audio(request.format);
+    const nuvor::OutputFormatInfo& format = nuvor::format_info(request.format);
+    const bool makes_track = format.midi_track;
     nuvor::TextWriter& warnings = makes_track && !track_warns ? *quiet : run.err;
     track_warns = track_warns && !makes_track;
-    output.writer =
-        nuvor::make_format_writer(request.format, output.file, run.whole_ticks, warnings,
-                                  {request.name, run.options.force, run.sources, &group},
-                                  piece_source, std::move(output.audio));
+    const nuvor::OutputPlace place{request.name, run.options.force, run.sources, &group};
+    nuvor::WriterSetup setup{output.file, run.whole_ticks, warnings,
+                             place,       piece_source,    std::move(output.audio)};
+    output.writer = format.for_source(setup);
     all.add(&output.writer->events());
   }
   std::unique_ptr<nuvor::BarCheck> check;

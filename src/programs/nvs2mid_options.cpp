@@ -168,7 +168,7 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
       options.quiet = true;
     } else if (is_option(arg, "-o", "--output")) {
       if (!option_value(argc, argv, i, "-o", "--output", value)) return "-o needs a file name";
-      OutputRequest request{std::string(value), OutputFormat::kMidi};
+      OutputRequest request{std::string(value), kDefaultFormat};
       if (value != kStandardStream) {
         const OutputFormatInfo* info = format_for_file(value);
         if (info == nullptr) {

@@ -9,20 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "programs/output_formats.hpp"
+#include "io/standard_stream.hpp"
+#include "outputs/format_registry.hpp"
 
 namespace nuvor {
-
-// The name that stands for standard input (as a source) or standard output
-// (after -o).
-inline constexpr std::string_view kStandardStream = "-";
 
 // Outputs one run may write from its source (-o given this often at most).
 inline constexpr std::size_t kMaxOutputs = 6;
 
 struct OutputRequest {
   std::string name;  // "-" for standard output
-  OutputFormat format = OutputFormat::kMidi;
+  OutputFormat format = kDefaultFormat;
 };
 
 // When messages are coloured, as compilers choose: only on a terminal, always

@@ -1,9 +1,10 @@
-#include "programs/roll_picture_files.hpp"
+#include "formats/roll/roll_picture_files.hpp"
 
 #include <cstring>
 
-#include "programs/nvs2mid_options.hpp"
-#include "programs/roll_picture_names.hpp"
+#include "formats/roll/piano_roll_file_writer.hpp"
+#include "formats/roll/roll_picture_names.hpp"
+#include "io/standard_stream.hpp"
 
 namespace nuvor {
 namespace {
@@ -20,8 +21,7 @@ TextWriter* RollPictureFiles::open_picture(int number) {
     return text_.get();
   }
   const std::string name = roll_picture_path(place_.name, number);
-  problem_ =
-      output_refusal(name, format_info(OutputFormat::kPianoRoll), place_.force, place_.sources);
+  problem_ = output_refusal(name, kPianoRollFileMark, place_.force, place_.sources);
   if (!problem_.empty()) return nullptr;
   further_files_.push_back(std::make_unique<OutputFile>());
   OutputFile& file = *further_files_.back();

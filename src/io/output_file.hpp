@@ -19,16 +19,27 @@
 #include "io/byte_io.hpp"
 #include "io/output_group.hpp"
 #include "io/patchable_sink.hpp"
-#include "programs/output_formats.hpp"
+#include "io/standard_stream.hpp"
 
 namespace nuvor {
+
+// How a file of one format is told for one this program wrote, which may be
+// replaced without --force: its name in messages ("MIDI file") and the check
+// of its first bytes (at most kHeadBytes).
+struct FileMark {
+  std::string_view description;
+  bool (*looks_like_ours)(std::string_view head) = nullptr;
+};
+
+// How much of an existing file the content checks look at.
+inline constexpr std::size_t kHeadBytes = 512;
 
 // Why `name` may not be written as `format`, or an empty text when it may.
 // A source (any of `sources`) is never written; an existing regular file
 // that is not empty and not what this program writes in that format is
 // written only with `force`; a directory never. Devices and pipes are
 // written as they are.
-std::string output_refusal(const std::string& name, const OutputFormatInfo& format, bool force,
+std::string output_refusal(const std::string& name, const FileMark& format, bool force,
                            std::span<const struct stat> sources);
 
 // True when `a` and `b` name one file, however spelled: the same device and

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/format_writer.hpp"
 #include "formats/roll/roll_pictures.hpp"
 #include "io/byte_io.hpp"
+#include "io/output_file.hpp"
 #include "io/text_writer.hpp"
-#include "programs/format_writers.hpp"
-#include "programs/output_file.hpp"
 
 namespace nuvor {
 

@@ -1,9 +1,7 @@
-// nvs2mid's writer of each output format, behind one small interface: the
-// compile's events go in, the file's bytes come out. Each format's hook-up
-// is one class in format_writers.cpp and one case in make_format_writer.
-//
-// The sound files are rendered by the audio library, which only nvs2mid
-// links: this file is not part of the core library that nuvor is built on.
+// What every format's writer for one source looks like to nvs2mid: the
+// compile's events go in, the file's bytes come out. Each format keeps its
+// writer in its own folder (formats/midi/midi_file_writer.hpp, ...); the
+// formats registry (outputs/format_registry.hpp) names them.
 #pragma once
 
 #include <sys/stat.h>
@@ -14,18 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_diagnostics.hpp"
 #include "core/event_sink.hpp"
 #include "formats/sound/audio_output.hpp"
-#include "io/byte_io.hpp"
 #include "io/copying_source.hpp"
+#include "io/output_file.hpp"
 #include "io/output_group.hpp"
-#include "io/patchable_sink.hpp"
+#include "io/source_file.hpp"
 #include "io/source_place.hpp"
 #include "io/text_writer.hpp"
-#include "programs/output_file.hpp"
-#include "programs/output_formats.hpp"
-#include "programs/source_file.hpp"
 
 namespace nuvor {
 
@@ -69,20 +63,21 @@ class FormatWriter {
   virtual std::vector<WrittenFile> further_files() const { return {}; }
 };
 
-// A writer for `format` into `file`, the output opened at `place`, which it
-// may go back over, of the piece compiled from `source`; what the format
-// cannot hold goes to `warnings` as one line each. A sound file needs its
-// synthesiser, `audio`, made (and its SoundFont loaded) before the file was
-// opened.
-std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
-                                                 std::int16_t whole_ticks, TextWriter& warnings,
-                                                 const OutputPlace& place,
-                                                 const PieceSource& source,
-                                                 std::unique_ptr<AudioOutput> audio = nullptr);
-// Renders the MIDI file open on `midi_fd` (a piece of several parts, put
-// together already) into the sound file `file` as `format`. Returns "" or
-// what went wrong; `details` gets what the "wrote" line adds.
-std::string write_sound_of_midi_file(OutputFormat format, OutputFile& file, int midi_fd,
-                                     AudioOutput& audio, std::string& details);
+// What a writer for one source is made of: the output opened at `place`,
+// which it may go back over, of the piece compiled from `source`; what the
+// format cannot hold goes to `warnings` as one line each. A sound file's
+// synthesiser, `audio`, is made (and its SoundFont loaded) before the file
+// was opened.
+struct WriterSetup {
+  OutputFile& file;
+  std::int16_t whole_ticks;
+  TextWriter& warnings;
+  const OutputPlace& place;
+  const PieceSource& source;
+  std::unique_ptr<AudioOutput> audio;
+};
+
+// A format's writer for one source; nullptr when it can't be made.
+using MakeSourceWriter = std::unique_ptr<FormatWriter> (*)(WriterSetup& setup);
 
 }  // namespace nuvor

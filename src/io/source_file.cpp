@@ -1,4 +1,4 @@
-#include "programs/source_file.hpp"
+#include "io/source_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "programs/nvs2mid_options.hpp"
+#include "io/standard_stream.hpp"
 
 namespace nuvor {
 

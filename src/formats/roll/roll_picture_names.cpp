@@ -1,4 +1,4 @@
-#include "programs/roll_picture_names.hpp"
+#include "formats/roll/roll_picture_names.hpp"
 
 namespace nuvor {
 

@@ -1,4 +1,4 @@
-#include "programs/output_file.hpp"
+#include "io/output_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "io/file_identity.hpp"
-#include "programs/nvs2mid_options.hpp"
 
 namespace nuvor {
 
@@ -46,7 +45,7 @@ int unnamed_temporary_file() {
 
 }  // namespace
 
-std::string output_refusal(const std::string& name, const OutputFormatInfo& format, bool force,
+std::string output_refusal(const std::string& name, const FileMark& format, bool force,
                            std::span<const struct stat> sources) {
   if (name == kStandardStream) return {};
   struct stat info;
