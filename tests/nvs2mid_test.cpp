@@ -176,7 +176,7 @@ TEST(Nvs2mid, EveryExampleReadsBackAndPlaysItsListing) {
 // the column; a syntax error that stops the compile says so on the last line.
 TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   TempDir dir("nvs2mid");
-  dir.write("warn.NVS", "K200 C\nO11 D\nC H E\n");
+  dir.write("warn.NVS", "K200 C\nO11 D\nC X E\n");
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "warn"});
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_EQ(run.out, "");
@@ -185,15 +185,15 @@ TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
        "K200 C", "^",
        "warn.NVS:2:1: warning: the octave is above the highest one; it stays where it was", "O11 D",
        "^",
-       "warn.NVS:3:3: error: the letter H can't stand here; it takes the end of the piece, a key "
+       "warn.NVS:3:3: error: the letter X can't stand here; it takes the end of the piece, a key "
        "or time signature : :, a bar line |, a directive (V L Q T @ and the others), a tuplet { "
        "}, an octave mark (O > <), a note or rest letter (A to G, P or R), a key number K or a "
        "chord ( )",
-       "C H E", "  ^",
+       "C X E", "  ^",
        "warn.NVS:3:3: error: the compile stopped here; warn.mid holds only the music before it"});
   EXPECT_EQ(run.err, expected);
   // The notes before the error are in the file: C (K200 gives no tone), D
-  // (the octave stays) and the C before H.
+  // (the octave stays) and the C before X.
   EXPECT_EQ(performance_from_midi(read_midi(dir / "warn.mid")).notes.size(), 3u);
 }
 
@@ -243,11 +243,11 @@ TEST(Nvs2mid, StandardInputAndOutput) {
   EXPECT_EQ(roll.err.rfind("wrote standard output (", 0), 0u) << roll.err;
 
   // Messages about standard input name it as compilers do.
-  options.stdin_data = "C H\n";
+  options.stdin_data = "C X\n";
   options.args = {"-q", "-", "-o", "typo.mid"};
   const ProcessResult typo = run_process(NVS2MID_BINARY, options);
   EXPECT_EQ(typo.exit_code, 3);
-  EXPECT_EQ(typo.err.rfind("<stdin>:1:3: error: the letter H can't stand here", 0), 0u) << typo.err;
+  EXPECT_EQ(typo.err.rfind("<stdin>:1:3: error: the letter X can't stand here", 0), 0u) << typo.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "typo.mid"));
 }
 

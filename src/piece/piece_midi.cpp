@@ -198,6 +198,7 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   if (settings.compiler_reports) {
     diagnostics = std::make_unique<CompilerDiagnostics>(*part_console, part.source);
     compile_settings.diagnostics = diagnostics.get();
+    compile_settings.hints = settings.hints;
   }
 
   FanoutSink all{writer.get(), agreement.get(), check.get(), extra};

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/diagnostic_table.hpp"
 #include "core/event_sink.hpp"
 #include "io/byte_io.hpp"
 #include "io/patchable_sink.hpp"
@@ -40,6 +41,9 @@ struct PieceMidiSettings {
   // The compile's warnings and syntax errors as compilers write them
   // ("bass.NVS:3: warning: ..."); otherwise in the listing compiler's forms.
   bool compiler_reports = false;
+  // With compiler_reports, the hints for other notations' habits to give
+  // beside them; nullptr for none. Not owned.
+  const HintSwitches* hints = nullptr;
   // Any further sink that should hear a part's compile with its track (a
   // picture of every part, say); may give nullptr. Called once per part,
   // in order, before that part is compiled.

@@ -108,7 +108,10 @@ constexpr std::string_view kUsageText =
     "  --gain G           the synthesiser's gain, 0 to 10 (default 1); louder peaks are\n"
     "                     limited, never clipped\n"
     "  --force        replace existing files that nvs2mid did not write\n"
-    "  --check        report every bar whose ticks differ from the last time signature\n"
+    "  --check        report every bar whose length differs from the last time\n"
+    "                 signature, at its bar line, in beats\n"
+    "  -w             give no hints for other notations' habits (Bb, mf, % comments)\n"
+    "  -Wno-NAME      give no hint NAME, as named in [-WNAME] after each\n"
     "  -q, --quiet    don't name each file written\n"
     "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
     "file, a track each; a score, a staff each; a piano roll, a colour each; a sound.\n"
@@ -381,6 +384,7 @@ int convert_piece(Run& run, const std::string& name) {
   settings.whole_ticks = run.whole_ticks;
   settings.check_bars = run.options.check;
   settings.compiler_reports = true;
+  settings.hints = &run.options.hints;
   nuvor::PieceSummary summary(run.whole_ticks);  // of the first part, which sets the tempos
   settings.also_hears = [&summary](const nuvor::PiecePart&, std::size_t index) {
     return index == 0 ? static_cast<nuvor::EventSink*>(&summary) : nullptr;
@@ -549,6 +553,7 @@ int convert(Run& run, const std::string& argument) {
   nuvor::CompilerDiagnostics diagnostics(run.err, source.display_name(), &message_lines, run.color);
   ReportCount count;
   settings.diagnostics = reports_later ? static_cast<nuvor::Diagnostics*>(&count) : &diagnostics;
+  settings.hints = &run.options.hints;
   if (reports_later) settings.event_place = nullptr;
   // Every layer between the compile and the writers costs each event a
   // call: only those in use are put in.
