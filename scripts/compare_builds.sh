@@ -95,9 +95,11 @@ differ=0
 for source in "$@"; do
   for name in p dp; do
     for echo in off on; do
-      # The sound is slow to make: once a source is enough.
+      # The sound is slow to make: once a source is enough, and none for a
+      # long one (the piece's sound is of the whole piece).
       sound=off
-      [ "$name" = p ] && [ "$echo" = off ] && [ -f "$soundfont" ] && sound=on
+      [ "$name" = p ] && [ "$echo" = off ] && [ -f "$soundfont" ] &&
+        [ "$(stat -c %s "$source")" -le 65536 ] && sound=on
       run_one "$build_a" "$source" "$name" "$echo" "$work/a" "$sound"
       run_one "$build_b" "$source" "$name" "$echo" "$work/b" "$sound"
       runs=$((runs + 1))

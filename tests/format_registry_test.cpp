@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/nvs2mid_usage.hpp"
 #include "support/run_process.hpp"
 
 namespace nuvor {
@@ -45,6 +46,18 @@ TEST(FormatRegistry, TheFormatsOfOneSourceAloneAreNamedInMessages) {
   EXPECT_EQ(format_info(OutputFormat::kEvents).for_piece, nullptr);
   EXPECT_EQ(format_info(OutputFormat::kPage).for_piece, nullptr);
   EXPECT_NE(format_info(OutputFormat::kMidi).for_piece, nullptr);
+}
+
+// The help text is written for people, not made from the rows: it must name
+// every format and extension that a row adds.
+TEST(FormatRegistry, TheHelpNamesEveryFormat) {
+  for (const OutputFormatInfo& row : output_formats()) {
+    EXPECT_NE(kNvs2midUsage.find(row.name), std::string_view::npos) << row.name;
+    for (std::string_view extension : row.extensions) {
+      if (extension.empty()) continue;
+      EXPECT_NE(kNvs2midUsage.find(extension), std::string_view::npos) << extension;
+    }
+  }
 }
 
 #ifdef NVS2MID_BINARY
