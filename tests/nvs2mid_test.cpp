@@ -482,12 +482,14 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "won't overwrite the source tune.mid"},
-        StatusCase{"another_source_as_output",
-                   {"--force", "tune", "tune.mid"},
+        // Among several, a file of another kind is no source: it is named
+        // and left alone (a source as another's output: nvs2mid_sources_test).
+        StatusCase{"odd_name_among_several_skipped",
+                   {"--force", "song", "tune.mid"},
                    nullptr,
-                   2,
+                   0,
                    "",
-                   "won't overwrite the source tune.mid"},
+                   "skipped tune.mid: neither a source (.NVS) nor a piece file (.piece)"},
         StatusCase{
             "syntax_error",
             {"typo"},

@@ -1,6 +1,7 @@
 #include "programs/nvs2mid_plan.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "compile/command_line.hpp"
 #include "outputs/format_registry.hpp"
@@ -42,6 +43,17 @@ SinkPlan sinks_for(const Nvs2midOptions& options, const std::vector<OutputReques
 
 }  // namespace
 
+bool compiled_among_several(std::string_view name) {
+  if (name == kStandardStream || is_piece_file(name)) return true;
+  constexpr std::string_view kSource = ".nvs";
+  if (name.size() <= kSource.size()) return false;
+  const std::string_view end = name.substr(name.size() - kSource.size());
+  for (std::size_t i = 0; i < kSource.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != kSource[i]) return false;
+  }
+  return true;
+}
+
 Nvs2midPlan plan_nvs2mid(int argc, const char* const* argv, const char* dev,
                          bool (*colour_messages)(ColorMode mode)) {
   Nvs2midPlan plan;
@@ -68,9 +80,16 @@ Nvs2midPlan plan_nvs2mid(int argc, const char* const* argv, const char* dev,
   plan.quiet = options.quiet;
   plan.hints = options.hints;
   plan.audio = options.audio;
+  // One source is compiled whatever its name, as nuvor compiles one; among
+  // several (a shell's *), only sources and piece files are.
+  const bool several = options.sources.size() > 1;
   for (const std::string& argument : options.sources) {
     SourcePlan source;
     source.name = nvs2mid_source_name(argument);
+    if (several && !compiled_among_several(source.name)) {
+      plan.skipped.push_back(source.name);
+      continue;
+    }
     source.piece = is_piece_file(source.name);
     source.outputs = outputs_for(options, source.name);
     source.sinks = sinks_for(options, source.outputs);
