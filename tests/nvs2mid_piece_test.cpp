@@ -85,7 +85,7 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
       {{"-o", "other.mid", "duo.piece"}, 1, "won't overwrite other.mid"},
       {{"-o", "r.svg", "duo.piece"}, 0, "wrote r.svg ("},
       {{"-o", "full.mid", "duo.piece"}, 1, "can't write full.mid"},
-      {{"faulty.piece"}, 3, "typo.NVS:1: error: the compile stopped here"},
+      {{"faulty.piece"}, 3, "typo.NVS:1:3: error: the compile stopped here"},
       {{"uneven.piece", "--check"},
        4,
        "part 2, short (short.NVS):\nshort.NVS:1:26: warning: bar 2 holds 3 quarters; 4/4 needs "

@@ -197,6 +197,32 @@ TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   EXPECT_EQ(performance_from_midi(read_midi(dir / "warn.mid")).notes.size(), 3u);
 }
 
+// What MIDI can't hold is said as every warning is, at the place of the
+// note or setting: in O9, G is 127, A 129 and B 131; :#65535: wraps to -1.
+// The same whether the compile keeps places for an output (the events) or
+// reads the source again for its reports (the MIDI file alone).
+TEST(Nvs2mid, MidiWarningsGiveTheirPlace) {
+  TempDir dir("nvs2mid");
+  dir.write("hi.NVS", "T120 O9 G4 A4 B4 R4 |\n:#65535: C |\n");
+  const std::string expected = lines_of(
+      {"hi.NVS:1:12: warning: MIDI: note 129 in bar 1 is above 127, left out (and every later one "
+       "of that number)",
+       "hi.NVS:1:15: warning: MIDI: note 131 in bar 1 is above 127, left out (and every later one "
+       "of that number)",
+       "hi.NVS:2:1: warning: MIDI: key signature of -1 sharps left out: a count below 0 is no "
+       "key"});
+  for (const std::vector<std::string>& outputs :
+       {std::vector<std::string>{"-o", "hi.mid"},
+        std::vector<std::string>{"-o", "hi.mid", "-o", "hi.json"},
+        std::vector<std::string>{"-o", "hi.wav"}}) {
+    std::vector<std::string> args = {"-q", "hi"};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    const ProcessResult run = run_in(dir, NVS2MID_BINARY, args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, expected) << outputs.back();
+  }
+}
+
 TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
   TempDir dir("nvs2mid");
   // Bar 1 holds three quarters, a pickup; bar 2 a full four, bar 3

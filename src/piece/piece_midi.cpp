@@ -183,15 +183,19 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   }
   CompileSettings compile_settings;
   compile_settings.whole_ticks = settings.whole_ticks;
-  // The bar check reports each bar at its bar line, so the compile keeps
-  // the places when it is asked for.
-  std::unique_ptr<EventPlace> bar_place;
+  // The bar check and the track's warnings report at the place of what
+  // they are about, as the compile's reports do: with those, the compile
+  // keeps the places.
+  std::unique_ptr<EventPlace> place;
+  if (settings.check_bars || settings.compiler_reports) {
+    place = std::make_unique<EventPlace>();
+    compile_settings.event_place = place.get();
+  }
+  if (settings.compiler_reports) writer->place_warnings(part.source, place.get());
   std::unique_ptr<BarCheck> check;
   if (settings.check_bars) {
-    bar_place = std::make_unique<EventPlace>();
-    compile_settings.event_place = bar_place.get();
-    check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source,
-                                       bar_place.get());
+    check =
+        std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source, place.get());
   }
   EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
   std::unique_ptr<CompilerDiagnostics> diagnostics;

@@ -39,7 +39,8 @@ struct PieceMidiSettings {
   // The bar check of every part, and a report of parts whose bar counts differ.
   bool check_bars = false;
   // The compile's warnings and syntax errors as compilers write them
-  // ("bass.NVS:3: warning: ..."); otherwise in the listing compiler's forms.
+  // ("bass.NVS:3:5: warning: ..."), at their places; otherwise in the
+  // listing compiler's forms.
   bool compiler_reports = false;
   // With compiler_reports, the hints for other notations' habits to give
   // beside them; nullptr for none. Not owned.

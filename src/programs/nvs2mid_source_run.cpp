@@ -13,6 +13,7 @@
 #include "events/piece_summary.hpp"
 #include "events/section_sink.hpp"
 #include "events/threaded_sink.hpp"
+#include "formats/midi/midi_writer.hpp"
 #include "io/copying_source.hpp"
 #include "io/source_file.hpp"
 #include "outputs/format_registry.hpp"
@@ -24,6 +25,16 @@ namespace nuvor {
 
 namespace {
 
+// Counts the bytes of what the writers have to say, without writing it.
+class CountingSink final : public ByteSink {
+ public:
+  bool write(const char*, std::size_t size) override {
+    bytes += size;
+    return true;
+  }
+  std::uint64_t bytes = 0;
+};
+
 // Counts what a compile has to report, without writing it.
 struct ReportCount final : Diagnostics {
   void warning(DiagnosticId, SourcePlace) override { ++reports; }
@@ -34,12 +45,14 @@ struct ReportCount final : Diagnostics {
   long reports = 0;
 };
 
-// The source compiled once more, its events dropped, so that its reports
-// come out with their places. False when it can't be read from its start.
-bool report_again(const SourceFile& source, const CompileSettings& settings) {
+// The source compiled once more, its events dropped but for `warner` (a
+// writer that says again what its format can't hold, or nullptr), so that
+// its reports come out with their places. False when it can't be read from
+// its start.
+bool report_again(const SourceFile& source, const CompileSettings& settings, EventSink* warner) {
   if (::lseek(source.fd(), 0, SEEK_SET) != 0) return false;
   FdSource bytes(source.fd());
-  FanoutSink nowhere{};
+  FanoutSink nowhere{warner};
   NullSink null_sink;
   TextWriter quiet(null_sink);
   compile(bytes, nowhere, quiet, settings);
@@ -91,6 +104,9 @@ class SourceRun {
   OutputGroup group_;
   NullSink null_sink_;
   TextWriter quiet_{null_sink_};
+  // What the writers say while the reports wait for the second reading.
+  CountingSink held_warnings_;
+  TextWriter counted_{held_warnings_};
   std::vector<std::unique_ptr<Output>> outputs_;
   PieceSummary summary_;
   // The summary is only for the "wrote" lines.
@@ -201,7 +217,11 @@ bool SourceRun::open_writers() {
       return false;
     }
     const OutputFormatInfo& format = format_info(request.format);
-    TextWriter& warnings = format.midi_track && !track_warns ? quiet_ : run_.err;
+    // A MIDI track's warnings wait, with the reports, for a reading that
+    // keeps places; the others say theirs as they write.
+    TextWriter& warnings = format.midi_track && !track_warns     ? quiet_
+                           : format.midi_track && reports_later_ ? counted_
+                                                                 : run_.err;
     track_warns = track_warns && !format.midi_track;
     const OutputPlace place{request.name, run_.plan.force, run_.sources, &group_};
     WriterSetup setup{output.file, run_.plan.whole_ticks, warnings,
@@ -241,10 +261,19 @@ bool SourceRun::compile_into_writers() {
   ByteSource& read = copy_ ? static_cast<ByteSource&>(*copy_) : *bytes_;
   accepted_ = compile(read, compiled, run_.err, settings);
   if (beside) beside->finish();
-  if (reports_later_ && count.reports > 0 && !bytes_->failed()) {
+  counted_.flush();
+  const bool writers_warned = held_warnings_.bytes > 0;
+  if (reports_later_ && (count.reports > 0 || writers_warned) && !bytes_->failed()) {
     settings.diagnostics = &*diagnostics_;
     settings.event_place = &event_place_;
-    if (!report_again(source_, settings)) {
+    // The writers that warned were MIDI tracks: one more, to nowhere, says
+    // it again at each place.
+    std::optional<MidiTrackWriter> warner;
+    if (writers_warned) {
+      warner.emplace(null_sink_, run_.err, run_.plan.whole_ticks);
+      warner->place_warnings(name, &event_place_);
+    }
+    if (!report_again(source_, settings, warner ? &*warner : nullptr)) {
       say(run_.err, "can't read " + name + " again for its reports");
       return false;
     }
