@@ -129,6 +129,22 @@ struct OptionCase {
 
 class Nvs2midOptionsCase : public ::testing::TestWithParam<OptionCase> {};
 
+// A device takes the format --format names, else it is a MIDI file.
+TEST(Nvs2midOptions, ADeviceIsWrittenInTheFormatNamed) {
+  for (const auto& [extra, format] :
+       {std::pair<std::vector<const char*>, OutputFormat>{{}, OutputFormat::kMidi},
+        std::pair<std::vector<const char*>, OutputFormat>{{"--format", "wav"},
+                                                          OutputFormat::kWav}}) {
+    std::vector<const char*> argv{"nvs2mid", "a", "-o", "/dev/null", "-o", "x.svg"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    Nvs2midOptions options;
+    ASSERT_EQ(parse_nvs2mid_options(static_cast<int>(argv.size()), argv.data(), options), "");
+    ASSERT_EQ(options.outputs.size(), 2u);
+    EXPECT_EQ(options.outputs[0].format, format);
+    EXPECT_EQ(options.outputs[1].format, OutputFormat::kPianoRoll);
+  }
+}
+
 TEST_P(Nvs2midOptionsCase, ProblemIsNamed) {
   const OptionCase& c = GetParam();
   std::vector<const char*> argv{"nvs2mid"};
@@ -162,7 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
                    "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg, json, html)"},
-        OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
+        OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o - or a device"},
+        OptionCase{"a_device_without_extension", {"a", "-o", "/dev/null"}, ""},
+        OptionCase{"a_device_in_a_format", {"a", "-o", "/dev/null", "--format", "json"}, ""},
+        OptionCase{"hints_off", {"a", "-w"}, ""},
+        OptionCase{"one_hint_off", {"a", "-Wno-habit-flat-b"}, ""},
+        OptionCase{"an_unknown_hint",
+                   {"a", "-Wno-illegal-length"},
+                   "unknown hint illegal-length (habit-flat-b, habit-dynamics, habit-comment, "
+                   "habit-repeat, habit-ending, habit-octave-mark, habit-rest-z, habit-german-h)"},
         OptionCase{"color_joined", {"a", "--color=never"}, ""},
         OptionCase{"color_apart", {"a", "--color", "always"}, ""},
         OptionCase{"color_unknown",
