@@ -29,15 +29,16 @@ struct SinkCase {
   bool summary;
 };
 
-// Places only for the outputs that show them, for a section and for the bar
-// check (which reports at the bar line); the text only for a page; the
+// Places only for the outputs that show them or their warnings, for a
+// section and for the bar check (which reports at the bar line); the text only for a page; the
 // summary only for the "wrote" lines.
 TEST(Nvs2midPlan, PutsInOnlyTheLayersSomethingNeeds) {
   const SinkCase cases[] = {
       {"midi_alone", {"song"}, false, false, false, false, true},
+      // The score's warnings name places, though it is written at the end.
       {"score_and_sound",
        {"-o", "a.musicxml", "-o", "a.wav", "song"},
-       false,
+       true,
        false,
        false,
        false,

@@ -223,6 +223,17 @@ TEST(Nvs2mid, MidiWarningsGiveTheirPlace) {
   }
 }
 
+// The score, written once the piece is measured, still says where each
+// note it leaves out stands: in O10, G is 139, beyond what a score shows.
+TEST(Nvs2mid, ScoreWarningsGiveTheirPlace) {
+  TempDir dir("nvs2mid");
+  dir.write("h.NVS", "T120 O10 G4 A4 |\n");
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "h", "-o", "h.musicxml"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("h.NVS:1:10: warning: MusicXML: note 139 in bar 1 lies outside ", 0), 0u)
+      << run.err;
+}
+
 TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
   TempDir dir("nvs2mid");
   // Bar 1 holds three quarters, a pickup; bar 2 a full four, bar 3
