@@ -29,14 +29,16 @@ struct SinkCase {
   bool summary;
 };
 
-// Places only for the outputs that show them and for a section; the text
-// only for a page; the summary only for the "wrote" lines.
+// Places only for the outputs that show them or their warnings, for a
+// section and for the bar check (which reports at the bar line); the text only for a page; the
+// summary only for the "wrote" lines.
 TEST(Nvs2midPlan, PutsInOnlyTheLayersSomethingNeeds) {
   const SinkCase cases[] = {
       {"midi_alone", {"song"}, false, false, false, false, true},
+      // The score's warnings name places, though it is written at the end.
       {"score_and_sound",
        {"-o", "a.musicxml", "-o", "a.wav", "song"},
-       false,
+       true,
        false,
        false,
        false,
@@ -45,7 +47,7 @@ TEST(Nvs2midPlan, PutsInOnlyTheLayersSomethingNeeds) {
       {"events", {"-o", "a.json", "song"}, true, false, false, false, true},
       {"page", {"-o", "a.mid", "-o", "a.html", "song"}, true, true, false, false, true},
       {"section", {"--from-bar", "3", "song"}, true, false, true, false, true},
-      {"quiet_check", {"-q", "--check", "song"}, false, false, false, true, false},
+      {"quiet_check", {"-q", "--check", "song"}, true, false, false, true, false},
   };
   for (const SinkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,10 +66,12 @@ TEST(Nvs2midPlan, PutsInOnlyTheLayersSomethingNeeds) {
 // Each source is named as it is opened, with the MIDI file beside it when
 // no output is asked for; a piece file is told by its extension.
 TEST(Nvs2midPlan, EverySourceWithItsOutputs) {
-  const Nvs2midPlan plan = plan_of({"tunes/waltz", "band.piece", "x.txt"}, "96");
+  const Nvs2midPlan plan = plan_of({"tunes/waltz", "band.piece", "x.txt", "Y.nvs"}, "96");
   ASSERT_EQ(plan.action, Nvs2midPlan::Action::kRun);
   EXPECT_EQ(plan.whole_ticks, 96);
+  // Among several, x.txt is no source: it is skipped, named.
   ASSERT_EQ(plan.sources.size(), 3u);
+  EXPECT_EQ(plan.skipped, std::vector<std::string>{"x.txt"});
   EXPECT_EQ(plan.sources[0].name, "tunes/waltz.NVS");
   EXPECT_FALSE(plan.sources[0].piece);
   ASSERT_EQ(plan.sources[0].outputs.size(), 1u);
@@ -75,7 +79,13 @@ TEST(Nvs2midPlan, EverySourceWithItsOutputs) {
   EXPECT_EQ(plan.sources[0].outputs[0].format, OutputFormat::kMidi);
   EXPECT_TRUE(plan.sources[1].piece);
   EXPECT_EQ(plan.sources[1].outputs[0].name, "band.mid");
-  EXPECT_EQ(plan.sources[2].outputs[0].name, "x.mid");
+  EXPECT_EQ(plan.sources[2].name, "Y.nvs");
+  EXPECT_EQ(plan.sources[2].outputs[0].name, "Y.mid");
+  // Alone, it is compiled whatever its name.
+  const Nvs2midPlan alone = plan_of({"x.txt"}, "96");
+  ASSERT_EQ(alone.sources.size(), 1u);
+  EXPECT_TRUE(alone.skipped.empty());
+  EXPECT_EQ(alone.sources[0].outputs[0].name, "x.mid");
 }
 
 TEST(Nvs2midPlan, RefusesWhatCantBeDone) {

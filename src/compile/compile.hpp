@@ -34,6 +34,10 @@ struct CompileSettings {
   // sinks, and where reports get their columns; nullptr keeps no places
   // (and costs nothing). Not owned.
   EventPlace* event_place = nullptr;
+  // Which hints for habits from other notations go to `diagnostics` beside
+  // the compile's own reports ("Bb" for B flat, "% a comment"); nullptr
+  // gives none, as the listing compiler gives none. Not owned.
+  const HintSwitches* hints = nullptr;
 };
 
 // Parses the whole source. Listing content goes to `listing`; warnings,

@@ -227,6 +227,14 @@ void CompilerDiagnostics::warning(DiagnosticId what, SourcePlace at) {
   if (!row.fix.empty()) report(Kind::kNote, at, row.fix, false);
 }
 
+// A hint leaves the place of the last report as it was: that tells where a
+// compile stopped, and hints are not why it did.
+void CompilerDiagnostics::hint(const Hint& hint) {
+  const DiagnosticInfo& row = diagnostic_info(hint.id);
+  report(Kind::kWarning, hint.at, hint.words + " [-W" + std::string(row.name) + "]", true);
+  if (!hint.fix.empty()) report(Kind::kNote, hint.at, hint.fix, false);
+}
+
 void CompilerDiagnostics::syntax_error(SourcePlace at, std::string_view found,
                                        std::span<const std::string_view> expected,
                                        OpenBracket open) {

@@ -36,6 +36,9 @@ class CompilerDiagnostics final : public Diagnostics {
       : out_(out), file_name_(file_name), lines_(lines), color_(color) {}
 
   void warning(DiagnosticId what, SourcePlace at) override;
+  // "FILE:LINE:COL: warning: ... [-Whabit-flat-b]" with its excerpt, and
+  // the fix as a note.
+  void hint(const Hint& hint) override;
   void syntax_error(SourcePlace at, std::string_view found,
                     std::span<const std::string_view> expected, OpenBracket open) override;
 

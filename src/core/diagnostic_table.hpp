@@ -23,9 +23,22 @@ enum class DiagnosticId : std::uint8_t {
   kUnclosedQuote,
   kNestingTooDeep,
   kSyntaxError,
+  // Hints for habits from other notations (nvs2mid's only: the listing
+  // compiler never gives them). Each names what was likely meant.
+  kHabitFlatB,
+  kHabitDynamics,
+  kHabitComment,
+  kHabitRepeat,
+  kHabitEnding,
+  kHabitOctaveMark,
+  kHabitRestZ,
+  kHabitGermanH,
 };
 
 enum class DiagnosticSeverity : std::uint8_t { kWarning, kError };
+
+// The family of the hints for other notations' habits, which -w turns off.
+inline constexpr std::string_view kHabitGroup = "habit";
 
 struct DiagnosticInfo {
   DiagnosticId id;
@@ -62,6 +75,31 @@ inline constexpr DiagnosticInfo kDiagnosticTable[] = {
     // The words follow what was found ("the letter H can't stand here").
     {DiagnosticId::kSyntaxError, DiagnosticSeverity::kError, "syntax-error", "", "syntax error",
      "can't stand here"},
+    // The hints: no console text of the listing compiler's. In a fix, each
+    // "{}" is filled in turn from what was written ("write B- for B flat").
+    {DiagnosticId::kHabitFlatB, DiagnosticSeverity::kWarning, "habit-flat-b", kHabitGroup, "",
+     "a b after a note letter is another note B, not a flat", "write {}- for {} flat"},
+    {DiagnosticId::kHabitDynamics, DiagnosticSeverity::kWarning, "habit-dynamics", kHabitGroup, "",
+     "a dynamics mark is read as its letters here: p is a rest, f the note F, m is ignored",
+     "write the loudness as a velocity: @V{} for {}"},
+    {DiagnosticId::kHabitComment, DiagnosticSeverity::kWarning, "habit-comment", kHabitGroup, "",
+     "{} starts no comment here: a comment goes in double quotes",
+     "write \"{}, with the closing quote at the start of the next line"},
+    {DiagnosticId::kHabitRepeat, DiagnosticSeverity::kWarning, "habit-repeat", kHabitGroup, "",
+     "{} is no repeat sign here: a colon starts a key or time signature",
+     "write the repeated bars out, or play them again from a piece file's form"},
+    {DiagnosticId::kHabitEnding, DiagnosticSeverity::kWarning, "habit-ending", kHabitGroup, "",
+     "{} is no first or second ending here: [ starts a rhythm list",
+     "write the bars of each ending out in full"},
+    {DiagnosticId::kHabitOctaveMark, DiagnosticSeverity::kWarning, "habit-octave-mark", kHabitGroup,
+     "", "{} is no octave mark here: the octave is changed before the note",
+     "write {} for {}: > goes an octave up, < an octave down, O sets one"},
+    {DiagnosticId::kHabitRestZ, DiagnosticSeverity::kWarning, "habit-rest-z", kHabitGroup, "",
+     "z is no rest here: Z is a setting that takes two numbers and does nothing",
+     "write {} for {}: a rest is R (or P), with its length as a note's"},
+    {DiagnosticId::kHabitGermanH, DiagnosticSeverity::kWarning, "habit-german-h", kHabitGroup, "",
+     "H is no note letter here: the note German names H is B",
+     "write {} for {}, and B- for the German B"},
 };
 
 inline constexpr std::size_t kDiagnosticCount = std::size(kDiagnosticTable);
@@ -71,15 +109,17 @@ consteval bool diagnostic_table_complete() {
   for (std::size_t i = 0; i < kDiagnosticCount; ++i) {
     const DiagnosticInfo& row = kDiagnosticTable[i];
     if (static_cast<std::size_t>(row.id) != i) return false;  // rows in the enum's order
-    if (row.name.empty() || row.text.empty() || row.words.empty()) return false;
+    if (row.name.empty() || row.words.empty()) return false;
+    // Every warning the compile gives has the listing compiler's text too.
+    if (row.text.empty() && row.group != kHabitGroup) return false;
   }
   return true;
 }
 }  // namespace detail
 
 static_assert(detail::diagnostic_table_complete(),
-              "every diagnostic needs its row, in the enum's order, with a name, nuvor's text "
-              "and nvs2mid's words");
+              "every diagnostic needs its row, in the enum's order, with a name, nvs2mid's words "
+              "and, unless it is a hint, nuvor's text");
 
 constexpr const DiagnosticInfo& diagnostic_info(DiagnosticId id) {
   return kDiagnosticTable[static_cast<std::size_t>(id)];
@@ -100,6 +140,23 @@ inline DiagnosticId no_row_has_this_text() {
   return DiagnosticId::kSyntaxError;
 }
 }  // namespace detail
+
+// Which hints are given: all by default, none after -w, and each named
+// one turned off by -Wno-NAME.
+class HintSwitches {
+ public:
+  bool on(DiagnosticId id) const { return !all_off_ && (off_ & bit(id)) == 0; }
+  void turn_all_off() { all_off_ = true; }
+  void turn_off(DiagnosticId id) { off_ |= bit(id); }
+
+ private:
+  static constexpr std::uint64_t bit(DiagnosticId id) {
+    return std::uint64_t{1} << static_cast<unsigned>(id);
+  }
+  bool all_off_ = false;
+  std::uint64_t off_ = 0;
+};
+static_assert(kDiagnosticCount <= 64, "HintSwitches keeps a bit per diagnostic");
 
 // A warning named where it is raised, by its identifier or by its console
 // text ("Illegal Length"). The text is looked up while compiling: a text

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/diagnostic_table.hpp"
@@ -19,6 +20,19 @@ struct OpenBracket {
   SourcePlace at;
 };
 
+// A hint for a habit from another notation: the characters it spans, its
+// words and its fix (its row's, filled in with what was written) and, where
+// one edit mends it, the text to write over those characters (empty when
+// none).
+struct Hint {
+  DiagnosticId id = DiagnosticId::kHabitFlatB;
+  SourcePlace at;
+  std::uint32_t length = 0;
+  std::string words;
+  std::string fix;
+  std::string replacement;
+};
+
 class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
@@ -31,6 +45,9 @@ class Diagnostics {
   // open there, if any.
   virtual void syntax_error(SourcePlace at, std::string_view found,
                             std::span<const std::string_view> expected, OpenBracket open) = 0;
+  // A hint, given in order among the warnings and errors; taken as its
+  // warning where a program has nothing more to say of it.
+  virtual void hint(const Hint& hint) { warning(hint.id, hint.at); }
 };
 
 }  // namespace nuvor

@@ -53,7 +53,8 @@ constexpr OutputFormatInfo kFormats[] = {
         &make_midi_file_writer, &write_piece_midi_output),
     row(OutputFormat::kPianoRoll, "svg", {".svg", ""}, kPianoRollFileMark, kPlaces,
         &make_piano_roll_file_writer, &write_piece_roll_output),
-    row(OutputFormat::kMusicXml, "musicxml", {".musicxml", ""}, kMusicXmlFileMark, kEventsOnly,
+    // The score's warnings, made as it is written at the end, name places.
+    row(OutputFormat::kMusicXml, "musicxml", {".musicxml", ""}, kMusicXmlFileMark, kPlaces,
         &make_musicxml_file_writer, &write_piece_score_output),
     row(OutputFormat::kWav, "wav", {".wav", ""}, kWavFileMark, kSound, &make_wav_file_writer,
         &write_piece_wav_output),

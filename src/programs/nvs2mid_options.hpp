@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/diagnostic_table.hpp"
 #include "io/standard_stream.hpp"
 #include "outputs/format_registry.hpp"
 
@@ -41,6 +42,7 @@ struct Nvs2midOptions {
   bool quiet = false;                  // no "wrote ..." lines
   bool check = false;                  // the bar check
   ColorMode color = ColorMode::kAuto;  // --color
+  HintSwitches hints;                  // -w turns them all off, -Wno-NAME one
   // --from-bar and --to-bar: the bars every output holds, counted as the
   // bar lines count them (bar 1 starts the piece); 0: from the start, to the end.
   std::int64_t from_bar = 0;

@@ -98,6 +98,7 @@ int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
   settings.whole_ticks = run.plan.whole_ticks;
   settings.check_bars = plan.sinks.bar_check;
   settings.compiler_reports = true;
+  settings.hints = &run.plan.hints;
   PieceSummary summary(run.plan.whole_ticks);  // of the first part, which sets the tempos
   settings.also_hears = [&summary](const PiecePart&, std::size_t index) {
     return index == 0 ? static_cast<EventSink*>(&summary) : nullptr;

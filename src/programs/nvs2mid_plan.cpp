@@ -1,6 +1,7 @@
 #include "programs/nvs2mid_plan.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "compile/command_line.hpp"
 #include "outputs/format_registry.hpp"
@@ -29,7 +30,9 @@ SinkPlan sinks_for(const Nvs2midOptions& options, const std::vector<OutputReques
   sinks.section = options.from_bar > 0 || options.to_bar > 0;
   sinks.from_bar = options.from_bar;
   sinks.to_bar = options.to_bar;
-  sinks.places = sinks.section ||
+  // The bar check reports each bar at its bar line, in order among the
+  // writers' warnings.
+  sinks.places = sinks.section || options.check ||
                  any_output(outputs, [](const OutputFormatInfo& format) { return format.places; });
   sinks.source_text =
       any_output(outputs, [](const OutputFormatInfo& format) { return format.source_text; });
@@ -39,6 +42,17 @@ SinkPlan sinks_for(const Nvs2midOptions& options, const std::vector<OutputReques
 }
 
 }  // namespace
+
+bool compiled_among_several(std::string_view name) {
+  if (name == kStandardStream || is_piece_file(name)) return true;
+  constexpr std::string_view kSource = ".nvs";
+  if (name.size() <= kSource.size()) return false;
+  const std::string_view end = name.substr(name.size() - kSource.size());
+  for (std::size_t i = 0; i < kSource.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != kSource[i]) return false;
+  }
+  return true;
+}
 
 Nvs2midPlan plan_nvs2mid(int argc, const char* const* argv, const char* dev,
                          bool (*colour_messages)(ColorMode mode)) {
@@ -64,10 +78,18 @@ Nvs2midPlan plan_nvs2mid(int argc, const char* const* argv, const char* dev,
   plan.color = colour_messages(options.color);
   plan.force = options.force;
   plan.quiet = options.quiet;
+  plan.hints = options.hints;
   plan.audio = options.audio;
+  // One source is compiled whatever its name, as nuvor compiles one; among
+  // several (a shell's *), only sources and piece files are.
+  const bool several = options.sources.size() > 1;
   for (const std::string& argument : options.sources) {
     SourcePlan source;
     source.name = nvs2mid_source_name(argument);
+    if (several && !compiled_among_several(source.name)) {
+      plan.skipped.push_back(source.name);
+      continue;
+    }
     source.piece = is_piece_file(source.name);
     source.outputs = outputs_for(options, source.name);
     source.sinks = sinks_for(options, source.outputs);

@@ -45,9 +45,17 @@ struct Nvs2midPlan {
   bool color = false;            // messages in colour
   bool force = false;
   bool quiet = false;
+  HintSwitches hints;  // the hints for other notations' habits given
   AudioOptions audio;
   std::vector<SourcePlan> sources;
+  // Among several sources, the files named that are neither a source
+  // (".NVS", any case) nor a piece file: named once, not compiled.
+  std::vector<std::string> skipped;
 };
+
+// Whether `name`, as it is opened, is compiled when it is one of several
+// named: a source (".NVS" in any case), a piece file or standard input.
+bool compiled_among_several(std::string_view name);
 
 // The plan of the command line `argc`/`argv` with DEV's value `dev`
 // (nullptr when unset); `color` says whether messages are coloured.

@@ -152,10 +152,24 @@ int run_nvs2mid_plan(const Nvs2midPlan& plan, TextWriter& err) {
       run.sources.push_back(info);
     }
   }
-  int status = kOk;
-  for (const SourcePlan& source : plan.sources) {
-    status = worse(status, source.piece ? run_piece(run, source) : run_source(run, source));
+  if (!plan.skipped.empty()) {
+    std::string names;
+    for (const std::string& name : plan.skipped) names += (names.empty() ? "" : ", ") + name;
+    say(err, "skipped " + names + ": neither a source (.NVS) nor a piece file (.piece)");
   }
+  // Status 2 says that nothing was written: a source refused for its
+  // command line after others were written counts as one not replaced.
+  int status = kOk;
+  bool refused = false;
+  for (const SourcePlan& source : plan.sources) {
+    const int one = source.piece ? run_piece(run, source) : run_source(run, source);
+    if (one == kUsageError) {
+      refused = true;
+    } else {
+      status = worse(status, one);
+    }
+  }
+  if (refused) status = run.written.empty() ? kUsageError : worse(status, kFileError);
   return status;
 }
 

@@ -13,6 +13,7 @@
 #include "events/piece_summary.hpp"
 #include "events/section_sink.hpp"
 #include "events/threaded_sink.hpp"
+#include "formats/midi/midi_writer.hpp"
 #include "io/copying_source.hpp"
 #include "io/source_file.hpp"
 #include "outputs/format_registry.hpp"
@@ -24,6 +25,16 @@ namespace nuvor {
 
 namespace {
 
+// Counts the bytes of what the writers have to say, without writing it.
+class CountingSink final : public ByteSink {
+ public:
+  bool write(const char*, std::size_t size) override {
+    bytes += size;
+    return true;
+  }
+  std::uint64_t bytes = 0;
+};
+
 // Counts what a compile has to report, without writing it.
 struct ReportCount final : Diagnostics {
   void warning(DiagnosticId, SourcePlace) override { ++reports; }
@@ -34,12 +45,14 @@ struct ReportCount final : Diagnostics {
   long reports = 0;
 };
 
-// The source compiled once more, its events dropped, so that its reports
-// come out with their places. False when it can't be read from its start.
-bool report_again(const SourceFile& source, const CompileSettings& settings) {
+// The source compiled once more, its events dropped but for `warner` (a
+// writer that says again what its format can't hold, or nullptr), so that
+// its reports come out with their places. False when it can't be read from
+// its start.
+bool report_again(const SourceFile& source, const CompileSettings& settings, EventSink* warner) {
   if (::lseek(source.fd(), 0, SEEK_SET) != 0) return false;
   FdSource bytes(source.fd());
-  FanoutSink nowhere{};
+  FanoutSink nowhere{warner};
   NullSink null_sink;
   TextWriter quiet(null_sink);
   compile(bytes, nowhere, quiet, settings);
@@ -66,6 +79,7 @@ class SourceRun {
   bool open_writers();
   bool compile_into_writers();
   bool source_read_whole();
+  bool section_found();
   bool write_outputs();
   int outcome();
 
@@ -75,6 +89,9 @@ class SourceRun {
   OutputGroup group_;
   NullSink null_sink_;
   TextWriter quiet_{null_sink_};
+  // What the writers say while the reports wait for the second reading.
+  CountingSink held_warnings_;
+  TextWriter counted_{held_warnings_};
   std::vector<std::unique_ptr<Output>> outputs_;
   PieceSummary summary_;
   // The summary is only for the "wrote" lines.
@@ -104,6 +121,7 @@ int SourceRun::run() {
   if (!open_writers()) return kFileError;
   if (!compile_into_writers()) return kFileError;
   if (!source_read_whole()) return kFileError;  // the group, abandoned, removes every new file
+  if (!section_found()) return kUsageError;     // so does a section past the end
   if (!write_outputs()) return kFileError;
   return outcome();
 }
@@ -184,7 +202,11 @@ bool SourceRun::open_writers() {
       return false;
     }
     const OutputFormatInfo& format = format_info(request.format);
-    TextWriter& warnings = format.midi_track && !track_warns ? quiet_ : run_.err;
+    // A MIDI track's warnings wait, with the reports, for a reading that
+    // keeps places; the others say theirs as they write.
+    TextWriter& warnings = format.midi_track && !track_warns     ? quiet_
+                           : format.midi_track && reports_later_ ? counted_
+                                                                 : run_.err;
     track_warns = track_warns && !format.midi_track;
     const OutputPlace place{request.name, run_.plan.force, run_.sources, &group_};
     WriterSetup setup{output.file, run_.plan.whole_ticks, warnings,
@@ -200,7 +222,7 @@ bool SourceRun::open_writers() {
 bool SourceRun::compile_into_writers() {
   const std::string& name = source_.display_name();
   if (plan_.sinks.bar_check)
-    check_ = std::make_unique<BarCheck>(run_.err, run_.plan.whole_ticks, name + ": ");
+    check_ = std::make_unique<BarCheck>(run_.err, run_.plan.whole_ticks, name, &event_place_);
   CompileSettings settings;
   settings.whole_ticks = run_.plan.whole_ticks;
   settings.event_place = &event_place_;
@@ -211,6 +233,7 @@ bool SourceRun::compile_into_writers() {
   diagnostics_.emplace(run_.err, name, &*message_lines_, run_.plan.color);
   ReportCount count;
   settings.diagnostics = reports_later_ ? static_cast<Diagnostics*>(&count) : &*diagnostics_;
+  settings.hints = &run_.plan.hints;
   if (reports_later_) settings.event_place = nullptr;
   if (plan_.sinks.section)
     section_.emplace(all_, plan_.sinks.from_bar, plan_.sinks.to_bar, &event_place_);
@@ -223,15 +246,35 @@ bool SourceRun::compile_into_writers() {
   ByteSource& read = copy_ ? static_cast<ByteSource&>(*copy_) : *bytes_;
   accepted_ = compile(read, compiled, run_.err, settings);
   if (beside) beside->finish();
-  if (reports_later_ && count.reports > 0 && !bytes_->failed()) {
+  counted_.flush();
+  const bool writers_warned = held_warnings_.bytes > 0;
+  if (reports_later_ && (count.reports > 0 || writers_warned) && !bytes_->failed()) {
     settings.diagnostics = &*diagnostics_;
     settings.event_place = &event_place_;
-    if (!report_again(source_, settings)) {
+    // The writers that warned were MIDI tracks: one more, to nowhere, says
+    // it again at each place.
+    std::optional<MidiTrackWriter> warner;
+    if (writers_warned) {
+      warner.emplace(null_sink_, run_.err, run_.plan.whole_ticks);
+      warner->place_warnings(name, &event_place_);
+    }
+    if (!report_again(source_, settings, warner ? &*warner : nullptr)) {
       say(run_.err, "can't read " + name + " again for its reports");
       return false;
     }
   }
   return true;
+}
+
+// A section that starts past the end is a mistake of the command line: the
+// outputs would hold none of the piece, so none is written.
+bool SourceRun::section_found() {
+  if (!section_ || section_->reached()) return true;
+  const std::int64_t bars = section_->bars_begun();
+  say(run_.err, source_.display_name() + " has no bar " + std::to_string(plan_.sinks.from_bar) +
+                    " (it has " + std::to_string(bars) + (bars == 1 ? " bar" : " bars") +
+                    "); nothing was written");
+  return false;
 }
 
 // Whether the whole source was read: a regular file that ends before the
@@ -242,10 +285,6 @@ bool SourceRun::source_read_whole() {
     say(run_.err,
         "can't keep the text of " + name + " in a temporary file" + reason(copy_->error()));
     return false;
-  }
-  if (section_ && !section_->reached()) {
-    say(run_.err, name + " has no bar " + std::to_string(plan_.sinks.from_bar) +
-                      "; the outputs hold none of the piece");
   }
   if (bytes_->failed()) {
     say(run_.err, "can't read " + name + reason(bytes_->error()));

@@ -10,8 +10,10 @@ namespace {
 // then filled in once the track is complete.
 class MidiFileWriter final : public FormatWriter {
  public:
-  MidiFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
+  MidiFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings,
+                 const PieceSource& source)
       : file_(file), timing_(midi_timing(whole_ticks)), track_(file, warnings, whole_ticks) {
+    if (source.file != nullptr) track_.place_warnings(source.file->display_name(), source.places);
     const auto head = midi_file_head(timing_, 0);
     head_written_ = file.write(head.data(), head.size());
   }
@@ -44,7 +46,8 @@ bool looks_like_our_midi(std::string_view head) {
 }
 
 std::unique_ptr<FormatWriter> make_midi_file_writer(WriterSetup& setup) {
-  return std::make_unique<MidiFileWriter>(setup.file, setup.whole_ticks, setup.warnings);
+  return std::make_unique<MidiFileWriter>(setup.file, setup.whole_ticks, setup.warnings,
+                                          setup.source);
 }
 
 }  // namespace nuvor

@@ -21,10 +21,13 @@ std::string sound_file_reason(std::string_view reason) {
 class AudioFileWriter final : public FormatWriter {
  public:
   AudioFileWriter(AudioEncoding encoding, OutputFile& file, std::int16_t whole_ticks,
-                  TextWriter& warnings, std::unique_ptr<AudioOutput> audio)
+                  TextWriter& warnings, std::unique_ptr<AudioOutput> audio,
+                  const PieceSource& source)
       : audio_(std::move(audio)),
         open_problem_(audio_->open_fd(file.fd(), encoding, std::string(kSoundFileMark))),
-        track_(audio_->track(), warnings, whole_ticks) {}
+        track_(audio_->track(), warnings, whole_ticks) {
+    if (source.file != nullptr) track_.place_warnings(source.file->display_name(), source.places);
+  }
   EventSink& events() override { return track_; }
   std::string finish() override {
     if (!open_problem_.empty()) return sound_file_reason(open_problem_) + "; can't write";
@@ -44,7 +47,7 @@ class AudioFileWriter final : public FormatWriter {
 std::unique_ptr<FormatWriter> make_sound_file_writer(AudioEncoding encoding, WriterSetup& setup) {
   if (!setup.audio) return nullptr;
   return std::make_unique<AudioFileWriter>(encoding, setup.file, setup.whole_ticks, setup.warnings,
-                                           std::move(setup.audio));
+                                           std::move(setup.audio), setup.source);
 }
 
 bool names_us(std::string_view head) {
