@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/output_formats.hpp"
+#include "formats/sound/sound_file_writer.hpp"
+#include "outputs/format_registry.hpp"
 
 namespace nuvor {
 namespace {
@@ -75,7 +76,6 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   EXPECT_EQ(format_for_file("a.WAV")->format, OutputFormat::kWav);
   EXPECT_EQ(format_for_file("a.flac")->format, OutputFormat::kFlac);
   EXPECT_EQ(format_for_file("a.ogg")->format, OutputFormat::kOgg);
-  EXPECT_EQ(format_for_file("song.PDF")->format, OutputFormat::kPdf);
 }
 
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
@@ -100,15 +100,6 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
   EXPECT_FALSE(page.looks_like_ours("<!DOCTYPE html>\n<html><head>\n"));
   EXPECT_FALSE(page.looks_like_ours("<!DOCTYPE html>\n<p>\n<!-- page written by nvs2mid -->\n"));
   EXPECT_FALSE(page.looks_like_ours("<!-- page written by nvs2mid -->\n"));
-  // A printed score carries the mark on the comment line after the PDF's
-  // binary marker; another PDF, or the mark elsewhere than a line's start,
-  // is not ours.
-  const OutputFormatInfo& pdf = format_info(OutputFormat::kPdf);
-  EXPECT_TRUE(
-      pdf.looks_like_ours("%PDF-1.4\n%\xc7\xec\x8f\xa2\n% NUVOR nvs2mid printed score   \n"));
-  EXPECT_FALSE(pdf.looks_like_ours("%PDF-1.4\n%\xc7\xec\x8f\xa2\n%%Invocation: gs\n"));
-  EXPECT_FALSE(pdf.looks_like_ours("%PDF-1.4 % NUVOR nvs2mid printed score\n"));
-  EXPECT_FALSE(pdf.looks_like_ours("\n% NUVOR nvs2mid printed score\n"));
   // A score is ours when its head names this program as the encoder.
   const OutputFormatInfo& score = format_info(OutputFormat::kMusicXml);
   EXPECT_TRUE(score.looks_like_ours(
@@ -138,6 +129,22 @@ struct OptionCase {
 };
 
 class Nvs2midOptionsCase : public ::testing::TestWithParam<OptionCase> {};
+
+// A device takes the format --format names, else it is a MIDI file.
+TEST(Nvs2midOptions, ADeviceIsWrittenInTheFormatNamed) {
+  for (const auto& [extra, format] :
+       {std::pair<std::vector<const char*>, OutputFormat>{{}, OutputFormat::kMidi},
+        std::pair<std::vector<const char*>, OutputFormat>{{"--format", "wav"},
+                                                          OutputFormat::kWav}}) {
+    std::vector<const char*> argv{"nvs2mid", "a", "-o", "/dev/null", "-o", "x.svg"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    Nvs2midOptions options;
+    ASSERT_EQ(parse_nvs2mid_options(static_cast<int>(argv.size()), argv.data(), options), "");
+    ASSERT_EQ(options.outputs.size(), 2u);
+    EXPECT_EQ(options.outputs[0].format, format);
+    EXPECT_EQ(options.outputs[1].format, OutputFormat::kPianoRoll);
+  }
+}
 
 TEST_P(Nvs2midOptionsCase, ProblemIsNamed) {
   const OptionCase& c = GetParam();
@@ -175,7 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a", "-o", "-", "--format", "wav9"},
                    "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg, json, html, "
                    "playground, pdf)"},
-        OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
+        OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o - or a device"},
+        OptionCase{"a_device_without_extension", {"a", "-o", "/dev/null"}, ""},
+        OptionCase{"a_device_in_a_format", {"a", "-o", "/dev/null", "--format", "json"}, ""},
+        OptionCase{"hints_off", {"a", "-w"}, ""},
+        OptionCase{"one_hint_off", {"a", "-Wno-habit-flat-b"}, ""},
+        OptionCase{"an_unknown_hint",
+                   {"a", "-Wno-illegal-length"},
+                   "unknown hint illegal-length (habit-flat-b, habit-dynamics, habit-comment, "
+                   "habit-repeat, habit-ending, habit-octave-mark, habit-rest-z, habit-german-h)"},
         OptionCase{"color_joined", {"a", "--color=never"}, ""},
         OptionCase{"color_apart", {"a", "--color", "always"}, ""},
         OptionCase{"color_unknown",

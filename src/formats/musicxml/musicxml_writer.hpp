@@ -68,6 +68,7 @@
 #include "formats/musicxml/spelling.hpp"
 #include "formats/musicxml/xml_output.hpp"
 #include "io/byte_io.hpp"
+#include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 
 namespace nuvor {
@@ -104,6 +105,11 @@ struct MusicXmlSettings {
   // Whether this part carries the tempo marks: the first part of a score
   // does, once for every staff.
   bool tempo_marks = true;
+  // With a file, warnings begin as compilers write them, "FILE:LINE:COL:
+  // warning: ", at the place `warning_places` holds for the event being
+  // written (just the file when it is nullptr or holds none).
+  std::string warning_file;
+  const EventPlace* warning_places = nullptr;
 };
 
 // The document of a score of several parts up to its first part: the

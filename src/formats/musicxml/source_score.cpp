@@ -25,10 +25,13 @@ std::string score_title_for_file(std::string_view file_name) {
   return std::string(file_name);
 }
 
-SourceScore::SourceScore(std::int16_t whole_ticks, std::string file_title)
+SourceScore::SourceScore(std::int16_t whole_ticks, std::string file_title, std::string warning_file,
+                         const EventPlace* places)
     : whole_ticks_(whole_ticks),
       file_title_(std::move(file_title)),
-      survey_(survey_for(whole_ticks)) {}
+      warning_file_(std::move(warning_file)),
+      survey_(survey_for(whole_ticks)),
+      spool_(places) {}
 
 std::string SourceScore::write(ByteSink& out, TextWriter& warnings) {
   MusicXmlSettings settings;
@@ -40,8 +43,10 @@ std::string SourceScore::write(ByteSink& out, TextWriter& warnings) {
   settings.tuplet_factor = survey_.tuplet_factor();
   settings.instrument.name = "Piano";
   settings.title = survey_.title().empty() ? file_title_ : survey_.title();
+  settings.warning_file = warning_file_;
+  settings.warning_places = &place_;
   auto score = std::make_unique<MusicXmlWriter>(out, warnings, settings);
-  const bool replayed = spool_.replay(*score);
+  const bool replayed = spool_.replay(*score, &place_);
   const bool written = score->finish();
   if (!replayed) return "can't keep the piece in a temporary file for";
   return written ? std::string() : "can't write";

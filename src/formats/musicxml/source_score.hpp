@@ -15,6 +15,7 @@
 #include "events/event_spool.hpp"
 #include "formats/musicxml/score_survey.hpp"
 #include "io/byte_io.hpp"
+#include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 
 namespace nuvor {
@@ -24,7 +25,11 @@ std::string score_title_for_file(std::string_view file_name);
 
 class SourceScore {
  public:
-  SourceScore(std::int16_t whole_ticks, std::string file_title);
+  // With a `warning_file`, the score's warnings name it, with the place of
+  // the event they are about when the compile keeps `places`: the events
+  // wait in the spool with their places.
+  SourceScore(std::int16_t whole_ticks, std::string file_title, std::string warning_file = {},
+              const EventPlace* places = nullptr);
   SourceScore(const SourceScore&) = delete;
   SourceScore& operator=(const SourceScore&) = delete;
 
@@ -36,6 +41,8 @@ class SourceScore {
  private:
   std::int16_t whole_ticks_;
   std::string file_title_;
+  std::string warning_file_;
+  EventPlace place_;
   musicxml::ScoreSurvey survey_;
   EventSpool spool_;
   FanoutSink both_{&survey_, &spool_};
