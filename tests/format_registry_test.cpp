@@ -39,13 +39,14 @@ TEST(FormatRegistry, EveryRowSaysWhatItIsAndHowItIsWritten) {
   }
 }
 
-// The event list and the page point back into the text of one source: a
-// piece of several parts has no such text.
-TEST(FormatRegistry, TheFormatsOfOneSourceAloneAreNamedInMessages) {
-  EXPECT_EQ(one_source_formats_in_words(), "an event list or a page");
-  EXPECT_EQ(format_info(OutputFormat::kEvents).for_piece, nullptr);
-  EXPECT_EQ(format_info(OutputFormat::kPage).for_piece, nullptr);
-  EXPECT_NE(format_info(OutputFormat::kMidi).for_piece, nullptr);
+// Every format is written from a piece of several parts too, the event
+// list and the page with each part's places: no format is named as one for
+// a single source alone.
+TEST(FormatRegistry, EveryFormatHasAWriterForAPiece) {
+  EXPECT_EQ(one_source_formats_in_words(), "");
+  for (const OutputFormatInfo& row : output_formats()) {
+    EXPECT_NE(row.for_piece, nullptr) << row.name;
+  }
 }
 
 // The help text is written for people, not made from the rows: it must name
