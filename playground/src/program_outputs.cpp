@@ -141,7 +141,7 @@ class SourceCopy {
 
 // Counts what a compile has to report, without writing it.
 struct ReportCount final : Diagnostics {
-  void warning(std::string_view, SourcePlace) override { ++reports; }
+  void warning(DiagnosticId, SourcePlace) override { ++reports; }
   void syntax_error(SourcePlace, std::string_view, std::span<const std::string_view>,
                     OpenBracket) override {
     ++reports;
