@@ -374,14 +374,10 @@ TEST(Mid2nvsPlayed, JitteredOnsetsComeBackAsWritten) {
     import_and_export(dir.path(), "");
     const double share = exact_share(written, read_midi(dir.path() / "back.mid"));
     std::printf("±%d ms %.1f %%  ", jitter_ms, 100 * share);
-    // Up to 20 ms the grid is told apart every time; beyond, a sixteenth and
-    // a triplet eighth (4 ticks, 42 ms apart here) begin to look alike, and
-    // the share is printed for docs/midi-import.md.
-    if (jitter_ms <= 20) {
-      EXPECT_GE(share, 0.99) << "jitter " << jitter_ms << " ms";
-    } else {
-      EXPECT_GE(share, 0.9) << "jitter " << jitter_ms << " ms";
-    }
+    // At 120 a minute a sixteenth and a triplet eighth lie 4 ticks (42 ms)
+    // apart, so at ±40 ms single onsets look alike; the beat's onsets
+    // together still tell them apart.
+    EXPECT_GE(share, 0.99) << "jitter " << jitter_ms << " ms";
   }
   std::printf("\n");
 }
