@@ -119,6 +119,8 @@ const RoundTrip kRoundTrips[] = {
     {"a rhythm list over a bar line", ":3/4: C[C4 C4 C4 | C4 C2] | R4 (DF)[C8 C8 R4 C4] |", ""},
     {"at 96 ticks a whole", "L16 C D E F {GAB}4 C32 C2. |", "96"},
     {"at 384 ticks a whole", "C64 D64 E32 F16 {CDEFGAB}4 C128 C4... |", "384"},
+    {"tuplets of other ratios", "{CDEFGA}4 {CDEFGAB}4 {CDEFG}4. {CDE}2 Q5 {CDE}4 {CDEFG}8^ |", ""},
+    {"uneven tuplets at 384 ticks a whole", "{CDEFG}4 {CDEFGA}4 {CDEFGAB}8 {CDE}4.^ |", "384"},
 };
 
 class Mid2nvsRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -173,6 +175,52 @@ TEST(Mid2nvsRoundTrip, ThePieceOfSeveralPartsComesBackWithItsParts) {
   EXPECT_NE(text.find("name=Drums  drums"), std::string::npos) << text;
   EXPECT_NE(text.find("instrument=\"Alto Sax\"  channel=1  volume=104  pan=72"), std::string::npos)
       << text;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Notes on the tones of a tuplet are written as the tuplet, where its
+// compile gives the same ticks and the plain values would not read better.
+TEST(Mid2nvsTuplets, AreWrittenAsTupletsWhereTheyGiveTheSameTicks) {
+  struct Case {
+    const char* source;
+    const char* dev;
+    const char* written;  // in the source mid2nvs writes; "" for none
+    const char* absent;
+  };
+  const Case cases[] = {
+      // Twelfths are triplet eighths: three fill a quarter.
+      {"C12 D12 E12 F4 G2 |", "", "{CDE}4 F4 G2", "C12"},
+      // 9, 9, 9, 9, 12 and 6 six times and 12: the last takes the rest.
+      {"{CDEFG}4 {CDEFGAB}4 R2 |", "", "{CDEFG}4 {CDEFGAB}4 R2", ""},
+      {"{C R E}4 {CDE}4^ D4 R4 |", "", "{C R E}4 {CDE}4^ D4", ""},
+      {"Q5 {CDE}4 R2. |", "", "Q5 {CDE}4 R2.", ""},
+      {"{CDE}2 R2 |", "", "{CDE}2 R2", ""},
+      // 19, 19, 19, 19, 20 at 384 a whole note.
+      {"{CDEFG}4 R2. |", "384", "{CDEFG}4 R2.", ""},
+      // Even eighths stay eighths, also from a tuplet that makes them.
+      {"C8 D8 E8 F8 R2 |", "", "C8 D8 E8 F8", "{"},
+      {"{CDE}4. R4. R2 |", "", "C8 D8 E8", "{"},
+      // One tuplet plays at one velocity.
+      {"C12 V10 D12 E12 F4 R2 |", "", "C12 V10 D12 E12 F4", "{"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir("mid2nvs-tuplets");
+    write_file(dir.path() / "orig.NVS", c.source);
+    ASSERT_EQ(
+        run_in(dir.path(), NVS2MID_BINARY, {"-q", "-o", "in.mid", "orig.NVS"}, c.dev).exit_code, 0);
+    import_and_export(dir.path(), c.dev);
+    const std::string written = read_text(dir.path() / "in.NVS");
+    EXPECT_NE(written.find(c.written), std::string::npos) << c.source << "\n" << written;
+    if (*c.absent) {
+      EXPECT_EQ(written.find(c.absent), std::string::npos) << c.source << "\n" << written;
+    }
+    EXPECT_EQ(read_midi(dir.path() / "in.mid").notes, read_midi(dir.path() / "back.mid").notes)
+        << c.source;
+  }
 }
 
 // A held note under moving ones cannot be one source: two parts.
@@ -373,6 +421,14 @@ TEST(Mid2nvsPlayed, JitteredOnsetsComeBackAsWritten) {
     write_file(dir.path() / "in.mid", played_file(played));
     import_and_export(dir.path(), "");
     const double share = exact_share(written, read_midi(dir.path() / "back.mid"));
+    if (jitter_ms == 0) {
+      // A triplet has two onsets off the sixteenths; each is written {...}4.
+      const auto off = std::count_if(written.begin(), written.end(), [](const Played& n) {
+        return std::llround(n.onset * 96) % 12 != 0;
+      });
+      const std::string text = read_text(dir.path() / "in.NVS");
+      EXPECT_EQ(std::count(text.begin(), text.end(), '{'), off / 2) << text;
+    }
     std::printf("±%d ms %.1f %%  ", jitter_ms, 100 * share);
     // At 120 a minute a sixteenth and a triplet eighth lie 4 ticks (42 ms)
     // apart, so at ±40 ms single onsets look alike; the beat's onsets

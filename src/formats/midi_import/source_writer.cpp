@@ -35,9 +35,27 @@ void SourceWriter::warn(std::string_view what) {
 }
 
 void SourceWriter::add(const Chord& chord) {
-  if (has_pending_) write_chord(pending_, chord.onset);
-  pending_ = chord;
-  has_pending_ = true;
+  if (waiting_count_ == kWaiting) write_first(chord.onset);
+  waiting_[waiting_count_++] = chord;
+}
+
+// The first waiting chord, or the tuplet it starts; `after` is the onset of
+// the chord after the waiting ones.
+void SourceWriter::write_first(std::int64_t after) {
+  std::size_t written = 1;
+  rest_until(waiting_[0].onset);
+  const Tuplet tuplet = find_tuplet(
+      std::span(waiting_.data(), waiting_count_), after,
+      TupletRules{lengths_.whole(), gate_eighths_, settings_.exact, next_mark()}, lengths_);
+  if (tuplet.chords > 0) {
+    write_tuplet(tuplet);
+    written = static_cast<std::size_t>(tuplet.chords);
+  } else {
+    write_chord(waiting_[0], waiting_count_ > 1 ? waiting_[1].onset : after);
+  }
+  std::move(waiting_.begin() + static_cast<std::ptrdiff_t>(written),
+            waiting_.begin() + static_cast<std::ptrdiff_t>(waiting_count_), waiting_.begin());
+  waiting_count_ -= written;
 }
 
 void SourceWriter::text(std::int64_t time, std::string_view bytes) {
@@ -49,8 +67,9 @@ void SourceWriter::text(std::int64_t time, std::string_view bytes) {
 }
 
 bool SourceWriter::finish(std::int64_t end) {
-  if (has_pending_) write_chord(pending_, std::max(end, pending_.onset + 1));
-  has_pending_ = false;
+  while (waiting_count_ > 0) {
+    write_first(std::max(end, waiting_[waiting_count_ - 1].onset + 1));
+  }
   rest_until(std::max(end, cursor_));
   marks_at_cursor();
   if (out_.empty() || out_.back() != '\n') out_ += '\n';
@@ -296,6 +315,44 @@ void SourceWriter::write_tones(const Chord& chord) {
   }
 }
 
+void SourceWriter::write_velocity(int velocity) {
+  if (velocity == velocity_) return;
+  if (velocity % 8 == 0 && velocity / 8 <= 15) {
+    out_ += 'V' + std::to_string(velocity / 8) + ' ';
+  } else {
+    out_ += "@V" + std::to_string(velocity) + ' ';
+  }
+  velocity_ = velocity;
+}
+
+void SourceWriter::write_tuplet(const Tuplet& tuplet) {
+  const Chord& first = waiting_[0];
+  if (tuplet.gate_eighths != gate_eighths_) {
+    out_ += 'Q' + std::to_string(tuplet.gate_eighths) + ' ';
+    gate_eighths_ = tuplet.gate_eighths;
+  }
+  write_velocity(first.velocity);
+  std::string tones = "{";
+  bool rest_before = false;
+  for (int i = 0; i < tuplet.tones; ++i) {
+    const int chord = tuplet.chord_of[static_cast<std::size_t>(i)];
+    const bool rest = chord < 0;
+    if (i > 0 && (rest || rest_before || ends_in_digit(tones))) tones += ' ';
+    rest_before = rest;
+    // The finder takes only notes the speller writes.
+    if (rest || !speller_.write(waiting_[static_cast<std::size_t>(chord)].pitches[0], tones)) {
+      tones += 'R';
+    }
+  }
+  out_ += tones;
+  out_ += '}';
+  out_ += std::to_string(tuplet.number);
+  out_.append(static_cast<std::size_t>(tuplet.dots), '.');
+  if (tuplet.tie) out_ += '^';
+  out_ += ' ';
+  cursor_ = first.onset + tuplet.span;
+}
+
 void SourceWriter::write_chord(const Chord& chord, std::int64_t next_onset) {
   rest_until(chord.onset);
   const Choice choice = choose(chord, next_onset);
@@ -303,14 +360,7 @@ void SourceWriter::write_chord(const Chord& chord, std::int64_t next_onset) {
     out_ += 'Q' + std::to_string(choice.gate_eighths) + ' ';
     gate_eighths_ = choice.gate_eighths;
   }
-  if (chord.velocity != velocity_) {
-    if (chord.velocity % 8 == 0 && chord.velocity / 8 <= 15) {
-      out_ += 'V' + std::to_string(chord.velocity / 8) + ' ';
-    } else {
-      out_ += "@V" + std::to_string(chord.velocity) + ' ';
-    }
-    velocity_ = chord.velocity;
-  }
+  write_velocity(chord.velocity);
   const std::size_t before = out_.size();
   write_tones(chord);
   if (out_.size() == before ||

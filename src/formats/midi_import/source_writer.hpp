@@ -3,8 +3,9 @@
 // as a letter or a chord with a length, the gate as Q, a tie or a one-note
 // sequence where that is what gives the ticks it sounds, the velocity as V
 // or @V, the rests between, and the bar lines, tempos, time and key
-// signatures and texts at their times. Only the chord waiting for the next
-// one's start (its step) is held, and the text of the bar being written.
+// signatures and texts at their times; a run of single notes on the tones
+// of a tuplet as the tuplet `{CDE}4`. Only a few chords wait (enough to
+// see a tuplet whole), and the text of the bar being written.
 #pragma once
 
 #include <array>
@@ -13,21 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/midi_import/chord.hpp"
 #include "formats/midi_import/conductor.hpp"
 #include "formats/midi_import/import_messages.hpp"
 #include "formats/midi_import/length_table.hpp"
 #include "formats/midi_import/pitch_speller.hpp"
+#include "formats/midi_import/tuplet_finder.hpp"
 #include "io/byte_io.hpp"
 
 namespace nuvor::import {
-
-struct Chord {
-  std::int64_t onset = 0;  // source ticks
-  int gate = 0;            // source ticks it sounds
-  int velocity = 64;
-  int count = 0;
-  std::array<std::uint8_t, 128> pitches{};  // ascending
-};
 
 struct VoiceSettings {
   // Gates exactly as read; otherwise the notes take the value that the
@@ -65,6 +60,9 @@ class SourceWriter {
     Form form = Form::kPlain;
   };
 
+  void write_first(std::int64_t after);
+  void write_tuplet(const Tuplet& tuplet);
+  void write_velocity(int velocity);
   void write_chord(const Chord& chord, std::int64_t next_onset);
   bool gate_fits(int length, int gate, bool single, Choice& choice) const;
   Choice choose(const Chord& chord, std::int64_t next_onset);
@@ -84,8 +82,10 @@ class SourceWriter {
   ImportMessages& messages_;
 
   std::int64_t cursor_ = 0;  // source ticks written so far
-  Chord pending_;
-  bool has_pending_ = false;
+  // The chords waiting to be written: enough to see a tuplet whole.
+  static constexpr std::size_t kWaiting = 16;
+  std::array<Chord, kWaiting> waiting_{};
+  std::size_t waiting_count_ = 0;
   BarClock bars_;
   std::size_t tempo_at_ = 0;
   std::size_t time_at_ = 0;

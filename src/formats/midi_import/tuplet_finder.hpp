@@ -1,0 +1,46 @@
+// Finds where a run of single notes is a tuplet the notation writes as
+// `{CDE}4`: n tones in the span of one (dotted) value, each a step of
+// span / n with the last taking the remainder. Only a tuplet that compiles
+// to exactly the onsets it stands for is chosen (and, when exact, to
+// exactly their gates: the uneven steps of {CDEFG}4 are 9, 9, 9, 9, 12 at
+// 192 a whole note, its gates all 8), and only where the plain form would
+// need values a reader does not expect: eighths in a half note stay eighths.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "formats/midi_import/chord.hpp"
+#include "formats/midi_import/length_table.hpp"
+
+namespace nuvor::import {
+
+struct Tuplet {
+  static constexpr int kMostTones = 12;
+  int chords = 0;  // of the run, from its first: 0 when there is no tuplet
+  int tones = 0;   // n, rests included
+  int number = 4;  // the span's length number
+  int dots = 0;
+  int gate_eighths = 7;
+  bool tie = false;
+  std::int64_t span = 0;
+  // For each tone, the chord of the run it plays, or -1 for a rest.
+  std::array<std::int8_t, kMostTones> chord_of{};
+};
+
+struct TupletRules {
+  int whole = 192;
+  int gate_in_force = 7;
+  // The gates are the notes' own: they must come out exactly.
+  bool exact = true;
+  // The tuplet must end by then (the next bar line or setting).
+  std::int64_t limit = 0;
+};
+
+// `run`: the chords waiting, the first at the cursor; `after`: the onset of
+// the chord that follows them (or the end).
+Tuplet find_tuplet(std::span<const Chord> run, std::int64_t after, const TupletRules& rules,
+                   const LengthTable& lengths);
+
+}  // namespace nuvor::import
