@@ -445,11 +445,12 @@ TEST(Mid2nvsMuseScore, DemoScoresImportAndPlayTheSameNotesWithinTheGrid) {
   if (!fs::exists("/usr/bin/mscore3") || !fs::exists("/usr/bin/xvfb-run") || !fs::exists(demos)) {
     GTEST_SKIP() << "MuseScore 3 (mscore3, xvfb-run, musescore3-common) is not installed";
   }
-  for (const char* score : {"Fugue_1", "Brassed_Up", "Dynamic_Strings", "Unclaimed_Gift"}) {
+  for (const char* score : {"Fugue_1.mscx", "Brassed_Up.mscx", "Dynamic_Strings.mscx",
+                            "Unclaimed_Gift.mscx", "Reunion.mscz"}) {
     TempDir dir("mid2nvs-musescore");
     ProcessOptions export_options;
     export_options.args = {"-a", "/usr/bin/mscore3", "-o", (dir.path() / "in.mid").string(),
-                           (demos / (std::string(score) + ".mscx")).string()};
+                           (demos / score).string()};
     export_options.timeout = std::chrono::seconds(120);
     const ProcessResult exported = run_process("/usr/bin/xvfb-run", export_options);
     if (!fs::exists(dir.path() / "in.mid")) {
