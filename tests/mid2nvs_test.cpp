@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/jitter_tune.hpp"
 #include "bench/piece_generator.hpp"
 #include "support/run_process.hpp"
 
@@ -321,109 +322,21 @@ TEST(Mid2nvsNames, ReplacesOnlyItsOwnFilesUnlessForced) {
 
 // --- Played files --------------------------------------------------------
 
-// A MIDI file of format 0 at 480 ticks a quarter note and 120 a minute from
-// notes given in seconds.
-struct Played {
-  int pitch;
-  double onset;
-  double length;
-};
-std::string varlen(std::uint32_t v) {
-  std::string out(1, char(v & 0x7F));
-  while (v >>= 7) out.insert(out.begin(), char((v & 0x7F) | 0x80));
-  return out;
-}
-std::string played_file(std::vector<Played> notes) {
-  struct Event {
-    std::int64_t tick;
-    int order;
-    std::string bytes;
-  };
-  std::vector<Event> events;
-  auto tick = [](double seconds) { return std::max<std::int64_t>(0, std::llround(seconds * 960)); };
-  for (const Played& n : notes) {
-    events.push_back({tick(n.onset), 1, {char(0x90), char(n.pitch), char(80)}});
-    events.push_back({tick(n.onset + n.length), 0, {char(0x80), char(n.pitch), char(0)}});
-  }
-  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
-  });
-  std::string body = std::string("\x00\xff\x51\x03\x07\xa1\x20", 7);  // 120 a minute
-  std::int64_t now = 0;
-  for (const Event& e : events) {
-    body += varlen(static_cast<std::uint32_t>(e.tick - now)) + e.bytes;
-    now = e.tick;
-  }
-  return header(0, 1, 480) + track(body + kEnd);
-}
-
-// A tune in sixteenths, eighths, quarters and triplet eighths, with chords,
-// at 120 a minute: quarter notes of half a second.
-std::vector<Played> tune(int bars, std::uint64_t seed) {
-  bench::Rng rng(seed);
-  std::vector<Played> notes;
-  for (int bar = 0; bar < bars; ++bar) {
-    for (int beat = 0; beat < 4; ++beat) {
-      const double start = (bar * 4 + beat) * 0.5;
-      const int pitch = 55 + rng.below(20);
-      switch (rng.below(5)) {
-        case 0:
-          notes.push_back({pitch, start, 0.45});
-          notes.push_back({pitch + 4, start, 0.45});
-          break;
-        case 1:
-          for (int i = 0; i < 2; ++i) notes.push_back({pitch + i, start + i * 0.25, 0.2});
-          break;
-        case 2:
-          for (int i = 0; i < 4; ++i) notes.push_back({pitch + i, start + i * 0.125, 0.1});
-          break;
-        case 3:
-          for (int i = 0; i < 3; ++i) notes.push_back({pitch + i, start + i / 6.0, 0.14});
-          break;
-        default:
-          notes.push_back({pitch, start, 0.2});
-          notes.push_back({pitch + 2, start + 0.25, 0.1});
-          notes.push_back({pitch + 3, start + 0.375, 0.1});
-          break;
-      }
-    }
-  }
-  return notes;
-}
-
-// Of the tune's onsets, the share that nvs2mid of the import plays at the
-// very tick it was written at (48 to the quarter note: half a second).
-double exact_share(const std::vector<Played>& written, const MidiContent& back) {
-  std::multimap<int, std::int64_t> heard;
-  for (const Heard& n : back.notes) heard.emplace(n.pitch, n.onset * 48 / back.per_quarter);
-  std::size_t exact = 0;
-  for (const Played& n : written) {
-    const auto want = std::llround(n.onset * 96);
-    auto [from, to] = heard.equal_range(n.pitch);
-    if (std::any_of(from, to, [&](const auto& h) { return h.second == want; })) ++exact;
-  }
-  return static_cast<double>(exact) / static_cast<double>(written.size());
-}
-
 // Onsets and lengths moved by up to the jitter, either way.
 TEST(Mid2nvsPlayed, JitteredOnsetsComeBackAsWritten) {
-  const std::vector<Played> written = tune(48, 5);
+  const std::vector<bench::Played> written = bench::jitter_tune(48, 5);
   std::printf("jitter sweep (%zu notes at 120 a minute): ", written.size());
   for (const int jitter_ms : {0, 10, 20, 30, 40}) {
-    bench::Rng rng(static_cast<std::uint64_t>(jitter_ms) + 1);
-    std::vector<Played> played = written;
-    auto wobble = [&] { return (rng.below(2 * jitter_ms + 1) - jitter_ms) / 1000.0; };
-    for (Played& n : played) {
-      n.onset = std::max(0.0, n.onset + wobble());
-      n.length = std::max(0.02, n.length + wobble());
-    }
     TempDir dir("mid2nvs-played");
-    write_file(dir.path() / "in.mid", played_file(played));
+    write_file(dir.path() / "in.mid", bench::played_midi(bench::jittered(written, jitter_ms)));
     import_and_export(dir.path(), "");
-    const double share = exact_share(written, read_midi(dir.path() / "back.mid"));
+    const MidiContent back = read_midi(dir.path() / "back.mid");
+    std::vector<std::pair<int, std::int64_t>> heard;
+    for (const Heard& n : back.notes) heard.emplace_back(n.pitch, n.onset * 48 / back.per_quarter);
+    const double share = bench::exact_share(written, heard);
     if (jitter_ms == 0) {
       // A triplet has two onsets off the sixteenths; each is written {...}4.
-      const auto off = std::count_if(written.begin(), written.end(), [](const Played& n) {
+      const auto off = std::count_if(written.begin(), written.end(), [](const bench::Played& n) {
         return std::llround(n.onset * 96) % 12 != 0;
       });
       const std::string text = read_text(dir.path() / "in.NVS");
