@@ -23,7 +23,8 @@ SourceWriter::SourceWriter(const Conductor& conductor, const LengthTable& length
       settings_(settings),
       sink_(sink),
       messages_(messages),
-      bars_(conductor.times(), lengths.whole()) {}
+      bars_(conductor.times(), lengths.whole()),
+      tuplets_(lengths.whole(), lengths) {}
 
 void SourceWriter::warn(std::string_view what) {
   ++warnings_;
@@ -36,26 +37,31 @@ void SourceWriter::warn(std::string_view what) {
 
 void SourceWriter::add(const Chord& chord) {
   if (waiting_count_ == kWaiting) write_first(chord.onset);
-  waiting_[waiting_count_++] = chord;
+  if (waiting_first_ + waiting_count_ == waiting_.size()) {
+    std::copy_n(waiting_.begin() + static_cast<std::ptrdiff_t>(waiting_first_), waiting_count_,
+                waiting_.begin());
+    waiting_first_ = 0;
+  }
+  waiting_[waiting_first_ + waiting_count_++] = chord;
 }
 
 // The first waiting chord, or the tuplet it starts; `after` is the onset of
 // the chord after the waiting ones.
 void SourceWriter::write_first(std::int64_t after) {
   std::size_t written = 1;
-  rest_until(waiting_[0].onset);
-  const Tuplet tuplet = find_tuplet(
-      std::span(waiting_.data(), waiting_count_), after,
-      TupletRules{lengths_.whole(), gate_eighths_, settings_.exact, next_mark()}, lengths_);
+  const std::span<const Chord> run = waiting();
+  rest_until(run[0].onset);
+  const Tuplet tuplet =
+      tuplets_.find(run, after, TupletRules{gate_eighths_, settings_.exact, next_mark()});
   if (tuplet.chords > 0) {
     write_tuplet(tuplet);
     written = static_cast<std::size_t>(tuplet.chords);
   } else {
-    write_chord(waiting_[0], waiting_count_ > 1 ? waiting_[1].onset : after);
+    write_chord(run[0], run.size() > 1 ? run[1].onset : after);
   }
-  std::move(waiting_.begin() + static_cast<std::ptrdiff_t>(written),
-            waiting_.begin() + static_cast<std::ptrdiff_t>(waiting_count_), waiting_.begin());
+  waiting_first_ += written;
   waiting_count_ -= written;
+  if (waiting_count_ == 0) waiting_first_ = 0;
 }
 
 void SourceWriter::text(std::int64_t time, std::string_view bytes) {
@@ -68,7 +74,7 @@ void SourceWriter::text(std::int64_t time, std::string_view bytes) {
 
 bool SourceWriter::finish(std::int64_t end) {
   while (waiting_count_ > 0) {
-    write_first(std::max(end, waiting_[waiting_count_ - 1].onset + 1));
+    write_first(std::max(end, waiting().back().onset + 1));
   }
   rest_until(std::max(end, cursor_));
   marks_at_cursor();
@@ -326,7 +332,8 @@ void SourceWriter::write_velocity(int velocity) {
 }
 
 void SourceWriter::write_tuplet(const Tuplet& tuplet) {
-  const Chord& first = waiting_[0];
+  const std::span<const Chord> run = waiting();
+  const Chord& first = run[0];
   if (tuplet.gate_eighths != gate_eighths_) {
     out_ += 'Q' + std::to_string(tuplet.gate_eighths) + ' ';
     gate_eighths_ = tuplet.gate_eighths;
@@ -340,7 +347,7 @@ void SourceWriter::write_tuplet(const Tuplet& tuplet) {
     if (i > 0 && (rest || rest_before || ends_in_digit(tones))) tones += ' ';
     rest_before = rest;
     // The finder takes only notes the speller writes.
-    if (rest || !speller_.write(waiting_[static_cast<std::size_t>(chord)].pitches[0], tones)) {
+    if (rest || !speller_.write(run[static_cast<std::size_t>(chord)].pitches[0], tones)) {
       tones += 'R';
     }
   }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +85,14 @@ class SourceWriter {
   std::int64_t cursor_ = 0;  // source ticks written so far
   // The chords waiting to be written: enough to see a tuplet whole.
   static constexpr std::size_t kWaiting = 16;
-  std::array<Chord, kWaiting> waiting_{};
+  // They lie at waiting_first_ on: moved to the front only when they reach
+  // the end, so that each chord is moved about once.
+  std::array<Chord, 2 * kWaiting> waiting_{};
+  std::size_t waiting_first_ = 0;
   std::size_t waiting_count_ = 0;
+  std::span<const Chord> waiting() const {
+    return std::span<const Chord>(waiting_).subspan(waiting_first_, waiting_count_);
+  }
   BarClock bars_;
   std::size_t tempo_at_ = 0;
   std::size_t time_at_ = 0;
@@ -93,6 +100,7 @@ class SourceWriter {
   int gate_eighths_ = 7;
   int velocity_ = 64;
   PitchSpeller speller_;
+  TupletFinder tuplets_;
   std::string header_;
   bool started_ = false;
   std::vector<std::pair<std::int64_t, std::string>> texts_;  // not yet written, in time order

@@ -30,7 +30,6 @@ struct Tuplet {
 };
 
 struct TupletRules {
-  int whole = 192;
   int gate_in_force = 7;
   // The gates are the notes' own: they must come out exactly.
   bool exact = true;
@@ -38,9 +37,32 @@ struct TupletRules {
   std::int64_t limit = 0;
 };
 
-// `run`: the chords waiting, the first at the cursor; `after`: the onset of
-// the chord that follows them (or the end).
-Tuplet find_tuplet(std::span<const Chord> run, std::int64_t after, const TupletRules& rules,
-                   const LengthTable& lengths);
+class TupletFinder {
+ public:
+  // The tuplets worth writing at `whole` ticks a whole note, shortest
+  // span first (two triplets of a beat each, not a sextuplet of a half).
+  TupletFinder(int whole, const LengthTable& lengths);
+
+  // `run`: the chords waiting, the first at the cursor; `after`: the onset
+  // of the chord that follows them (or the end).
+  Tuplet find(std::span<const Chord> run, std::int64_t after, const TupletRules& rules) const;
+
+  struct Shape {
+    int numerator = 0;  // W: the whole note, times 3/2 or 7/4 with dots
+    int number = 1;     // D
+    int dots = 0;
+    int tones = 1;  // n
+    int span = 0;   // W / D
+    int step = 0;   // span / n
+    int gate(int eighths) const { return numerator * eighths / (number * tones * 8); }
+    int tie_gate() const { return span - numerator / (number * tones) * (tones - 1) + 1; }
+  };
+
+ private:
+  static constexpr std::size_t kMostShapes = 7 * 3 * Tuplet::kMostTones;
+  std::array<Shape, kMostShapes> shapes_{};
+  std::size_t shape_count_ = 0;
+  int longest_span_ = 0;
+};
 
 }  // namespace nuvor::import
