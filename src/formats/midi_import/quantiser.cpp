@@ -59,9 +59,10 @@ double Quantiser::reading_cost(std::int64_t step) const {
   const auto steps = static_cast<std::size_t>(beat_ / step);
   for (std::size_t i = 1; i <= steps && i < on_step.size(); ++i) {
     if (on_step[i] > 1) cost += (on_step[i] - 1) * kCollision;
-    // An off-step onset (odd within the beat) held over the step after it.
+    // An onset on an off-step (odd within the beat) with the step after it
+    // empty: the note sounds over the stronger step.
     const bool off_step = (i - 1) % 2 == 1;
-    if (off_step && on_step[i] > 0 && i < steps && on_step[i + 1] == 0) {
+    if (off_step && on_step[i] > 0 && i < steps && i + 1 < on_step.size() && on_step[i + 1] == 0) {
       cost += kSyncopation;
     }
   }
