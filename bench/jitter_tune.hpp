@@ -19,6 +19,7 @@ struct Played {
   int pitch;
   double onset;  // seconds
   double length;
+  int velocity = 80;
 };
 
 inline std::vector<Played> jitter_tune(int bars, std::uint64_t seed) {
@@ -82,7 +83,7 @@ inline std::string played_midi(const std::vector<Played>& notes) {
   std::vector<Event> events;
   auto tick = [](double seconds) { return std::max<std::int64_t>(0, std::llround(seconds * 960)); };
   for (const Played& n : notes) {
-    events.push_back({tick(n.onset), 1, {char(0x90), char(n.pitch), char(80)}});
+    events.push_back({tick(n.onset), 1, {char(0x90), char(n.pitch), char(n.velocity)}});
     events.push_back({tick(n.onset + n.length), 0, {char(0x80), char(n.pitch), char(0)}});
   }
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {

@@ -351,6 +351,20 @@ TEST(Mid2nvsPlayed, JitteredOnsetsComeBackAsWritten) {
   std::printf("\n");
 }
 
+// A played triplet is written as a tuplet at its first note's velocity
+// (a source sets none inside the braces); the next note takes its own.
+TEST(Mid2nvsPlayed, ATripletOfUnevenVelocitiesIsOneTuplet) {
+  const std::vector<bench::Played> played = {{60, 0.010, 0.15, 72},
+                                             {62, 1 / 6.0 - 0.015, 0.15, 96},
+                                             {64, 2 / 6.0 + 0.020, 0.15, 80},
+                                             {65, 0.5, 0.45, 80}};
+  TempDir dir("mid2nvs-played-triplet");
+  write_file(dir.path() / "in.mid", bench::played_midi(played));
+  import_and_export(dir.path(), "");
+  const std::string text = read_text(dir.path() / "in.NVS");
+  EXPECT_NE(text.find("V9 {CDE}4 V10 F4"), std::string::npos) << text;
+}
+
 // --- MuseScore's demo scores ---------------------------------------------
 
 TEST(Mid2nvsMuseScore, DemoScoresImportAndPlayTheSameNotesWithinTheGrid) {

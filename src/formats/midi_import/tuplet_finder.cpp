@@ -28,7 +28,8 @@ bool few_rests(int tones, int notes) {
 // Places the run's chords on the tones of `shape` from the first one's
 // onset: false when one lies between two tones or is not a single note,
 // or the tuplet would not end on a note.
-bool place(std::span<const Chord> run, std::int64_t after, const Shape& shape, Tuplet& tuplet) {
+bool place(std::span<const Chord> run, std::int64_t after, const Shape& shape,
+           const TupletRules& rules, Tuplet& tuplet) {
   const std::int64_t start = run.front().onset;
   const std::int64_t end = start + shape.span;
   tuplet.chord_of.fill(-1);
@@ -38,7 +39,8 @@ bool place(std::span<const Chord> run, std::int64_t after, const Shape& shape, T
     const Chord& chord = run[static_cast<std::size_t>(chords)];
     const std::int64_t from = chord.onset - start;
     if (chord.count != 1 || chord.pitches[0] < kLowestWritten || from % shape.step != 0 ||
-        from / shape.step >= shape.tones || chord.velocity != run.front().velocity) {
+        from / shape.step >= shape.tones ||
+        (rules.exact && chord.velocity != run.front().velocity)) {
       return false;
     }
     tuplet.chord_of[static_cast<std::size_t>(from / shape.step)] = static_cast<std::int8_t>(chords);
@@ -111,7 +113,7 @@ Tuplet TupletFinder::find(std::span<const Chord> run, std::int64_t after,
   Tuplet tuplet;
   // The second chord is always a tone of the tuplet: most runs end here.
   if (run.size() < 2 || run[0].count != 1 || run[1].count != 1 ||
-      run[1].velocity != run[0].velocity) {
+      (rules.exact && run[1].velocity != run[0].velocity)) {
     return tuplet;
   }
   const std::int64_t start = run[0].onset;
@@ -127,7 +129,7 @@ Tuplet TupletFinder::find(std::span<const Chord> run, std::int64_t after,
         (rules.exact && run[0].gate > shape.step)) {
       continue;
     }
-    if (!place(run, after, shape, tuplet)) continue;
+    if (!place(run, after, shape, rules, tuplet)) continue;
     // Played notes fill every tone: a held note is not cut by a rest.
     if (!rules.exact && tuplet.chords != shape.tones) continue;
     if (!gates_fit(run, shape, rules, tuplet)) continue;

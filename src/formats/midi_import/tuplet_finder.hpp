@@ -31,7 +31,9 @@ struct Tuplet {
 
 struct TupletRules {
   int gate_in_force = 7;
-  // The gates are the notes' own: they must come out exactly.
+  // The gates and velocities are the notes' own: they must come out
+  // exactly. Otherwise (played notes) the tuplet plays at its first note's
+  // velocity: a source sets none inside the braces.
   bool exact = true;
   // The tuplet must end by then (the next bar line or setting).
   std::int64_t limit = 0;
