@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "compile/compile.hpp"
 #include "core/compiler_diagnostics.hpp"
 #include "core/fanout_sink.hpp"
+#include "events/event_spool.hpp"
+#include "events/piece_extent.hpp"
 #include "formats/json/json_events_writer.hpp"
 #include "formats/listing/listing_writer.hpp"
 #include "formats/midi/midi_writer.hpp"
@@ -42,8 +45,10 @@ class OutputWriter {
 // The file head carries the track's length, filled in once it is known.
 class MidiOutput final : public OutputWriter {
  public:
-  MidiOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings)
+  MidiOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings,
+             std::string_view source_name)
       : sink_(file), timing_(midi_timing(whole_ticks)), track_(sink_, warnings, whole_ticks) {
+    track_.place_warnings(source_name, nullptr);
     const auto head = midi_file_head(timing_, 0);
     sink_.write(head.data(), head.size());
   }
@@ -63,13 +68,17 @@ class MidiOutput final : public OutputWriter {
   MidiTrackWriter track_;
 };
 
-// The score is written once the compile has surveyed the piece, as nvs2mid
-// writes it (source_score.hpp).
+// The clef follows the piece's range: the events wait in a spool.
 class MusicXmlOutput final : public OutputWriter {
  public:
+  // The score is written once the compile has surveyed the piece, as
+  // nvs2mid writes it (source_score.hpp); the events wait with their
+  // places, so that a warning about one names where it stands.
   MusicXmlOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings,
-                 std::string_view source_name)
-      : sink_(file), warnings_(warnings), score_(whole_ticks, score_title_for_file(source_name)) {}
+                 std::string_view source_name, const EventPlace& place)
+      : sink_(file),
+        warnings_(warnings),
+        score_(whole_ticks, score_title_for_file(source_name), std::string(source_name), &place) {}
   EventSink& events() override { return score_.events(); }
   std::string finish() override { return score_.write(sink_, warnings_); }
 
@@ -124,9 +133,19 @@ class SourceCopy {
   int fd_ = -1;
 };
 
+// Counts the bytes of what a writer has to say, without writing it.
+class CountingSink final : public ByteSink {
+ public:
+  bool write(const char*, std::size_t size) override {
+    bytes += size;
+    return true;
+  }
+  std::uint64_t bytes = 0;
+};
+
 // Counts what a compile has to report, without writing it.
 struct ReportCount final : Diagnostics {
-  void warning(std::string_view, SourcePlace) override { ++reports; }
+  void warning(DiagnosticId, SourcePlace) override { ++reports; }
   void syntax_error(SourcePlace, std::string_view, std::span<const std::string_view>,
                     OpenBracket) override {
     ++reports;
@@ -136,12 +155,12 @@ struct ReportCount final : Diagnostics {
 
 std::unique_ptr<OutputWriter> make_output(ProgramFormat format, std::string& file,
                                           std::int16_t whole_ticks, TextWriter& warnings,
-                                          const EventPlace& place, std::string_view source_name) {
+                                          std::string_view source_name, const EventPlace& place) {
   switch (format) {
     case ProgramFormat::kMidi:
-      return std::make_unique<MidiOutput>(file, whole_ticks, warnings);
+      return std::make_unique<MidiOutput>(file, whole_ticks, warnings, source_name);
     case ProgramFormat::kMusicXml:
-      return std::make_unique<MusicXmlOutput>(file, whole_ticks, warnings, source_name);
+      return std::make_unique<MusicXmlOutput>(file, whole_ticks, warnings, source_name, place);
     case ProgramFormat::kEvents:
       return std::make_unique<EventsOutput>(file, whole_ticks, place);
   }
@@ -156,26 +175,40 @@ FileRun run_nvs2mid(std::string_view source, std::string_view source_name,
   StringSink messages(run.messages);
   LineFeedSink lines(messages);
   TextWriter err(lines);
-  // Only the event list shows places; the other formats are compiled
-  // without them, and once more, quietly, when there is something to report.
-  const bool reports_later = format != ProgramFormat::kEvents;
+  // As nvs2mid does: the event list and the score keep places; the MIDI file
+  // is compiled without them, its warnings and the reports held back, and
+  // once more, quietly, with a MIDI track to nowhere that says its warnings
+  // again at their places, when there is something to report.
+  const bool reports_later = format == ProgramFormat::kMidi;
   EventPlace event_place;
-  std::unique_ptr<OutputWriter> output =
-      make_output(format, run.file, whole_ticks, err, event_place, source_name);
+  NullSink held_bytes;
+  CountingSink counted_bytes;
+  TextWriter counted(counted_bytes);
+  std::unique_ptr<OutputWriter> output = make_output(
+      format, run.file, whole_ticks, reports_later ? counted : err, source_name, event_place);
   SourceCopy copy(source);
   FileLines message_lines(copy.fd());
   CompilerDiagnostics diagnostics(err, source_name, &message_lines, false);
   ReportCount count;
+  const HintSwitches every_hint;
   CompileSettings settings;
   settings.whole_ticks = whole_ticks;
   settings.event_place = reports_later ? nullptr : &event_place;
   settings.diagnostics = reports_later ? static_cast<Diagnostics*>(&count) : &diagnostics;
+  settings.hints = &every_hint;
   FanoutSink all{&output->events()};
   const bool accepted = compile(source, all, err, settings);
-  if (reports_later && count.reports > 0) {
+  counted.flush();
+  const bool warned = counted_bytes.bytes > 0;
+  if (reports_later && (count.reports > 0 || warned)) {
     settings.diagnostics = &diagnostics;
     settings.event_place = &event_place;
-    FanoutSink nowhere{};
+    std::optional<MidiTrackWriter> warner;
+    if (warned) {
+      warner.emplace(held_bytes, err, whole_ticks);
+      warner->place_warnings(source_name, &event_place);
+    }
+    FanoutSink nowhere{warner ? &*warner : nullptr};
     NullSink null_sink;
     TextWriter quiet(null_sink);
     compile(source, nowhere, quiet, settings);

@@ -26,7 +26,8 @@ musicxml::PartInstrument instrument_of(const PiecePart& part) {
 }  // namespace
 
 std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink& out,
-                              TextWriter& warnings, std::int16_t whole_ticks) {
+                              TextWriter& warnings, std::int16_t whole_ticks,
+                              const PieceSection& section) {
   NullSink quiet_sink;
   auto quiet = std::make_unique<TextWriter>(quiet_sink);
   CompileSettings compile_settings;
@@ -43,7 +44,8 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     if (source == nullptr) return "can't read " + part.source;
     auto survey = std::make_unique<musicxml::ScoreSurvey>(timing.ticks_per_quarter, timing.scale,
                                                           part.transpose);
-    compile(*source, *survey, *quiet, compile_settings);
+    PartSection surveyed(section, *survey, nullptr);
+    compile(*source, surveyed.events(), *quiet, compile_settings);
     if (!sources.close()) return "can't read " + part.source;
     MusicXmlSettings settings;
     settings.whole_ticks = whole_ticks;
@@ -71,7 +73,8 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     ByteSource* source = sources.open(part);
     if (source == nullptr) return "can't read " + part.source;
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, parts[i]);
-    compile(*source, *score, *quiet, compile_settings);
+    PartSection cut(section, *score, nullptr);
+    compile(*source, cut.events(), *quiet, compile_settings);
     const bool written = score->finish();
     if (!sources.close()) return "can't read " + part.source;
     if (!written) return "can't write";
