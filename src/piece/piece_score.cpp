@@ -5,6 +5,7 @@
 
 #include "compile/compile.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
+#include "piece/part_play.hpp"
 
 namespace nuvor {
 
@@ -19,8 +20,6 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
   compile_settings.whole_ticks = whole_ticks;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
-    ByteSource* source = sources.open(part);
-    if (source == nullptr) return "can't read " + part.source;
     MusicXmlSettings settings;
     settings.whole_ticks = whole_ticks;
     settings.part_number = static_cast<int>(i) + 1;
@@ -28,9 +27,14 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     settings.transpose = part.transpose;
     settings.warning_label = "part " + std::to_string(i + 1) + ", " + part.name + ": ";
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, settings);
-    compile(*source, *score, *quiet, compile_settings);
+    const PartPlayed played = play_part(part, sources, *score, nullptr,
+                                        [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+                                          return compile(source, sink, *quiet, compile_settings);
+                                        });
     const bool written = score->finish();
-    if (!sources.close()) return "can't read " + part.source;
+    if (!played.readable) {
+      return "can't read " + (played.failed != nullptr ? played.failed->source : part.source);
+    }
     if (!written) return "can't write";
   }
   return write_score_end(out) ? std::string() : "can't write";
