@@ -6,7 +6,11 @@ namespace nuvor {
 
 void FormJoinSink::begin_section() {
   opening_section_ = !first_section_;
-  if (opening_section_) opening_ = Settings{};
+  if (opening_section_) {
+    opening_ = Settings{};
+    arrived_ = {};
+    arrivals_ = 0;
+  }
 }
 
 void FormJoinSink::end_section() {
@@ -24,17 +28,37 @@ void FormJoinSink::end_section() {
 
 void FormJoinSink::settle() {
   opening_section_ = false;
-  const Settings& next = opening_;
-  if (next.tempo != current_.tempo) out_.tempo(next.tempo);
-  const bool same_key = next.key_count == current_.key_count &&
-                        (next.key_count == 0 || next.key_sharps == current_.key_sharps);
-  if (!same_key) out_.key_signature(next.key_count, next.key_sharps);
-  if (next.time_numerator != current_.time_numerator ||
-      next.time_denominator != current_.time_denominator) {
-    out_.time_signature(next.time_numerator, next.time_denominator);
+  for (int turn = 0; turn <= arrivals_; ++turn) {
+    for (int kind = 0; kind < kKinds; ++kind) {
+      if (arrived_[kind] == turn) hand_on(static_cast<Kind>(kind), opening_);
+    }
   }
-  if (next.volume != current_.volume) out_.volume(next.volume);
-  current_ = next;
+  current_ = opening_;
+}
+
+void FormJoinSink::hand_on(Kind kind, const Settings& next) {
+  switch (kind) {
+    case kTempo:
+      if (next.tempo != current_.tempo) out_.tempo(next.tempo);
+      break;
+    case kKey:
+      if (next.key_count != current_.key_count ||
+          (next.key_count != 0 && next.key_sharps != current_.key_sharps)) {
+        out_.key_signature(next.key_count, next.key_sharps);
+      }
+      break;
+    case kTime:
+      if (next.time_numerator != current_.time_numerator ||
+          next.time_denominator != current_.time_denominator) {
+        out_.time_signature(next.time_numerator, next.time_denominator);
+      }
+      break;
+    case kVolume:
+      if (next.volume != current_.volume) out_.volume(next.volume);
+      break;
+    case kKinds:
+      break;
+  }
 }
 
 void FormJoinSink::advance(std::int16_t step) {
@@ -64,6 +88,7 @@ void FormJoinSink::bar(std::int16_t, std::int16_t ticks) {
 
 void FormJoinSink::key_signature(std::int16_t count, bool sharps) {
   if (opening_section_) {
+    arrived_[kKey] = ++arrivals_;
     opening_.key_count = count;
     opening_.key_sharps = sharps;
     return;
@@ -75,6 +100,7 @@ void FormJoinSink::key_signature(std::int16_t count, bool sharps) {
 
 void FormJoinSink::time_signature(std::int16_t numerator, std::int16_t denominator) {
   if (opening_section_) {
+    arrived_[kTime] = ++arrivals_;
     opening_.time_numerator = numerator;
     opening_.time_denominator = denominator;
     return;
@@ -86,6 +112,7 @@ void FormJoinSink::time_signature(std::int16_t numerator, std::int16_t denominat
 
 void FormJoinSink::volume(std::int16_t velocity) {
   if (opening_section_) {
+    arrived_[kVolume] = ++arrivals_;
     opening_.volume = velocity;
     return;
   }
@@ -95,6 +122,7 @@ void FormJoinSink::volume(std::int16_t velocity) {
 
 void FormJoinSink::tempo(std::int16_t tempo) {
   if (opening_section_) {
+    arrived_[kTempo] = ++arrivals_;
     opening_.tempo = tempo;
     return;
   }

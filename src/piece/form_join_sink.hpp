@@ -8,6 +8,7 @@
 // open is closed; the bar lines are numbered through the whole form.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -48,13 +49,18 @@ class FormJoinSink final : public EventSink {
     std::int16_t time_denominator = 4;
     std::int16_t volume = 64;
   };
-  // The settings gathered at the section's start go out, where they differ.
+  enum Kind { kTempo, kKey, kTime, kVolume, kKinds };
+  // The settings gathered at the section's start go out where they differ,
+  // in the order they came (those the section leaves at their defaults first).
   void settle();
+  void hand_on(Kind kind, const Settings& next);
   void advance(std::int16_t step);
 
   EventSink& out_;
-  Settings current_;  // in force in the stream handed on
-  Settings opening_;  // the section's own, while it opens
+  Settings current_;                   // in force in the stream handed on
+  Settings opening_;                   // the section's own, while it opens
+  std::array<int, kKinds> arrived_{};  // when each came while the section opens
+  int arrivals_ = 0;
   bool opening_section_ = false;
   bool first_section_ = true;
   std::int64_t bars_ = 0;
