@@ -82,6 +82,30 @@ TEST(Nvs2midForm, TheScoreOfTheFormValidatesAndPlaysAsTheMidiFile) {
   EXPECT_EQ(onsets(theirs), onsets(ours));
 }
 
+TEST(Nvs2midForm, BarsChosenOnTheCommandLineCountThroughTheForm) {
+  TempDir dir("nvs2mid-form");
+  dir.write("tune.NVS", "L4 C D E F | G A B > C |\n");
+  dir.write(
+      "song.piece",
+      "piece Song\nsection A bars 1\nsection B bars 2\nform |: A :| B\npart tune name=Tune\n");
+  // The form plays C D E F twice, then G A B C: its bars 2 and 3 are the tune as written.
+  dir.write("plain.NVS", "L4 C D E F | G A B > C |\n");
+  dir.write("plain.piece", "piece Song\npart plain name=Tune\n");
+  ASSERT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY,
+                       {"--from-bar", "2", "--to-bar", "3", "-o", "cut.mid", "song.piece"})
+                .exit_code,
+            0);
+  ASSERT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "plain.mid", "plain.piece"}).exit_code,
+            0);
+  EXPECT_EQ(read_midi(dir / "cut.mid").lines, read_midi(dir / "plain.mid").lines);
+
+  const ProcessResult past =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"--from-bar", "5", "-o", "past.mid", "song.piece"});
+  EXPECT_EQ(past.exit_code, 2);
+  EXPECT_NE(past.err.find("song.piece has no bar 5"), std::string::npos) << past.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "past.mid"));
+}
+
 }  // namespace
 }  // namespace nuvor::testing
 

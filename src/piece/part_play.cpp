@@ -1,9 +1,15 @@
 #include "piece/part_play.hpp"
 
-#include "events/section_sink.hpp"
 #include "piece/form_join_sink.hpp"
 
 namespace nuvor {
+
+EventSink& excerpt_of(const PieceExcerpt& excerpt, EventSink& sink, EventPlace* place,
+                      std::optional<SectionSink>& cut) {
+  if (excerpt.whole()) return sink;
+  cut.emplace(sink, excerpt.from, excerpt.to, place);
+  return *cut;
+}
 
 PiecePart turn_source(const PiecePart& part, const FormTurn& turn) {
   PiecePart source;

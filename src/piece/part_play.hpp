@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "core/event_sink.hpp"
+#include "events/section_sink.hpp"
 #include "io/byte_io.hpp"
 #include "io/source_place.hpp"
 #include "piece/piece_file.hpp"
@@ -28,6 +30,11 @@ struct PartPlayed {
 // `place` is the compile's event_place, or nullptr when places are not kept.
 PartPlayed play_part(const PiecePart& part, PartSources& sources, EventSink& sink,
                      EventPlace* place, const CompileTurn& compile_turn);
+
+// `sink`, or the bars of `excerpt` of what it hears when the excerpt is not
+// the whole piece (kept in `cut`).
+EventSink& excerpt_of(const PieceExcerpt& excerpt, EventSink& sink, EventPlace* place,
+                      std::optional<SectionSink>& cut);
 
 // The source a turn reads, as PartSources opens it.
 PiecePart turn_source(const PiecePart& part, const FormTurn& turn);

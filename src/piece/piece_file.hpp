@@ -55,9 +55,18 @@ struct PiecePart {
   std::vector<FormTurn> form;
 };
 
+// The bars of the piece to write, counted through its form as it plays;
+// `from` 0 for the whole piece, `to` 0 for its end.
+struct PieceExcerpt {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  bool whole() const { return from == 0 && to == 0; }
+};
+
 struct Piece {
   std::string name;
   std::vector<PiecePart> parts;
+  PieceExcerpt excerpt;  // not in the file: what the command line asks for
 };
 
 struct PieceFileResult {

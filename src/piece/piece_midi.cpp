@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,13 +118,20 @@ PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, Pat
   auto writer =
       std::make_unique<MidiTrackWriter>(out, *quiet, compile_settings.whole_ticks, options);
   FanoutSink both{writer.get(), &tempos};
-  const PartPlayed played = play_part(piece.parts.front(), sources, both, nullptr,
+  std::optional<SectionSink> cut;
+  EventSink& heard = excerpt_of(piece.excerpt, both, nullptr, cut);
+  const PartPlayed played = play_part(piece.parts.front(), sources, heard, nullptr,
                                       [&](ByteSource& source, const FormTurn*, EventSink& sink) {
                                         return compile(source, sink, *quiet, compile_settings);
                                       });
   const bool written = writer->finish();
   if (!played.readable) return {PieceMidiStatus::kSourceUnreadable, 0};
-  return {chunk.end(writer->track_bytes(), written), 0};
+  PieceMidiOutcome outcome{chunk.end(writer->track_bytes(), written), 0};
+  if (cut) {
+    outcome.excerpt_found = cut->reached();
+    outcome.bars_begun = cut->bars_begun();
+  }
+  return outcome;
 }
 
 // True when it reported.
@@ -147,6 +155,7 @@ struct PartContext {
   std::size_t index;
   const TempoMap& first_tempos;
   const PieceMidiSettings& settings;
+  const PieceExcerpt& excerpt;
 };
 
 struct PartOutcome {
@@ -218,7 +227,10 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
     outcome.faulty = outcome.faulty || faulty;
     return accepted;
   };
-  FanoutSink all{writer.get(), agreement.get(), check.get(), extra};
+  // The bar check reads the whole part, whatever bars are written.
+  FanoutSink writers{writer.get(), agreement.get(), extra};
+  std::optional<SectionSink> cut;
+  FanoutSink all{&excerpt_of(context.excerpt, writers, place.get(), cut), check.get()};
   const PartPlayed played = play_part(part, sources, all, place.get(), compile_turn);
   const bool written = writer->finish();
   part_console->flush();
@@ -247,7 +259,7 @@ PieceMidiOutcome write_piece_midi(const Piece& piece, PartSources& sources, Patc
 
   std::vector<long> bars(piece.parts.size(), 0);
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    const PartContext context{piece.parts[i], i, *tempos, settings};
+    const PartContext context{piece.parts[i], i, *tempos, settings, piece.excerpt};
     const PartOutcome part = write_part_track(context, sources, out, console);
     outcome.status = part.status;
     outcome.part = i;

@@ -65,6 +65,10 @@ struct PieceMidiOutcome {
   bool source_faulty = false;
   // Reports of the bar check: bars that do not fit, and parts of other lengths.
   long bar_reports = 0;
+  // With an excerpt of the piece: whether its first bar was reached, and the
+  // bars the first part begins (through its form).
+  bool excerpt_found = true;
+  std::int64_t bars_begun = 0;
 };
 
 // Writes the file to `out`, from its first byte. The compile's warnings,

@@ -38,7 +38,10 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
   PieceExtent extent;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     PieceExtent part(parts[i].transpose, parts[i].drums);
-    const PartPlayed played = play_part(piece.parts[i], sources, part, nullptr, compile_turn);
+    std::optional<SectionSink> cut;
+    const PartPlayed played =
+        play_part(piece.parts[i], sources, excerpt_of(piece.excerpt, part, nullptr, cut), nullptr,
+                  compile_turn);
     if (!played.readable) return unreadable(played, piece.parts[i]);
     extent.merge(part);
   }
@@ -47,7 +50,10 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
   for (int picture = 0; picture < roll->layout().pictures(); ++picture) {
     for (std::size_t i = 0; i < piece.parts.size(); ++i) {
       roll->begin_part(i, picture);
-      const PartPlayed played = play_part(piece.parts[i], sources, *roll, nullptr, compile_turn);
+      std::optional<SectionSink> cut;
+      const PartPlayed played =
+          play_part(piece.parts[i], sources, excerpt_of(piece.excerpt, *roll, nullptr, cut),
+                    nullptr, compile_turn);
       roll->end_part();
       if (!played.readable) return unreadable(played, piece.parts[i]);
     }

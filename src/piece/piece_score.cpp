@@ -1,6 +1,7 @@
 #include "piece/piece_score.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "compile/compile.hpp"
@@ -27,10 +28,12 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     settings.transpose = part.transpose;
     settings.warning_label = "part " + std::to_string(i + 1) + ", " + part.name + ": ";
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, settings);
-    const PartPlayed played = play_part(part, sources, *score, nullptr,
-                                        [&](ByteSource& source, const FormTurn*, EventSink& sink) {
-                                          return compile(source, sink, *quiet, compile_settings);
-                                        });
+    std::optional<SectionSink> cut;
+    const PartPlayed played =
+        play_part(part, sources, excerpt_of(piece.excerpt, *score, nullptr, cut), nullptr,
+                  [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+                    return compile(source, sink, *quiet, compile_settings);
+                  });
     const bool written = score->finish();
     if (!played.readable) {
       return "can't read " + (played.failed != nullptr ? played.failed->source : part.source);

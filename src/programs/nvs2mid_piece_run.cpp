@@ -16,12 +16,6 @@ namespace {
 // What a piece can't be written as, said before anything is read: a
 // section, and the formats that point back into the text of one source.
 bool piece_outputs_make_sense(Nvs2midRun& run, const SourcePlan& plan) {
-  if (plan.sinks.section) {
-    say(run.err,
-        "a piece of several parts is written whole; --from-bar and --to-bar go with "
-        "the source of one part");
-    return false;
-  }
   for (const OutputRequest& request : plan.outputs) {
     if (format_info(request.format).for_piece == nullptr) {
       say(run.err,
@@ -78,8 +72,9 @@ bool write_piece_outputs(Nvs2midRun& run, const SourcePlan& plan, const Piece& p
 
 int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
   int status = kOk;
-  const std::optional<Piece> piece = load_piece(plan.name, run.err, status);
+  std::optional<Piece> piece = load_piece(plan.name, run.err, status);
   if (!piece) return status;
+  if (plan.sinks.section) piece->excerpt = {plan.sinks.from_bar, plan.sinks.to_bar};
   for (const struct stat& input : piece_inputs(plan.name, *piece)) run.sources.push_back(input);
   if (!piece_outputs_make_sense(run, plan)) return kUsageError;
   struct stat piece_file {};
@@ -107,6 +102,14 @@ int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
   if (const std::string problem = midi.assemble(*piece, run.err, settings); !problem.empty()) {
     say(run.err, problem);
     return kFileError;
+  }
+  if (!midi.outcome().excerpt_found) {
+    // The outputs would hold none of the piece, so none is written.
+    const std::int64_t bars = midi.outcome().bars_begun;
+    say(run.err, plan.name + " has no bar " + std::to_string(plan.sinks.from_bar) + " (it has " +
+                     std::to_string(bars) + (bars == 1 ? " bar" : " bars") +
+                     "); nothing was written");
+    return kUsageError;
   }
   OutputGroup group;
   std::vector<std::unique_ptr<Output>> outputs;
