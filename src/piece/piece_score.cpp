@@ -1,12 +1,14 @@
 #include "piece/piece_score.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "compile/compile.hpp"
 #include "formats/midi/midi_writer.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
 #include "formats/musicxml/score_survey.hpp"
+#include "piece/part_play.hpp"
 
 namespace nuvor {
 
@@ -40,13 +42,17 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
   std::vector<MusicXmlSettings> parts;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
-    ByteSource* source = sources.open(part);
-    if (source == nullptr) return "can't read " + part.source;
     auto survey = std::make_unique<musicxml::ScoreSurvey>(timing.ticks_per_quarter, timing.scale,
                                                           part.transpose);
     PartSection surveyed(section, *survey, nullptr);
-    compile(*source, surveyed.events(), *quiet, compile_settings);
-    if (!sources.close()) return "can't read " + part.source;
+    const PartPlayed measured =
+        play_part(part, sources, surveyed.events(), nullptr,
+                  [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+                    return compile(source, sink, *quiet, compile_settings);
+                  });
+    if (!measured.readable) {
+      return "can't read " + (measured.failed != nullptr ? measured.failed->source : part.source);
+    }
     MusicXmlSettings settings;
     settings.whole_ticks = whole_ticks;
     settings.part_number = static_cast<int>(i) + 1;
@@ -70,13 +76,16 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
   if (!write_score_start(out, piece.name, instruments)) return "can't write";
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
-    ByteSource* source = sources.open(part);
-    if (source == nullptr) return "can't read " + part.source;
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, parts[i]);
     PartSection cut(section, *score, nullptr);
-    compile(*source, cut.events(), *quiet, compile_settings);
+    const PartPlayed played = play_part(part, sources, cut.events(), nullptr,
+                                        [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+                                          return compile(source, sink, *quiet, compile_settings);
+                                        });
     const bool written = score->finish();
-    if (!sources.close()) return "can't read " + part.source;
+    if (!played.readable) {
+      return "can't read " + (played.failed != nullptr ? played.failed->source : part.source);
+    }
     if (!written) return "can't write";
   }
   return write_score_end(out) ? std::string() : "can't write";
