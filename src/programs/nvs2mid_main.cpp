@@ -40,6 +40,7 @@
 #include "io/output_group.hpp"
 #include "io/standard_descriptors.hpp"
 #include "io/text_writer.hpp"
+#include "live/live_session.hpp"
 #include "piece/piece_command.hpp"
 #include "programs/format_writers.hpp"
 #include "programs/nvs2mid_options.hpp"
@@ -109,6 +110,10 @@ constexpr std::string_view kUsageText =
     "  --force        replace existing files that nvs2mid did not write\n"
     "  --check        report every bar whose ticks differ from the last time signature\n"
     "  -q, --quiet    don't name each file written\n"
+    "  --live         serve the follow-along page of SOURCE on this machine only\n"
+    "                 (127.0.0.1) and follow every save of it in the page\n"
+    "  --port N       the port of --live (default: a free one)\n"
+    "  --watch        write the outputs again each time SOURCE is saved\n"
     "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
     "file, a track each; a score, a staff each; a piano roll, a colour each; a sound.\n"
     "  -h, --help     show this text\n"
@@ -645,6 +650,25 @@ int convert(Run& run, const std::string& argument) {
   return status;
 }
 
+// --live and --watch: run until stopped, following every save of the source.
+int follow_saves(Run& run, const std::string& argument) {
+  const std::string name = nuvor::nvs2mid_source_name(argument);
+  if (run.options.live) {
+    return nuvor::run_live_session({name, run.options.port, run.whole_ticks, {}}, run.err);
+  }
+  return nuvor::run_watch_session(
+      name,
+      [&] {
+        // Each save is a run of its own: its outputs may replace the last.
+        run.written.clear();
+        run.sources.clear();
+        struct stat info;
+        if (::stat(name.c_str(), &info) == 0) run.sources.push_back(info);
+        return convert(run, argument);
+      },
+      run.err);
+}
+
 // As compilers do: auto colours only a terminal that can show colour, and
 // NO_COLOR (set and not empty) turns it off; always and never decide alone.
 bool colour_messages(nuvor::ColorMode mode) {
@@ -697,6 +721,7 @@ int run_all(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& er
       run.sources.push_back(info);
     }
   }
+  if (options.live || options.watch) return follow_saves(run, options.sources.front());
   int status = kOk;
   for (const std::string& argument : options.sources)
     status = worse(status, convert(run, argument));
