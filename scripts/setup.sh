@@ -14,7 +14,7 @@ build_packages=(
   pkgconf         # finds the audio libraries for the build
   libfluidsynth-dev libsndfile1-dev  # the synthesiser and the sound file writer
   timgm6mb-soundfont                 # a small General MIDI SoundFont, the default
-  libcpp-httplib-dev nlohmann-json3-dev  # nvs2mid --live: its local web server, its events
+  libcpp-httplib-dev                 # nvs2mid --live: its local web server
 )
 test_packages=(
   libgtest-dev libbenchmark-dev  # the tests and the benchmarks

@@ -87,17 +87,19 @@ const std::string_view kLivePageScript = R"JS('use strict';
 
   const events = new EventSource('/events?have=' + version);
   events.addEventListener('music', (event) => {
+    window.nuvorLive.receivedAt = performance.timeOrigin + performance.now();
     const music = JSON.parse(event.data);
     if (music.roll !== undefined && music.version !== version) replaceMusic(music);
     version = music.version;
     bars = music.bars;
     say('live: version ' + version);
     window.nuvorLive.versions += 1;
+    window.nuvorLive.shownAt = performance.timeOrigin + performance.now();
   });
   events.addEventListener('report', (event) => showReport(JSON.parse(event.data)));
   events.addEventListener('error', () => say('live: the server can\'t be reached; trying again'));
   say('live: version ' + version);
-  window.nuvorLive = { version: () => version, versions: 0, sound: () => sound };
+  window.nuvorLive = { version: () => version, versions: 0, receivedAt: 0, shownAt: 0, sound: () => sound };
 })();
 )JS";
 

@@ -7,15 +7,12 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
 namespace nuvor {
 
 namespace {
-
-using Json = nlohmann::json;
 
 // Threads for requests; an open page holds one for its event stream, so
 // the streams are capped below it and the page and its assets always find
@@ -31,8 +28,40 @@ constexpr const char* kPolicy =
     "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; "
     "media-src 'self'; connect-src 'self'; frame-ancestors 'none'";
 
+// A JSON string. The texts are the page's own markup, already valid UTF-8
+// (page_source_text.hpp), so only quotes, backslashes and control
+// characters need escapes; the runs between them are copied whole.
 std::string quoted(const std::string& text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size() + text.size() / 8 + 2);
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (byte) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default: {
+        constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+      }
+    }
+  }
+  out.append(text, run, std::string::npos);
+  out += '"';
+  return out;
 }
 
 std::string music_event(const LiveMusic& music, std::uint64_t number, bool with_boxes) {
@@ -147,6 +176,7 @@ void serve_events(const State& state, const httplib::Request& req, httplib::Resp
 void configure(const State& state, httplib::Server& server) {
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server.set_payload_max_length(1024);
+  server.set_tcp_nodelay(true);  // an event goes out at once, not after the last one's ack
   server.set_keep_alive_max_count(20);
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
@@ -217,12 +247,13 @@ std::string LiveServer::start(int port) {
 
 int LiveServer::port() const { return state_->port; }
 
-void LiveServer::publish(const LiveVersion& version, std::uint64_t number) {
+void LiveServer::publish(LiveVersion& version, std::uint64_t number) {
   std::shared_ptr<const std::string> page, full, meta;
   if (version.music) {
-    page = std::make_shared<const std::string>(version.music->page);
     full = std::make_shared<const std::string>(music_event(*version.music, number, true));
     meta = std::make_shared<const std::string>(music_event(*version.music, number, false));
+    page = std::make_shared<const std::string>(std::move(version.music->page));
+    version.music.reset();
   }
   auto report = std::make_shared<const std::string>(report_event(version.report, number));
   {

@@ -35,8 +35,8 @@ class LiveServer {
   int port() const;
 
   // Makes `version`, numbered `number`, the one served: its music (when it
-  // has any) to every open page, then its report.
-  void publish(const LiveVersion& version, std::uint64_t number);
+  // has any) to every open page, then its report. Takes the music over.
+  void publish(LiveVersion& version, std::uint64_t number);
 
   // Ends every event stream and stops serving. Called by the destructor too.
   void stop();
