@@ -22,8 +22,7 @@ constexpr int kSettleWhenCompleteMs = 8;
 constexpr int kLongestWaitMs = 1000;
 
 constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM |
-                                  IN_CREATE | IN_DELETE | IN_ATTRIB | IN_DELETE_SELF |
-                                  IN_MOVE_SELF;
+                                  IN_CREATE | IN_DELETE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');

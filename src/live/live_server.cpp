@@ -137,7 +137,8 @@ void serve_events(const State& state, const httplib::Request& req, httplib::Resp
   auto seen = std::make_shared<Seen>();
   std::uint64_t has = 0;
   const std::string have = req.get_param_value("have");
-  if (!have.empty() && have.size() < 20 && have.find_first_not_of("0123456789") == std::string::npos) {
+  if (!have.empty() && have.size() < 20 &&
+      have.find_first_not_of("0123456789") == std::string::npos) {
     has = std::stoull(have);
   }
   res.set_header("Cache-Control", "no-store");
@@ -216,7 +217,9 @@ void configure(const State& state, httplib::Server& server) {
 
 LiveServer::LiveServer() : state_(std::make_shared<State>()) {}
 
-LiveServer::~LiveServer() { stop(); }
+LiveServer::~LiveServer() {
+  stop();
+}
 
 void LiveServer::add_asset(const std::string& path, const std::string& type,
                            std::shared_ptr<const std::string> body) {
@@ -226,8 +229,8 @@ void LiveServer::add_asset(const std::string& path, const std::string& type,
 std::string LiveServer::start(int port) {
   auto v4 = std::make_unique<httplib::Server>();
   configure(state_, *v4);
-  const int bound = port == 0 ? v4->bind_to_any_port("127.0.0.1") :
-                                (v4->bind_to_port("127.0.0.1", port) ? port : -1);
+  const int bound = port == 0 ? v4->bind_to_any_port("127.0.0.1")
+                              : (v4->bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0) return "can't listen on 127.0.0.1 port " + std::to_string(port);
   state_->port = bound;
   const std::string at = ":" + std::to_string(bound);
@@ -245,7 +248,9 @@ std::string LiveServer::start(int port) {
   return {};
 }
 
-int LiveServer::port() const { return state_->port; }
+int LiveServer::port() const {
+  return state_->port;
+}
 
 void LiveServer::publish(LiveVersion& version, std::uint64_t number) {
   std::shared_ptr<const std::string> page, full, meta;

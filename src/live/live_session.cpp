@@ -1,5 +1,7 @@
 #include "live/live_session.hpp"
 
+#include <malloc.h>
+
 #include <memory>
 #include <vector>
 
@@ -52,13 +54,16 @@ int run_live_session(const LiveSettings& settings, TextWriter& err) {
     server.publish(version, number);
     err.write(version.report.messages);
     err.flush();
+    // A version's page and events are a few large blocks, freed when the
+    // next one goes out: given back to the system, they leave the
+    // session's memory where it was, however many saves it follows.
+    ::malloc_trim(0);
   }
   server.stop();
   return 0;
 }
 
-int run_watch_session(const std::string& name, const std::function<int()>& round,
-                      TextWriter& err) {
+int run_watch_session(const std::string& name, const std::function<int()>& round, TextWriter& err) {
   StopSignals stops;
   FileWatcher watcher;
   if (!watcher.problem().empty()) {

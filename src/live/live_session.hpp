@@ -27,7 +27,6 @@ int run_live_session(const LiveSettings& settings, TextWriter& err);
 // Runs `round` (one writing of the outputs, giving its status) now and after
 // each settled change of `name`'s inputs, until stopped; gives the last
 // round's status.
-int run_watch_session(const std::string& name, const std::function<int()>& round,
-                      TextWriter& err);
+int run_watch_session(const std::string& name, const std::function<int()>& round, TextWriter& err);
 
 }  // namespace nuvor

@@ -208,8 +208,7 @@ LiveVersion LiveBuilder::build_piece(std::uint64_t version) {
         last == last_texts_.end() ? SourcePlace{} : first_difference(last->second, text);
     EventPlace place;
     BarClock clock(&place, edit_tick < 0 ? edited : SourcePlace{});
-    faulty = compile_with_messages(text, part.source, clock, place, messages.writer(),
-                                   whole_ticks_)
+    faulty = compile_with_messages(text, part.source, clock, place, messages.writer(), whole_ticks_)
                  .faulty ||
              faulty;
     if (i == 0) bars = clock.bar_ticks_json();

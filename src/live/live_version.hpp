@@ -30,8 +30,8 @@ struct LiveMusic {
 };
 
 struct LiveReport {
-  std::string messages;  // nvs2mid's messages about this version, "" for none
-  SourcePlace error;     // the first syntax error in the text shown, to mark
+  std::string messages;    // nvs2mid's messages about this version, "" for none
+  SourcePlace error;       // the first syntax error in the text shown, to mark
   bool kept_last = false;  // the music was not replaced: the last version plays on
 };
 
