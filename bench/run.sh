@@ -83,5 +83,5 @@ echo "   memory after 1000 saves within 1 MiB of that after 10)"
 live_dir=$(mktemp -d)
 cp "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$live_dir"/
 node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p10k.NVS" 20 1000
-node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p100k.NVS" 20 0
+node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p100k.NVS" 6 0
 rm -rf "$live_dir"
