@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/output_formats.hpp"
+#include "formats/sound/sound_file_writer.hpp"
+#include "outputs/format_registry.hpp"
 
 namespace nuvor {
 namespace {

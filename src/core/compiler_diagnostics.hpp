@@ -34,7 +34,10 @@ class CompilerDiagnostics final : public Diagnostics {
                       bool color = false)
       : out_(out), file_name_(file_name), lines_(lines), color_(color) {}
 
-  void warning(std::string_view what, SourcePlace at) override;
+  void warning(DiagnosticId what, SourcePlace at) override;
+  // "FILE:LINE:COL: warning: ... [-Whabit-flat-b]" with its excerpt, and
+  // the fix as a note.
+  void hint(const Hint& hint) override;
   void syntax_error(SourcePlace at, std::string_view found,
                     std::span<const std::string_view> expected, OpenBracket open) override;
 
@@ -79,8 +82,9 @@ std::string found_in_words(std::string_view token_name);
 // The words for the tokens the parse could take instead, the same word said
 // once: "a note or rest letter, a bar line | or the end of the piece".
 std::string expected_in_words(std::span<const std::string_view> token_names);
-// The words for a warning the compile writes ("Illegal Length"); the
-// warning itself when it has none.
-std::string_view warning_in_words(std::string_view what);
+// nvs2mid's words for a warning, from its row of the table.
+constexpr std::string_view warning_in_words(DiagnosticId what) {
+  return diagnostic_info(what).words;
+}
 
 }  // namespace nuvor

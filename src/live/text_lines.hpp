@@ -26,7 +26,8 @@ class TextLines final : public SourceLines {
 class FirstErrorPlace final : public Diagnostics {
  public:
   explicit FirstErrorPlace(Diagnostics& to) : to_(to) {}
-  void warning(std::string_view what, SourcePlace at) override { to_.warning(what, at); }
+  void warning(DiagnosticId what, SourcePlace at) override { to_.warning(what, at); }
+  void hint(const Hint& hint) override { to_.hint(hint); }
   void syntax_error(SourcePlace at, std::string_view found,
                     std::span<const std::string_view> expected, OpenBracket open) override {
     if (!first_.known()) first_ = at;

@@ -156,6 +156,16 @@ std::string check_together(const Nvs2midOptions& options, std::string_view forma
   return {};
 }
 
+// The names -Wno- takes: the hints for other notations' habits.
+std::string hint_names() {
+  std::string names;
+  for (const DiagnosticInfo& row : kDiagnosticTable) {
+    if (row.group != kHabitGroup) continue;
+    names += (names.empty() ? "" : ", ") + std::string(row.name);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOptions& options) {
@@ -190,9 +200,17 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
           options.port < 1 || options.port > 65535) {
         return "--port takes a port number from 1 to 65535";
       }
+    } else if (arg == "-w") {
+      options.hints.turn_all_off();
+    } else if (arg.starts_with("-Wno-")) {
+      const DiagnosticInfo* row = diagnostic_named(arg.substr(5));
+      if (row == nullptr || row->group != kHabitGroup) {
+        return "unknown hint " + std::string(arg.substr(5)) + " (" + hint_names() + ")";
+      }
+      options.hints.turn_off(row->id);
     } else if (is_option(arg, "-o", "--output")) {
       if (!option_value(argc, argv, i, "-o", "--output", value)) return "-o needs a file name";
-      OutputRequest request{std::string(value), OutputFormat::kMidi};
+      OutputRequest request{std::string(value), kDefaultFormat};
       if (value != kStandardStream) {
         const OutputFormatInfo* info = format_for_file(value);
         if (info == nullptr) {
