@@ -118,7 +118,10 @@ TEST(Install, IntoAnEmptyFolderPutsTheProgramsPagesAndGuides) {
   for (const auto& entry : fs::recursive_directory_iterator(prefix.path())) {
     if (!entry.is_directory()) files.push_back(entry.path().lexically_relative(prefix.path()));
   }
-  std::vector<std::string> expected = {"bin/nuvor", "bin/nvs2mid", "share/man/man1/nuvor.1",
+  std::vector<std::string> expected = {"bin/nuvor",
+                                       "bin/nvs2mid",
+                                       "bin/nvs2mid-live",
+                                       "share/man/man1/nuvor.1",
                                        "share/man/man1/nvs2mid.1",
                                        "share/man/man7/nuvor-notation.7"};
   for (const auto& guide : fs::directory_iterator(fs::path(NUVOR_SOURCE_DIR) / "docs")) {
@@ -129,7 +132,7 @@ TEST(Install, IntoAnEmptyFolderPutsTheProgramsPagesAndGuides) {
   std::sort(files.begin(), files.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(files, expected);
-  for (const char* program : {"bin/nuvor", "bin/nvs2mid"}) {
+  for (const char* program : {"bin/nuvor", "bin/nvs2mid", "bin/nvs2mid-live"}) {
     struct stat info;
     ASSERT_EQ(::stat((prefix / program).c_str(), &info), 0);
     EXPECT_NE(info.st_mode & S_IXUSR, 0u) << program;

@@ -2,37 +2,20 @@
 
 #include <malloc.h>
 
-#include <memory>
-#include <vector>
-
 #include "live/file_watcher.hpp"
 #include "live/live_page_script.hpp"
 #include "live/live_server.hpp"
 #include "live/live_version.hpp"
 #include "live/stop_signals.hpp"
+#include "live/watch_session.hpp"
 
 namespace nuvor {
-
-namespace {
-
-void say(TextWriter& err, const std::string& text) {
-  err.write("nvs2mid: " + text + "\n");
-  err.flush();
-}
-
-void watch_inputs(FileWatcher& watcher, const std::vector<std::string>& inputs, TextWriter& err) {
-  std::vector<std::string> missing;
-  watcher.watch(inputs, missing);
-  for (const std::string& folder : missing) say(err, "can't watch the folder " + folder + " yet");
-}
-
-}  // namespace
 
 int run_live_session(const LiveSettings& settings, TextWriter& err) {
   StopSignals stops;
   FileWatcher watcher;
   if (!watcher.problem().empty()) {
-    say(err, watcher.problem());
+    say_live(err, watcher.problem());
     return 1;
   }
   LiveBuilder builder(settings.name, settings.whole_ticks, std::string(kLivePageScript));
@@ -40,7 +23,7 @@ int run_live_session(const LiveSettings& settings, TextWriter& err) {
   std::uint64_t number = 1;
   LiveVersion version = builder.build(number);
   if (const std::string problem = server.start(settings.port); !problem.empty()) {
-    say(err, problem);
+    say_live(err, problem);
     return 1;
   }
   server.publish(version, number);
@@ -61,22 +44,6 @@ int run_live_session(const LiveSettings& settings, TextWriter& err) {
   }
   server.stop();
   return 0;
-}
-
-int run_watch_session(const std::string& name, const std::function<int()>& round, TextWriter& err) {
-  StopSignals stops;
-  FileWatcher watcher;
-  if (!watcher.problem().empty()) {
-    say(err, watcher.problem());
-    return 1;
-  }
-  int status = round();
-  for (;;) {
-    watch_inputs(watcher, watched_inputs(name), err);
-    if (watcher.wait(stops.fd()) == FileWatcher::Outcome::kStopped) break;
-    status = round();
-  }
-  return status;
 }
 
 }  // namespace nuvor

@@ -1,13 +1,12 @@
 // The edit-and-hear loop: nvs2mid --live serves the follow-along page of a
 // source (or piece) on the loopback address and, each time what it compiles
 // is saved, compiles it again in-process and sends the new music to every
-// open page; nvs2mid --watch writes its outputs again on each save.
-// Both run until SIGINT or SIGTERM, and neither stops for a syntax error or
-// a file that went missing: they say so and go on watching.
+// open page. It runs until SIGINT or SIGTERM, and stops neither for a syntax
+// error nor for a file that went missing: it says so and goes on watching.
+// It is the program nvs2mid-live, which alone links the web server.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "io/text_writer.hpp"
@@ -23,10 +22,5 @@ struct LiveSettings {
 
 // Serves until stopped; the exit status (0, or 1 when it can't start).
 int run_live_session(const LiveSettings& settings, TextWriter& err);
-
-// Runs `round` (one writing of the outputs, giving its status) now and after
-// each settled change of `name`'s inputs, until stopped; gives the last
-// round's status.
-int run_watch_session(const std::string& name, const std::function<int()>& round, TextWriter& err);
 
 }  // namespace nuvor

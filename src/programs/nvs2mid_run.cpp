@@ -9,7 +9,7 @@
 #include "events/piece_summary.hpp"
 #include "formats/midi/midi_writer.hpp"
 #include "io/file_identity.hpp"
-#include "live/live_session.hpp"
+#include "live/watch_session.hpp"
 #include "programs/nvs2mid_status.hpp"
 
 namespace nuvor {
@@ -147,12 +147,10 @@ void tell_written(Nvs2midRun& run, const Output& output, const std::string& what
 
 namespace {
 
-// --live and --watch: run until stopped, following every save of the source.
+// --watch: run until stopped, writing the outputs on every save of the
+// source. (--live is the program nvs2mid-live.)
 int follow_saves(Nvs2midRun& run) {
   const SourcePlan& source = run.plan.sources.front();
-  if (run.plan.live) {
-    return run_live_session({source.name, run.plan.port, run.plan.whole_ticks, {}}, run.err);
-  }
   return run_watch_session(
       source.name,
       [&] {
@@ -170,7 +168,7 @@ int follow_saves(Nvs2midRun& run) {
 
 int run_nvs2mid_plan(const Nvs2midPlan& plan, TextWriter& err) {
   Nvs2midRun run{plan, err, {}, {}};
-  if ((plan.live || plan.watch) && plan.sources.size() == 1) return follow_saves(run);
+  if (plan.watch && plan.sources.size() == 1) return follow_saves(run);
   for (const SourcePlan& source : plan.sources) {
     struct stat info;
     if (source.name != kStandardStream && ::stat(source.name.c_str(), &info) == 0) {
