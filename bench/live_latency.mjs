@@ -1,7 +1,8 @@
 // The edit-and-hear loop timed in headless chromium over loopback: nvs2mid
 // --live serves PIECE; each round saves it with one note changed (in the
 // middle of the piece, then back) and measures, on one clock, from the
-// moment the saved file is complete to the page showing the new version,
+// moment the saved file is complete to the page showing the new version
+// (painted: the first frame after it took the music),
 // and, with "Play from the edit", to the changed note's tone being started.
 // At the end, the server's memory after 10 and after all the saves.
 //   node live_latency.mjs NVS2MID PIECE ROUNDS SAVES_FOR_MEMORY
@@ -48,10 +49,11 @@ try {
     };
   });
   await tab.goto(url, {waitUntil: 'load', timeout: 120000});
-  await tab.waitForFunction(() => window.nuvorLive, {timeout: 60000});
+  await tab.waitForFunction(() => window.nuvorLive && window.nuvorLive.versions > 0, {timeout: 60000});
   const shown = [];
   const received = [];
   const sounded = [];
+  const spent = [];  // where the page's time went, for each save
   for (let round = 0; round < rounds; ++round) {
     const fromEdit = round % 2 === 1;
     await tab.evaluate((on) => { document.getElementById('from-edit').checked = on; }, fromEdit);
@@ -62,12 +64,14 @@ try {
     const saved = now();
     await tab.waitForFunction((n) => window.nuvorLive.versions > n, {timeout: 30000, polling: 'raf'}, seen);
     const times = await tab.evaluate(() => [window.nuvorLive.receivedAt, window.nuvorLive.shownAt]);
+    spent.push(await tab.evaluate(() => ({parsed: window.nuvorLive.parsed, ...window.nuvorLive.spent})));
     received.push(times[0] - saved);
     shown.push(times[1] - saved);
     if (fromEdit) {
-      // The first tone of the new version, from the bar of the edit.
+      // The first tone of the new version, from the bar of the edit: the
+      // first scheduled once the version arrived.
       const started = await tab.evaluate(() =>
-        (window.toneStarts.find(([at]) => at >= window.nuvorLive.shownAt) || [0, 0])[1]);
+        (window.toneStarts.find(([at]) => at >= window.nuvorLive.receivedAt) || [0, 0])[1]);
       if (started > 0) sounded.push(started - saved);
       await tab.evaluate(() => window.nuvorPage.pause());
     }
@@ -79,6 +83,10 @@ try {
               `95th percentile ${percentile(shown, 0.95).toFixed(1)} ms (${shown.length} saves; ` +
               `the new version reached the page after ${med(received)} ms at the median); ` +
               `save to the edit's first tone: median ${sounded.length ? med(sounded) : '-'} ms`);
+  const part = (key) => med(spent.map((each) => each[key] || 0));
+  console.log(`${basename(piece)}: in the page, at the median: parse ${part('parsed')} ms, notes ` +
+              `${part('notes')} ms, text ${part('text')} ms, places ${part('places')} ms, ` +
+              `drawn ${part('drawn')} ms`);
   if (saves > 0) {
     await tab.close();
     let ten = 0;

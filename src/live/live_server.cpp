@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "live/json_text.hpp"
+
 namespace nuvor {
 
 namespace {
@@ -28,52 +30,23 @@ constexpr const char* kPolicy =
     "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; "
     "media-src 'self'; connect-src 'self'; frame-ancestors 'none'";
 
-// A JSON string. The texts are the page's own markup, already valid UTF-8
-// (page_source_text.hpp), so only quotes, backslashes and control
-// characters need escapes; the runs between them are copied whole.
-std::string quoted(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8 + 2);
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-    out.append(text, run, i - run);
-    run = i + 1;
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default: {
-        constexpr char kHex[] = "0123456789abcdef";
-        out += "\\u00";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 15];
-      }
-    }
-  }
-  out.append(text, run, std::string::npos);
-  out += '"';
+// A version's music event: its data with `notes_and_lines`, all its notes
+// and lines or those changed (LiveMusic).
+std::string music_event(const LiveMusic& music, std::uint64_t number,
+                        const std::string& notes_and_lines) {
+  std::string out = "event: music\ndata: {\"version\":";
+  out += std::to_string(number);
+  out += ',';
+  out += music.data;
+  out += ',';
+  out += notes_and_lines;
+  out += "}\n\n";
   return out;
-}
-
-std::string music_event(const LiveMusic& music, std::uint64_t number, bool with_boxes) {
-  std::string data = "{\"version\":" + std::to_string(number);
-  if (with_boxes) data += ",\"roll\":" + quoted(music.roll) + ",\"text\":" + quoted(music.text);
-  data += ",\"bars\":" + music.bars + ",\"editTick\":" + std::to_string(music.edit_tick) + "}";
-  return "event: music\ndata: " + data + "\n\n";
 }
 
 std::string report_event(const LiveReport& report, std::uint64_t number) {
   return "event: report\ndata: {\"version\":" + std::to_string(number) +
-         ",\"messages\":" + quoted(report.messages) +
+         ",\"messages\":" + json_string(report.messages) +
          ",\"line\":" + std::to_string(report.error.line) +
          ",\"column\":" + std::to_string(report.error.column) +
          ",\"keptLast\":" + (report.kept_last ? "true" : "false") + "}\n\n";
@@ -91,7 +64,11 @@ struct LiveServer::State {
   std::condition_variable changed;
   bool stopping = false;
   std::uint64_t music_number = 0;  // 0: no music yet
-  std::shared_ptr<const std::string> page, music_full, music_meta;
+  std::shared_ptr<const std::string> page, music_full;
+  // The newest music as a change of the text from the version before it,
+  // numbered `change_base`: for a page that showed that version.
+  std::shared_ptr<const std::string> music_change;
+  std::uint64_t change_base = 0;
   std::uint64_t report_serial = 0;
   std::shared_ptr<const std::string> report;
   std::atomic<int> streams{0};
@@ -122,7 +99,7 @@ void set_common_headers(httplib::Response& res) {
 // The event stream of one page: what it has not seen yet, each time
 // something new is published, and a comment now and then so that a page
 // gone away frees its thread.
-void serve_events(const State& state, const httplib::Request& req, httplib::Response& res) {
+void serve_events(const State& state, httplib::Response& res) {
   if (state->streams.fetch_add(1) >= kMostStreams) {
     --state->streams;
     refuse(res, 503, "too many pages open\n");
@@ -131,20 +108,13 @@ void serve_events(const State& state, const httplib::Request& req, httplib::Resp
   struct Seen {
     std::uint64_t music = 0;
     std::uint64_t report = 0;
-    bool started = false;
     int quiet_wakes = 0;
   };
   auto seen = std::make_shared<Seen>();
-  std::uint64_t has = 0;
-  const std::string have = req.get_param_value("have");
-  if (!have.empty() && have.size() < 20 &&
-      have.find_first_not_of("0123456789") == std::string::npos) {
-    has = std::stoull(have);
-  }
   res.set_header("Cache-Control", "no-store");
   res.set_chunked_content_provider(
       "text/event-stream",
-      [state, seen, has](std::size_t, httplib::DataSink& sink) {
+      [state, seen](std::size_t, httplib::DataSink& sink) {
         std::string out;
         {
           std::unique_lock lock(state->mutex);
@@ -154,8 +124,8 @@ void serve_events(const State& state, const httplib::Request& req, httplib::Resp
           });
           if (state->stopping) return false;
           if (state->music_number != seen->music && state->music_full) {
-            const bool has_it = !seen->started && state->music_number == has;
-            out += has_it ? *state->music_meta : *state->music_full;
+            const bool has_base = state->music_change && seen->music == state->change_base;
+            out += has_base ? *state->music_change : *state->music_full;
             seen->music = state->music_number;
           }
           if (state->report_serial != seen->report && state->report) {
@@ -163,7 +133,6 @@ void serve_events(const State& state, const httplib::Request& req, httplib::Resp
             seen->report = state->report_serial;
           }
         }
-        seen->started = true;
         if (out.empty()) {
           if (++seen->quiet_wakes < kKeepAliveEvery) return sink.is_writable();
           out = ": still here\n\n";
@@ -199,8 +168,8 @@ void configure(const State& state, httplib::Server& server) {
     if (!page) return refuse(res, 503, "the first version is not compiled yet\n");
     res.set_content(*page, "text/html; charset=utf-8");
   });
-  server.Get("/events", [state](const httplib::Request& req, httplib::Response& res) {
-    serve_events(state, req, res);
+  server.Get("/events", [state](const httplib::Request&, httplib::Response& res) {
+    serve_events(state, res);
   });
   for (const auto& [path, asset] : state->assets) {
     const Asset served = asset;
@@ -253,10 +222,13 @@ int LiveServer::port() const {
 }
 
 void LiveServer::publish(LiveVersion& version, std::uint64_t number) {
-  std::shared_ptr<const std::string> page, full, meta;
+  std::shared_ptr<const std::string> page, full, change;
   if (version.music) {
-    full = std::make_shared<const std::string>(music_event(*version.music, number, true));
-    meta = std::make_shared<const std::string>(music_event(*version.music, number, false));
+    const LiveMusic& music = *version.music;
+    full = std::make_shared<const std::string>(music_event(music, number, music.all));
+    if (!music.changed.empty()) {
+      change = std::make_shared<const std::string>(music_event(music, number, music.changed));
+    }
     page = std::make_shared<const std::string>(std::move(version.music->page));
     version.music.reset();
   }
@@ -266,7 +238,8 @@ void LiveServer::publish(LiveVersion& version, std::uint64_t number) {
     if (page) {
       state_->page = std::move(page);
       state_->music_full = std::move(full);
-      state_->music_meta = std::move(meta);
+      state_->music_change = std::move(change);
+      state_->change_base = state_->music_number;
       state_->music_number = number;
     }
     state_->report = std::move(report);

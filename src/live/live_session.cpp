@@ -21,7 +21,7 @@ int run_live_session(const LiveSettings& settings, TextWriter& err) {
   LiveBuilder builder(settings.name, settings.whole_ticks, std::string(kLivePageScript));
   LiveServer server;
   std::uint64_t number = 1;
-  LiveVersion version = builder.build(number);
+  LiveVersion version = builder.build();
   if (const std::string problem = server.start(settings.port); !problem.empty()) {
     say_live(err, problem);
     return 1;
@@ -33,8 +33,8 @@ int run_live_session(const LiveSettings& settings, TextWriter& err) {
   for (;;) {
     watch_inputs(watcher, version.inputs, err);
     if (watcher.wait(stops.fd()) == FileWatcher::Outcome::kStopped) break;
-    version = builder.build(++number);
-    server.publish(version, number);
+    version = builder.build();
+    server.publish(version, ++number);
     err.write(version.report.messages);
     err.flush();
     // A version's page and events are a few large blocks, freed when the

@@ -8,27 +8,20 @@
 #include "compile/compile.hpp"
 #include "core/compiler_diagnostics.hpp"
 #include "core/fanout_sink.hpp"
-#include "events/event_spool.hpp"
-#include "events/piece_extent.hpp"
-#include "formats/page/page_writer.hpp"
-#include "formats/roll/roll_pictures.hpp"
 #include "io/byte_io.hpp"
 #include "io/line_feed_sink.hpp"
 #include "io/text_writer.hpp"
 #include "live/bar_clock.hpp"
 #include "live/file_snapshot.hpp"
+#include "live/json_text.hpp"
+#include "live/live_page.hpp"
+#include "live/note_table.hpp"
 #include "live/text_lines.hpp"
 #include "piece/piece_file.hpp"
-#include "piece/piece_midi.hpp"
-#include "piece/piece_roll.hpp"
 
 namespace nuvor {
 
 namespace {
-
-// The policy a served page adds to the written page's: its event stream,
-// from the server that gave it, and nothing else.
-constexpr std::string_view kServedPolicy = "connect-src 'self'";
 
 // Text written with line feeds alone, into a string.
 class TextInto {
@@ -46,21 +39,11 @@ class TextInto {
   TextWriter writer_;
 };
 
-// The page's roll and text boxes, cut from the page as the page writer
-// frames them.
-void cut_boxes(LiveMusic& music) {
-  constexpr std::string_view kRollOpens = "<div id=\"roll\">\n";
-  constexpr std::string_view kTextOpens = "</div>\n<div id=\"source\">\n";
-  constexpr std::string_view kTextCloses = "</div>\n</main>";
-  const std::string& page = music.page;
-  const std::size_t roll = page.find(kRollOpens);
-  const std::size_t text = page.find(kTextOpens, roll);
-  const std::size_t end = page.find(kTextCloses, text);
-  if (roll == std::string::npos || text == std::string::npos || end == std::string::npos) return;
-  const std::size_t roll_from = roll + kRollOpens.size();
-  const std::size_t text_from = text + kTextOpens.size();
-  music.roll = page.substr(roll_from, text - roll_from);
-  music.text = page.substr(text_from, end - text_from);
+// The music's JSON members (LiveMusic::data).
+std::string music_data(std::int16_t whole_ticks, const NoteTable& notes, const std::string& bars,
+                       const std::string& parts, std::int64_t edit_tick) {
+  return "\"wholeTicks\":" + std::to_string(whole_ticks) + ",\"tempos\":" + notes.tempos_json() +
+         ",\"bars\":" + bars + ",\"parts\":" + parts + ",\"editTick\":" + std::to_string(edit_tick);
 }
 
 std::string file_title(const std::string& name) {
@@ -90,39 +73,33 @@ CheckedCompile compile_with_messages(std::string_view text, const std::string& s
   return {!accepted || diagnostics.syntax_errors() > 0, errors.first()};
 }
 
-// The parts of a piece, from the copies read for this version.
-class TextSources final : public PartSources {
- public:
-  explicit TextSources(const std::map<std::string, std::string>& texts) : texts_(texts) {}
-  ByteSource* open(const PiecePart& part) override {
-    const auto found = texts_.find(part.path);
-    if (found == texts_.end()) return nullptr;
-    source_ = std::make_unique<MemorySource>(found->second);
-    return source_.get();
-  }
-  bool close() override { return true; }
-
- private:
-  const std::map<std::string, std::string>& texts_;
-  std::unique_ptr<MemorySource> source_;
-};
-
 }  // namespace
 
 LiveBuilder::LiveBuilder(std::string name, std::int16_t whole_ticks, std::string live_script)
     : name_(std::move(name)), whole_ticks_(whole_ticks), live_script_(std::move(live_script)) {}
 
-std::string LiveBuilder::add_on_script(std::uint64_t version) const {
-  return "window.nuvorLiveVersion = " + std::to_string(version) + ";\n" + live_script_;
-}
-
-LiveVersion LiveBuilder::build(std::uint64_t version) {
-  LiveVersion built = is_piece_file(name_) ? build_piece(version) : build_source(version);
+LiveVersion LiveBuilder::build() {
+  LiveVersion built = is_piece_file(name_) ? build_piece() : build_source();
   if (built.music) compiled_once_ = true;
   return built;
 }
 
-LiveVersion LiveBuilder::build_source(std::uint64_t version) {
+void LiveBuilder::show(LiveMusic& music, const std::string& title, std::string_view shown,
+                       const NoteTable& notes) {
+  music.page = live_page(title, live_script_);
+  ShownLines lines(shown);
+  std::vector<std::int64_t> encoded = notes.encoded();
+  music.all = "\"notes\":" + NoteTable::change_json(nullptr, encoded) +
+              ",\"text\":" + ShownLines::change_json(nullptr, lines);
+  if (shown_ && notes_) {
+    music.changed = "\"notes\":" + NoteTable::change_json(&*notes_, encoded) +
+                    ",\"text\":" + ShownLines::change_json(&*shown_, lines);
+  }
+  shown_ = std::move(lines);
+  notes_ = std::move(encoded);
+}
+
+LiveVersion LiveBuilder::build_source() {
   LiveVersion built;
   built.inputs = {name_};
   std::string text;
@@ -136,10 +113,9 @@ LiveVersion LiveBuilder::build_source(std::uint64_t version) {
       last == last_texts_.end() ? SourcePlace{} : first_difference(last->second, text);
 
   EventPlace place;
-  PieceExtent extent;
-  EventSpool spool(&place);
+  NoteTable notes(&place);
   BarClock clock(&place, edited);
-  FanoutSink all{&extent, &spool, &clock};
+  FanoutSink all{&notes, &clock};
   TextInto messages(built.report.messages);
   const CheckedCompile checked =
       compile_with_messages(text, name_, all, place, messages.writer(), whole_ticks_);
@@ -149,29 +125,18 @@ LiveVersion LiveBuilder::build_source(std::uint64_t version) {
     built.report.kept_last = true;
     return built;
   }
+  notes.finish();
 
   LiveMusic music;
-  const std::string script = add_on_script(version);
-  const PageAddOns add_ons{kServedPolicy, script};
-  {
-    TextInto page(music.page);
-    EventPlace replayed;
-    PageWriter writer(page.writer(), file_title(name_), whole_ticks_, extent, &replayed, {},
-                      &add_ons);
-    spool.replay(writer, &replayed);
-    MemorySource shown(text);
-    writer.finish(shown);
-    page.finish();
-  }
-  cut_boxes(music);
-  music.bars = clock.bar_ticks_json();
-  music.edit_tick = clock.edit_bar_tick();
+  music.data =
+      music_data(whole_ticks_, notes, clock.bar_ticks_json(), "[\"\"]", clock.edit_bar_tick());
+  show(music, file_title(name_), text, notes);
   last_texts_[name_] = std::move(text);
   built.music = std::move(music);
   return built;
 }
 
-LiveVersion LiveBuilder::build_piece(std::uint64_t version) {
+LiveVersion LiveBuilder::build_piece() {
   LiveVersion built;
   built.inputs = watched_inputs(name_);
   built.report.kept_last = true;
@@ -194,11 +159,15 @@ LiveVersion LiveBuilder::build_piece(std::uint64_t version) {
       return built;
     }
   }
-  // Each part compiled for its messages; the bars are the first part's,
-  // which sets the tempos, and the edit is the first changed part's.
+  // Each part compiled for its notes and messages; the bars are the first
+  // part's, which sets the tempos, and the edit is the first changed
+  // part's. The text shown is the piece file's, so the notes point nowhere
+  // in it.
   TextInto messages(built.report.messages);
+  NoteTable notes(nullptr);
   bool faulty = false;
   std::string bars;
+  std::string parts = "[";
   std::int64_t edit_tick = -1;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
@@ -208,34 +177,23 @@ LiveVersion LiveBuilder::build_piece(std::uint64_t version) {
         last == last_texts_.end() ? SourcePlace{} : first_difference(last->second, text);
     EventPlace place;
     BarClock clock(&place, edit_tick < 0 ? edited : SourcePlace{});
-    faulty = compile_with_messages(text, part.source, clock, place, messages.writer(), whole_ticks_)
+    notes.begin_part(static_cast<int>(i), part.transpose, i == 0, nullptr);
+    FanoutSink both{&notes, &clock};
+    faulty = compile_with_messages(text, part.source, both, place, messages.writer(), whole_ticks_)
                  .faulty ||
              faulty;
     if (i == 0) bars = clock.bar_ticks_json();
     if (edit_tick < 0) edit_tick = clock.edit_bar_tick();
+    parts += (i > 0 ? "," : "") + json_string(part.name);
   }
+  parts += "]";
   messages.finish();
   if (faulty && compiled_once_) return built;
+  notes.finish();
 
   LiveMusic music;
-  const std::string script = add_on_script(version);
-  const PageAddOns add_ons{kServedPolicy, script};
-  {
-    TextInto page(music.page);
-    write_page_head(page.writer(), piece.name.empty() ? file_title(name_) : piece.name, {},
-                    &add_ons);
-    SinglePicture picture(page.writer());
-    TextSources sources(texts);
-    NullSink nowhere;
-    TextWriter warnings(nowhere);
-    write_piece_roll(piece, sources, picture, warnings, whole_ticks_);
-    MemorySource shown(piece_text);
-    write_page_tail(page.writer(), shown, &add_ons);
-    page.finish();
-  }
-  cut_boxes(music);
-  music.bars = bars.empty() ? "[0]" : bars;
-  music.edit_tick = edit_tick;
+  music.data = music_data(whole_ticks_, notes, bars.empty() ? "[0]" : bars, parts, edit_tick);
+  show(music, piece.name.empty() ? file_title(name_) : piece.name, piece_text, notes);
   for (auto& [path, text] : texts) last_texts_[path] = std::move(text);
   built.report.kept_last = false;
   built.music = std::move(music);

@@ -1,7 +1,7 @@
 // One version of the music a live session serves: the sources as they are
-// on the disk now, compiled in-process into the follow-along page
-// (formats/page/page_writer.hpp), with what the page needs to replace its
-// roll, text and clock in place, and the compile's messages.
+// on the disk now, compiled in-process into what the live page draws and
+// plays (live/note_table.hpp), the lines of the text shown and which of
+// them changed, and the compile's messages.
 //
 // A source, or a piece file and its parts, is read whole before it is
 // compiled (live/file_snapshot.hpp). When it can't be read, or has a syntax
@@ -16,17 +16,24 @@
 #include <vector>
 
 #include "io/source_place.hpp"
+#include "live/note_table.hpp"
+#include "live/shown_lines.hpp"
 
 namespace nuvor {
 
 struct LiveMusic {
-  std::string page;  // the whole page, as the server gives it
-  std::string roll;  // what the page's roll box holds
-  std::string text;  // what the page's text box holds
-  std::string bars;  // the ticks where the bars start, a JSON array
-  // Where the bar of the first element the edit changed starts; -1 when no
-  // element of the text shown changed (the first version).
-  std::int64_t edit_tick = -1;
+  std::string page;  // the page, as the server gives it: it draws what the events bring
+  // The music as JSON members, without braces: "wholeTicks", "tempos",
+  // "bars" (the ticks where the bars start), "parts" and "editTick" (where
+  // the bar of the first element the edit changed starts; -1 when no
+  // element of the text shown changed).
+  std::string data;
+  // Every note and line of the text shown ("notes" and "text" as JSON
+  // members, NoteTable::change_json and ShownLines::change_json), for a
+  // page that has none; those changed since the last version, for a page
+  // that shows it ("" on the first version).
+  std::string all;
+  std::string changed;
 };
 
 struct LiveReport {
@@ -44,16 +51,19 @@ struct LiveVersion {
 class LiveBuilder {
  public:
   // `name`: the source or piece file, as nvs2mid opens it. `live_script`:
-  // the page's live part, written after the page's own script.
+  // the live page's script (live/live_page_script.hpp).
   LiveBuilder(std::string name, std::int16_t whole_ticks, std::string live_script);
 
-  // Compiles the files as they are now; `version` numbers the page.
-  LiveVersion build(std::uint64_t version);
+  // Compiles the files as they are now.
+  LiveVersion build();
 
  private:
-  LiveVersion build_source(std::uint64_t version);
-  LiveVersion build_piece(std::uint64_t version);
-  std::string add_on_script(std::uint64_t version) const;
+  LiveVersion build_source();
+  LiveVersion build_piece();
+  // Fills `music` with the page, and the lines of `shown` and what changed
+  // since the last version.
+  void show(LiveMusic& music, const std::string& title, std::string_view shown,
+            const NoteTable& notes);
 
   std::string name_;
   std::int16_t whole_ticks_;
@@ -62,6 +72,9 @@ class LiveBuilder {
   // Every file's text as the last version that compiled read it, to find
   // what an edit changed.
   std::map<std::string, std::string> last_texts_;
+  // The lines the last version showed; none before the first.
+  std::optional<ShownLines> shown_;
+  std::optional<std::vector<std::int64_t>> notes_;  // the last version's, encoded
 };
 
 // The files a source or piece names for watching: the source, or the piece

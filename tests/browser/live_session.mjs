@@ -99,6 +99,8 @@ try {
   });
   await tab.goto(url, {waitUntil: 'load', timeout: 30000});
   const version = () => tab.evaluate(() => window.nuvorLive.version());
+  // The music comes with the first event.
+  await until(async () => (await version()) === 1);
   const state = (step) => tab.evaluate(() => ({
     notes: window.nuvorPage.notes,
     playing: window.nuvorPage.playing(),
@@ -115,9 +117,8 @@ try {
   const after = await tab.evaluate(() => window.nuvorPage.position());
   out('kept_place', Math.round(before), Math.round(after), updated);
   await state('edited');
-  for (const [note, tick] of await tab.evaluate(() =>
-    [...document.querySelectorAll('#roll rect.note')].map((r) => [r.dataset.note, r.dataset.tick]))) {
-    if (tick === '384') out('edit_note', note, tick);
+  for (const [note, tick] of await tab.evaluate(() => window.nuvorPage.noteList())) {
+    if (tick === 384) out('edit_note', note, tick);
   }
   out('edit_text', await tab.evaluate(() =>
     document.querySelector('#source .l[data-line="3"] .t').textContent.trim()));
@@ -187,8 +188,9 @@ try {
   try {
     const pieceTab = await browser.newPage();
     await pieceTab.goto(piece.match[1], {waitUntil: 'load', timeout: 30000});
+    await until(() => pieceTab.evaluate(() => window.nuvorLive.version() === 1));
     const notesOf = () => pieceTab.evaluate(() =>
-      [...document.querySelectorAll('#roll rect.note')].map((r) => r.dataset.note + '@' + r.dataset.tick).sort().join(','));
+      window.nuvorPage.noteList().map(([note, tick]) => note + '@' + tick).sort().join(','));
     out('piece_notes', await notesOf());
     writeFileSync(join(dir, 'band', 'bass.NVS'), 'O3 C2 A2 |\n');
     await until(() => pieceTab.evaluate(() => window.nuvorLive.version() === 2));
