@@ -138,17 +138,10 @@ const std::string_view kPageScript = R"JS('use strict';
   const startSound = (from) => {
     try {
       if (!audio) {
-        // One context for the window: a page that sets itself up again
-        // (with new music) goes on with it.
-        if (!window.nuvorAudio) {
-          const context = new AudioContext();
-          const gain = context.createGain();
-          gain.gain.value = 0.5;
-          gain.connect(context.destination);
-          window.nuvorAudio = { context, gain };
-        }
-        audio = window.nuvorAudio.context;
-        master = window.nuvorAudio.gain;
+        audio = new AudioContext();
+        master = audio.createGain();
+        master.gain.value = 0.5;
+        master.connect(audio.destination);
       }
       if (audio.state === 'suspended') audio.resume();
       audioBase = audio.currentTime + 0.05 - from / 1000;
@@ -310,9 +303,7 @@ const std::string_view kPageScript = R"JS('use strict';
     if (span && firstAt.has(span.dataset.place)) play(firstAt.get(span.dataset.place));
   });
   show(0);
-  window.nuvorPage = {
-    position, duration, playing: () => playing, play, pause, notes: notes.length, msOfTick, tickOfMs, seek,
-  };
+  window.nuvorPage = { position, duration, playing: () => playing, play, pause, notes: notes.length };
 })();
 )JS";
 

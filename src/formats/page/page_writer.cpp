@@ -10,17 +10,8 @@ namespace nuvor {
 
 namespace {
 
-// Gives `out` back for the roll to write on.
-TextWriter& head_for_roll(TextWriter& out, std::string_view title, std::string_view sound,
-                          const PageAddOns* add_ons) {
-  write_page_head(out, title, sound, add_ons);
-  return out;
-}
-
-}  // namespace
-
-void write_page_head(TextWriter& out, std::string_view title, std::string_view sound,
-                     const PageAddOns* add_ons) {
+// Everything before the roll; gives `out` back for the roll to write on.
+TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string_view sound) {
   out.write("<!DOCTYPE html>\n");
   out.write(kPageMark);
   out.write(
@@ -29,13 +20,7 @@ void write_page_head(TextWriter& out, std::string_view title, std::string_view s
       // beside it.
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; media-src 'self' "
-      "file:");
-  if (add_ons != nullptr && !add_ons->policy.empty()) {
-    out.write("; ");
-    out.write(add_ons->policy);
-  }
-  out.write(
-      "\">\n"
+      "file:\">\n"
       "<title>");
   write_markup_text(out, title);
   out.write("</title>\n<style>\n");
@@ -59,40 +44,31 @@ void write_page_head(TextWriter& out, std::string_view title, std::string_view s
       "<span class=\"hint\">Click a note of the roll or an element of the text to play from "
       "there.</span>\n"
       "</header>\n<main>\n<div id=\"roll\">\n");
+  return out;
 }
 
-bool write_page_tail(TextWriter& out, ByteSource& source, const PageAddOns* add_ons) {
-  out.write("</div>\n<div id=\"source\">\n");
-  PageSourceText text(out);
+}  // namespace
+
+PageWriter::PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
+                       const PieceExtent& extent, const EventPlace* places, std::string_view sound)
+    : out_(out),
+      picture_(write_page_head(out, title, sound)),
+      roll_(picture_, whole_ticks, extent, {}, places) {}
+
+bool PageWriter::finish(ByteSource& source) {
+  bool written = roll_.finish();
+  out_.write("</div>\n<div id=\"source\">\n");
+  PageSourceText text(out_);
   std::array<char, 16384> buffer;
   for (std::size_t got; (got = source.read(buffer.data(), buffer.size())) > 0;) {
     text.write(std::string_view(buffer.data(), got));
   }
   text.finish();
-  out.write("</div>\n</main>\n<script>\n");
-  out.write(kPageScript);
-  out.write("</script>\n");
-  if (add_ons != nullptr && !add_ons->script.empty()) {
-    out.write("<script>\n");
-    out.write(add_ons->script);
-    out.write("</script>\n");
-  }
-  out.write("</body>\n</html>\n");
-  out.flush();
-  return !out.failed();
-}
-
-PageWriter::PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
-                       const PieceExtent& extent, const EventPlace* places, std::string_view sound,
-                       const PageAddOns* add_ons)
-    : out_(out),
-      add_ons_(add_ons),
-      picture_(head_for_roll(out, title, sound, add_ons)),
-      roll_(picture_, whole_ticks, extent, {}, places) {}
-
-bool PageWriter::finish(ByteSource& source) {
-  const bool written = roll_.finish();
-  return write_page_tail(out_, source, add_ons_) && written;
+  out_.write("</div>\n</main>\n<script>\n");
+  out_.write(kPageScript);
+  out_.write("</script>\n</body>\n</html>\n");
+  out_.flush();
+  return written && !out_.failed();
 }
 
 }  // namespace nuvor

@@ -29,21 +29,6 @@ namespace nuvor {
 // of its pages, which it may replace.
 inline constexpr std::string_view kPageMark = "<!-- page written by nvs2mid -->";
 
-// What a page served by a local server adds to the written one: more it may
-// load from its own origin, and a script part after the page's own.
-struct PageAddOns {
-  std::string_view policy;  // more of the content security policy ("connect-src 'self'")
-  std::string_view script;  // the text of one more <script>, after the page's script
-};
-
-// The page's parts on either side of its roll, for a roll drawn by another
-// writer (a piece's): the head up to the opening of the roll's box, then,
-// once the roll is complete, its text read from `source` and its script.
-// `add_ons` may be nullptr. write_page_tail gives false when `out` failed.
-void write_page_head(TextWriter& out, std::string_view title, std::string_view sound,
-                     const PageAddOns* add_ons);
-bool write_page_tail(TextWriter& out, ByteSource& source, const PageAddOns* add_ons);
-
 class PageWriter final : public EventSink {
  public:
   // Writes the page's head and opens its roll. `title` names the piece;
@@ -51,8 +36,7 @@ class PageWriter final : public EventSink {
   // names the sound file the page plays, relative to the page ("" for
   // none: the page then sounds the notes itself).
   PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
-             const PieceExtent& extent, const EventPlace* places, std::string_view sound = {},
-             const PageAddOns* add_ons = nullptr);
+             const PieceExtent& extent, const EventPlace* places, std::string_view sound = {});
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
 
@@ -86,7 +70,6 @@ class PageWriter final : public EventSink {
 
  private:
   TextWriter& out_;
-  const PageAddOns* add_ons_;
   SinglePicture picture_;
   PianoRollWriter roll_;
 };
