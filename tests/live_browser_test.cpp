@@ -175,6 +175,17 @@ TEST(LiveInBrowser, EditsSoundAndShowWhileTheMusicGoesOn) {
   EXPECT_EQ(first(said, "stopped"), "0");
   EXPECT_EQ(first(said, "piece_stopped"), "0");
   EXPECT_EQ(first(said, "watch_stopped"), "0");
+  // With a SoundFont (where the system has the small General MIDI one), the
+  // page says so, plays through it once loaded, and sounds no tone of its own
+  // from then on.
+  if (said.count("soundfont_sound") > 0) {
+    EXPECT_EQ(json_text(rest(run.out, "soundfont_before")),
+              "sound: the SoundFont TimGM6mb.sf2, loaded when the music first plays");
+    EXPECT_EQ(json_text(rest(run.out, "soundfont_sound")), "sound: the SoundFont TimGM6mb.sf2");
+    EXPECT_EQ(first(said, "soundfont_tones", 0), "true");
+    EXPECT_EQ(first(said, "soundfont_tones", 1), "true");
+    EXPECT_EQ(first(said, "soundfont_stopped"), "0");
+  }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ constexpr std::string_view kLiveStyle =
 
 }  // namespace
 
-std::string live_page(std::string_view title, std::string_view script) {
+std::string live_page(std::string_view title, std::string_view script, std::string_view sound) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   append_markup_text(page, title);
@@ -54,7 +54,11 @@ std::string live_page(std::string_view title, std::string_view script) {
       "<input id=\"position\" type=\"range\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" "
       "aria-label=\"Position\">\n"
       "<output id=\"clock\">0:00.0</output>\n"
-      "</header>\n<main>\n<div id=\"roll\"></div>\n<div id=\"source\"></div>\n</main>\n<script>\n";
+      "</header>\n<main data-soundfont=\"";
+  append_markup_text(page, sound);
+  page += "\">\n<div id=\"roll\"></div>\n<div id=\"source\"></div>\n</main>\n";
+  if (!sound.empty()) page += "<script src=\"/player.js\"></script>\n";
+  page += "<script>\n";
   page += script;
   page += "</script>\n</body>\n</html>\n";
   return page;

@@ -9,7 +9,9 @@
 
 namespace nuvor {
 
-// The page titled `title` (the piece's name, escaped here) with `script`.
-std::string live_page(std::string_view title, std::string_view script);
+// The page titled `title` (the piece's name, escaped here) with `script`;
+// with the SoundFont player (/player.js) when `sound`, the SoundFont's
+// name, is not "".
+std::string live_page(std::string_view title, std::string_view script, std::string_view sound);
 
 }  // namespace nuvor

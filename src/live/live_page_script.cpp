@@ -33,7 +33,7 @@ const std::string_view kLivePageScript = R"JS('use strict';
   messages.hidden = true;
   header.after(messages);
   let sound = 'sound: the page\'s own tones';
-  const say = (text) => { status.textContent = text + ' \u00b7 ' + sound; };
+  const say = (text) => { status.dataset.said = text; status.textContent = text + ' \u00b7 ' + sound; };
   const now = () => performance.timeOrigin + performance.now();
 
   // The music of the version shown: the notes in typed arrays, in the order
@@ -43,7 +43,7 @@ const std::string_view kLivePageScript = R"JS('use strict';
     velocity: new Uint8Array(0), line: new Int32Array(0), column: new Int32Array(0),
     lengthLine: new Int32Array(0), lengthColumn: new Int32Array(0), part: new Uint8Array(0),
     startMs: new Float64Array(0), endMs: new Float64Array(0), tempos: [{ tick: 0, ms: 0, tempo: 120 }],
-    wholeTicks: 192, bars: [0], parts: [''], low: 60, high: 72, duration: 0, longest: 0, longestTicks: 0,
+    wholeTicks: 192, bars: [0], parts: [{ name: '', program: 0, drums: false }], low: 60, high: 72, duration: 0, longest: 0, longestTicks: 0,
   };
   const tempoAt = (key, value) => {
     const tempos = music.tempos;
@@ -303,14 +303,51 @@ const std::string_view kLivePageScript = R"JS('use strict';
     return -1;
   };
 
-  // Sound: one simple voice per note through Web Audio, scheduled a little
-  // ahead of the clock; the page follows its own clock whether or not the
-  // browser lets it sound.
+  // Sound: the General MIDI SoundFont the server gives, through FluidSynth
+  // running in the page (/player.js), once it is loaded; until then, or
+  // without one, one simple voice per note through Web Audio. Either is
+  // scheduled a little ahead of the clock; the page follows its own clock
+  // whether or not the browser lets it sound.
   let audio = null;
   let master = null;
   let voices = [];
   let nextToSound = 0;
   let audioBase = 0;
+  const soundfont = document.querySelector('main').dataset.soundfont || '';
+  let synth = null;
+  let synthAsked = false;
+  const ownTones = 'sound: the page\'s own tones';
+  if (soundfont && window.nuvorSynth) {
+    sound = 'sound: the SoundFont ' + soundfont + ', loaded when the music first plays';
+  }
+  const fail = (why) => { sound = ownTones + ' (' + why + ')'; say(status.dataset.said || ''); };
+  const channelOf = (part) => Math.min(15, part < 9 ? part : part + 1);
+  const setPrograms = () => {
+    if (!synth) return;
+    music.parts.forEach((part, i) => synth.program(part.drums ? 9 : channelOf(i), part.program, part.drums));
+  };
+  // Fetched and loaded once, when the music first plays (a SoundFont is
+  // often larger than 100 MB): the page's own tones play meanwhile.
+  function loadSynth() {
+    if (synthAsked || !soundfont || !window.nuvorSynth || !audio) return;
+    synthAsked = true;
+    sound = 'sound: loading the SoundFont ' + soundfont + ' (the page\'s own tones until then)';
+    say(status.dataset.said || '');
+    fetch('/soundfont')
+      .then((answer) => (answer.ok ? answer.arrayBuffer() : Promise.reject(new Error('fetch'))))
+      .then((bytes) => window.nuvorSynth(audio, bytes).then((player) => {
+        synth = player;
+        setPrograms();
+        sound = 'sound: the SoundFont ' + soundfont;
+        say(status.dataset.said || '');
+        if (playing) play(position());
+      }, () => fail('the SoundFont could not be loaded')),
+      () => fail('the SoundFont could not be fetched'));
+  }
+  // Every tone started, for scripts that time the page: when it was asked
+  // for and when it is heard, on the page's wall clock.
+  const tones = [];
+  const heard = (time) => now() + (time - audio.currentTime) * 1000;
   const startSound = (from) => {
     try {
       if (!audio) {
@@ -318,6 +355,7 @@ const std::string_view kLivePageScript = R"JS('use strict';
         master = audio.createGain();
         master.gain.value = 0.5;
         master.connect(audio.destination);
+        loadSynth();
       }
       if (audio.state === 'suspended') audio.resume();
       audioBase = audio.currentTime + 0.05 - from / 1000;
@@ -329,8 +367,19 @@ const std::string_view kLivePageScript = R"JS('use strict';
   const stopSound = () => {
     for (const v of voices) { try { v.stop(); } catch (e) { /* already stopped */ } }
     voices = [];
+    if (synth) synth.stop();
   };
   const soundNote = (i) => {
+    if (tones.length > 2000) tones.splice(0, 1000);
+    if (synth) {
+      const t0 = Math.max(audioBase + music.startMs[i] / 1000, audio.currentTime);
+      const t1 = Math.max(audioBase + music.endMs[i] / 1000, t0 + 0.03);
+      const part = music.part[i];
+      const drums = music.parts[part] && music.parts[part].drums;
+      synth.note(drums ? 9 : channelOf(part), music.pitch[i], music.velocity[i], t0, t1);
+      tones.push([now(), heard(synth.heardAt(t0))]);
+      return;
+    }
     const osc = audio.createOscillator();
     const gain = audio.createGain();
     osc.type = 'triangle';
@@ -345,6 +394,7 @@ const std::string_view kLivePageScript = R"JS('use strict';
     osc.connect(gain).connect(master);
     osc.start(t0);
     osc.stop(t1 + 0.01);
+    tones.push([now(), heard(t0)]);
     osc.onended = () => { voices = voices.filter((v) => v !== osc); };
     voices.push(osc);
   };
@@ -470,7 +520,7 @@ const std::string_view kLivePageScript = R"JS('use strict';
   };
 
   let version = 0;
-  const live = { version: () => version, versions: 0, receivedAt: 0, shownAt: 0, sound: () => sound };
+  const live = { version: () => version, versions: 0, receivedAt: 0, shownAt: 0, sound: () => sound, tones };
   const takeMusic = (data) => {
     const first = version === 0;
     const wasPlaying = playing;
@@ -479,6 +529,7 @@ const std::string_view kLivePageScript = R"JS('use strict';
     if (playing) stopSound();
     const t0 = performance.now();
     decode(data);
+    setPrograms();
     const t1 = performance.now();
     applyText(data.text);
     const t2 = performance.now();

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +28,8 @@ constexpr int kKeepAliveEvery = 15;  // wakes between comments that test the con
 // What every answer says about itself: nothing from elsewhere, no framing,
 // no guessing of types, no caching.
 constexpr const char* kPolicy =
-    "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; "
+    "default-src 'none'; style-src 'unsafe-inline'; "
+    "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; img-src data:; "
     "media-src 'self'; connect-src 'self'; frame-ancestors 'none'";
 
 // A version's music event: its data with `notes_and_lines`, all its notes
@@ -54,8 +56,11 @@ std::string report_event(const LiveReport& report, std::uint64_t number) {
 
 struct Asset {
   std::string type;
-  std::shared_ptr<const std::string> body;
+  std::string_view body;
 };
+
+// Bytes at a time an asset goes out in.
+constexpr std::size_t kAssetChunk = 256 * 1024;
 
 }  // namespace
 
@@ -174,7 +179,11 @@ void configure(const State& state, httplib::Server& server) {
   for (const auto& [path, asset] : state->assets) {
     const Asset served = asset;
     server.Get(path, [served](const httplib::Request&, httplib::Response& res) {
-      res.set_content(*served.body, served.type.c_str());
+      res.set_content_provider(
+          served.body.size(), served.type,
+          [served](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(served.body.data() + offset, std::min(length, kAssetChunk));
+          });
     });
   }
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -191,8 +200,8 @@ LiveServer::~LiveServer() {
 }
 
 void LiveServer::add_asset(const std::string& path, const std::string& type,
-                           std::shared_ptr<const std::string> body) {
-  state_->assets[path] = {type, std::move(body)};
+                           std::string_view body) {
+  state_->assets[path] = {type, body};
 }
 
 std::string LiveServer::start(int port) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "live/live_version.hpp"
 
@@ -25,9 +26,9 @@ class LiveServer {
   LiveServer(const LiveServer&) = delete;
   LiveServer& operator=(const LiveServer&) = delete;
 
-  // An asset served at `path` ("/player.js") as `type`; before start().
-  void add_asset(const std::string& path, const std::string& type,
-                 std::shared_ptr<const std::string> body);
+  // An asset served at `path` ("/player.js") as `type`, from `body`, which
+  // must outlive the server; before start().
+  void add_asset(const std::string& path, const std::string& type, std::string_view body);
 
   // Binds `port` (0: a free one) and starts serving on threads of its own.
   // Returns "" or why it can't.

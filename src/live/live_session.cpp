@@ -2,14 +2,39 @@
 
 #include <malloc.h>
 
+#include "formats/sound/soundfont_search.hpp"
 #include "live/file_watcher.hpp"
 #include "live/live_page_script.hpp"
 #include "live/live_server.hpp"
 #include "live/live_version.hpp"
+#include "live/mapped_file.hpp"
+#include "live/player_bundle.hpp"
 #include "live/stop_signals.hpp"
 #include "live/watch_session.hpp"
 
 namespace nuvor {
+
+namespace {
+
+// The SoundFont the page plays with, mapped for the server: its file name,
+// or "" (said why) when the page plays its own tones.
+std::string map_soundfont(const LiveSettings& settings, MappedFile& mapped, TextWriter& err) {
+  const SoundFontChoice choice =
+      find_soundfont(settings.soundfont.empty() ? nullptr : settings.soundfont.c_str(),
+                     settings.soundfont_from_env.c_str());
+  std::string problem = choice.problem;
+  if (problem.empty()) {
+    problem = mapped.open(choice.path);
+    if (!problem.empty()) problem = "can't read the SoundFont " + choice.path + ": " + problem;
+  }
+  if (!problem.empty()) {
+    say_live(err, problem + "; the live page plays its own tones");
+    return {};
+  }
+  return choice.path.substr(choice.path.rfind('/') + 1);
+}
+
+}  // namespace
 
 int run_live_session(const LiveSettings& settings, TextWriter& err) {
   StopSignals stops;
@@ -18,8 +43,14 @@ int run_live_session(const LiveSettings& settings, TextWriter& err) {
     say_live(err, watcher.problem());
     return 1;
   }
-  LiveBuilder builder(settings.name, settings.whole_ticks, std::string(kLivePageScript));
+  MappedFile soundfont;
+  const std::string sound = map_soundfont(settings, soundfont, err);
+  LiveBuilder builder(settings.name, settings.whole_ticks, std::string(kLivePageScript), sound);
   LiveServer server;
+  if (!sound.empty()) {
+    server.add_asset("/player.js", "text/javascript; charset=utf-8", player_bundle());
+    server.add_asset("/soundfont", "application/octet-stream", soundfont.bytes());
+  }
   std::uint64_t number = 1;
   LiveVersion version = builder.build();
   if (const std::string problem = server.start(settings.port); !problem.empty()) {

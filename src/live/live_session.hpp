@@ -17,7 +17,11 @@ struct LiveSettings {
   std::string name;  // the source or piece file, as nvs2mid opens it
   int port = 0;      // 0: any free port
   std::int16_t whole_ticks = 192;
-  std::string soundfont;  // the SoundFont the page plays with; "" for the page's own tones
+  // The SoundFont the page plays with: --soundfont, else NUVOR_SOUNDFONT's
+  // value, else the system's (formats/sound/soundfont_search.hpp); without
+  // one the page plays its own tones.
+  std::string soundfont;
+  std::string soundfont_from_env;
 };
 
 // Serves until stopped; the exit status (0, or 1 when it can't start).

@@ -75,8 +75,12 @@ CheckedCompile compile_with_messages(std::string_view text, const std::string& s
 
 }  // namespace
 
-LiveBuilder::LiveBuilder(std::string name, std::int16_t whole_ticks, std::string live_script)
-    : name_(std::move(name)), whole_ticks_(whole_ticks), live_script_(std::move(live_script)) {}
+LiveBuilder::LiveBuilder(std::string name, std::int16_t whole_ticks, std::string live_script,
+                         std::string sound)
+    : name_(std::move(name)),
+      whole_ticks_(whole_ticks),
+      live_script_(std::move(live_script)),
+      sound_(std::move(sound)) {}
 
 LiveVersion LiveBuilder::build() {
   LiveVersion built = is_piece_file(name_) ? build_piece() : build_source();
@@ -86,7 +90,7 @@ LiveVersion LiveBuilder::build() {
 
 void LiveBuilder::show(LiveMusic& music, const std::string& title, std::string_view shown,
                        const NoteTable& notes) {
-  music.page = live_page(title, live_script_);
+  music.page = live_page(title, live_script_, sound_);
   ShownLines lines(shown);
   std::vector<std::int64_t> encoded = notes.encoded();
   music.all = "\"notes\":" + NoteTable::change_json(nullptr, encoded) +
@@ -128,8 +132,8 @@ LiveVersion LiveBuilder::build_source() {
   notes.finish();
 
   LiveMusic music;
-  music.data =
-      music_data(whole_ticks_, notes, clock.bar_ticks_json(), "[\"\"]", clock.edit_bar_tick());
+  music.data = music_data(whole_ticks_, notes, clock.bar_ticks_json(),
+                          "[{\"name\":\"\",\"program\":0,\"drums\":false}]", clock.edit_bar_tick());
   show(music, file_title(name_), text, notes);
   last_texts_[name_] = std::move(text);
   built.music = std::move(music);
@@ -184,7 +188,9 @@ LiveVersion LiveBuilder::build_piece() {
              faulty;
     if (i == 0) bars = clock.bar_ticks_json();
     if (edit_tick < 0) edit_tick = clock.edit_bar_tick();
-    parts += (i > 0 ? "," : "") + json_string(part.name);
+    parts += std::string(i > 0 ? "," : "") + "{\"name\":" + json_string(part.name) +
+             ",\"program\":" + std::to_string(part.program) +
+             ",\"drums\":" + (part.drums ? "true" : "false") + "}";
   }
   parts += "]";
   messages.finish();

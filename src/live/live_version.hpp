@@ -24,7 +24,8 @@ namespace nuvor {
 struct LiveMusic {
   std::string page;  // the page, as the server gives it: it draws what the events bring
   // The music as JSON members, without braces: "wholeTicks", "tempos",
-  // "bars" (the ticks where the bars start), "parts" and "editTick" (where
+  // "bars" (the ticks where the bars start), "parts" (each part's name,
+  // General MIDI program and whether it is a drum kit) and "editTick" (where
   // the bar of the first element the edit changed starts; -1 when no
   // element of the text shown changed).
   std::string data;
@@ -52,7 +53,9 @@ class LiveBuilder {
  public:
   // `name`: the source or piece file, as nvs2mid opens it. `live_script`:
   // the live page's script (live/live_page_script.hpp).
-  LiveBuilder(std::string name, std::int16_t whole_ticks, std::string live_script);
+  // `sound`: the name of the SoundFont the page plays with, "" for none.
+  LiveBuilder(std::string name, std::int16_t whole_ticks, std::string live_script,
+              std::string sound);
 
   // Compiles the files as they are now.
   LiveVersion build();
@@ -68,6 +71,7 @@ class LiveBuilder {
   std::string name_;
   std::int16_t whole_ticks_;
   std::string live_script_;
+  std::string sound_;
   bool compiled_once_ = false;
   // Every file's text as the last version that compiled read it, to find
   // what an edit changed.

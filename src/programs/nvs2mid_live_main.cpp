@@ -28,8 +28,11 @@ int run(int argc, char** argv, nuvor::TextWriter&, nuvor::TextWriter& err) {
     nuvor::say(err, "nvs2mid-live serves what nvs2mid --live SOURCE asks for; run that instead");
     return nuvor::kUsageError;
   }
+  const char* soundfont_from_env = std::getenv("NUVOR_SOUNDFONT");
   return nuvor::run_live_session(
-      {plan.sources.front().name, plan.port, plan.whole_ticks, plan.audio.soundfont}, err);
+      {plan.sources.front().name, plan.port, plan.whole_ticks, plan.audio.soundfont,
+       soundfont_from_env != nullptr ? soundfont_from_env : ""},
+      err);
 }
 
 int lost_text(int status) {

@@ -14,7 +14,7 @@
 // Every wait is bounded; nvs2mid is killed whatever happens.
 //   node live_session.mjs NVS2MID WORK_DIR
 import {spawn} from 'node:child_process';
-import {mkdirSync, renameSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdirSync, renameSync, writeFileSync} from 'node:fs';
 import {connect} from 'node:net';
 import {join} from 'node:path';
 
@@ -30,7 +30,10 @@ const song = (third) => first + bar('G', 'A', 'B', '>C') + third + bar('G', 'A',
 writeFileSync(source, song(bar('C', 'D', 'E', 'F')));
 
 const chromium = chromiumOrSkip();
-const server = spawn(nvs2mid, ['--live', 'song.NVS'], {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
+// The page's own tones, whose oscillators the checks below follow; a
+// SoundFont is tried on its own at the end.
+const ownTones = {...process.env, NUVOR_SOUNDFONT: join(dir, 'no-such.sf2')};
+const server = spawn(nvs2mid, ['--live', 'song.NVS'], {cwd: dir, env: ownTones, stdio: ['ignore', 'ignore', 'pipe']});
 let said = '';
 server.stderr.on('data', (chunk) => { said += chunk; });
 const ended = new Promise((done) => server.on('exit', (code, signal) => done(signal ?? code)));
@@ -46,8 +49,8 @@ async function until(test, ms = 10000) {
 
 // Starts nvs2mid with `args` in the work folder and waits until what it
 // says matches `ready`; stop() ends it with SIGTERM and gives its status.
-async function follow(args, ready) {
-  const child = spawn(nvs2mid, args, {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
+async function follow(args, ready, env = ownTones) {
+  const child = spawn(nvs2mid, args, {cwd: dir, env, stdio: ['ignore', 'ignore', 'pipe']});
   let text = '';
   child.stderr.on('data', (chunk) => { text += chunk; });
   const exited = new Promise((done) => child.on('exit', (code, signal) => done(signal ?? code)));
@@ -197,6 +200,36 @@ try {
     out('piece_edited', await notesOf());
   } finally {
     out('piece_stopped', await piece.stop());
+  }
+
+  // With a SoundFont: the page plays it through FluidSynth once loaded, and
+  // says so.
+  const small = '/usr/share/sounds/sf2/TimGM6mb.sf2';
+  if (existsSync(small)) {
+    const withFont = await follow(['--live', 'song.NVS'], /live: (http:\/\/127\.0\.0\.1:\d+\/)/,
+                                  {...process.env, NUVOR_SOUNDFONT: small});
+    try {
+      const fontTab = await browser.newPage();
+      await fontTab.evaluateOnNewDocument(() => {
+        window.tones = [];
+        const start = OscillatorNode.prototype.start;
+        OscillatorNode.prototype.start = function (when) { window.tones.push(when); return start.call(this, when); };
+      });
+      await fontTab.goto(withFont.match[1], {waitUntil: 'load', timeout: 30000});
+      await until(() => fontTab.evaluate(() => window.nuvorLive && window.nuvorLive.version() === 1));
+      out('soundfont_before', JSON.stringify(await fontTab.evaluate(() => window.nuvorLive.sound())));
+      await fontTab.click('#play');
+      await until(() => fontTab.evaluate(() => window.nuvorLive.sound() === 'sound: the SoundFont TimGM6mb.sf2'), 30000);
+      out('soundfont_sound', JSON.stringify(await fontTab.evaluate(() => window.nuvorLive.sound())));
+      // Tones once it plays through the SoundFont, and no oscillator among them.
+      const oscillators = await fontTab.evaluate(() => window.tones.length);
+      const asked = await fontTab.evaluate(() => window.nuvorLive.tones.length);
+      await until(() => fontTab.evaluate((n) => window.nuvorLive.tones.length > n, asked), 10000);
+      out('soundfont_tones', (await fontTab.evaluate(() => window.nuvorLive.tones.length)) > asked,
+          (await fontTab.evaluate(() => window.tones.length)) === oscillators);
+    } finally {
+      out('soundfont_stopped', await withFont.stop());
+    }
   }
 
   // --watch: the MIDI file written again on each save.
