@@ -74,3 +74,15 @@ if [ "$target" = test ]; then
     (cd "$browser_dir" && npm ci --no-audit --no-fund --loglevel=error)
   fi
 fi
+
+# The live page's SoundFont player: its bundle is committed (the build needs
+# no npm); the tests rebuild it from these packages to check that it is what
+# they make.
+if [ "$target" = test ]; then
+  player_dir="$(dirname "$0")/../src/live/player"
+  stamp="$player_dir/node_modules/.package-lock.json"
+  if [ ! -f "$stamp" ] || [ "$player_dir/package-lock.json" -nt "$stamp" ]; then
+    echo "setup: installing the live page player's npm packages"
+    (cd "$player_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi
