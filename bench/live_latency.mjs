@@ -4,15 +4,19 @@
 // moment the saved file is complete to the page showing the new version
 // (painted: the first frame after it took the music),
 // and, with "Play from the edit", to the changed note's tone being started.
-// At the end, the server's memory after 10 and after all the saves.
-//   node live_latency.mjs NVS2MID PIECE ROUNDS SAVES_FOR_MEMORY
+// The tones are those the page reports starting (window.nuvorLive.tones:
+// when each was asked for and when it is heard), through the SoundFont
+// once it is loaded. At the end, the server's memory after 10 and after
+// all the saves. Each figure is printed beside its target ("-": none).
+//   node live_latency.mjs NVS2MID PIECE ROUNDS SAVES_FOR_MEMORY SHOWN_MEDIAN SHOWN_P95 TONE_MEDIAN
 import {spawn} from 'node:child_process';
 import {readFileSync, writeFileSync} from 'node:fs';
 import {basename, dirname} from 'node:path';
 
 import {chromiumOrSkip, launch} from '../tests/browser/browser.mjs';
 
-const [nvs2mid, piece, roundsText, savesText] = process.argv.slice(2);
+const [nvs2mid, piece, roundsText, savesText, ...targets] = process.argv.slice(2);
+const [shownTarget, shownP95Target, toneTarget] = targets.map((t) => t || '-');
 const rounds = Number(roundsText);
 const saves = Number(savesText);
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -37,19 +41,14 @@ const percentile = (values, p) => {
 const browser = await launch(chromiumOrSkip());
 try {
   const tab = await browser.newPage();
-  await tab.evaluateOnNewDocument(() => {
-    window.toneStarts = [];
-    const start = OscillatorNode.prototype.start;
-    OscillatorNode.prototype.start = function (when) {
-      // When the tone is heard, on the page's clock.
-      const ahead = (when - this.context.currentTime) * 1000;
-      const at = performance.timeOrigin + performance.now();
-      window.toneStarts.push([at, at + Math.max(0, ahead)]);
-      return start.call(this, when);
-    };
-  });
   await tab.goto(url, {waitUntil: 'load', timeout: 120000});
   await tab.waitForFunction(() => window.nuvorLive && window.nuvorLive.versions > 0, {timeout: 60000});
+  // The SoundFont is loaded when the music first plays: once, before timing.
+  await tab.evaluate(() => window.nuvorPage.play(0));
+  await tab.waitForFunction(() => !/loading|loaded when/.test(window.nuvorLive.sound()),
+                            {timeout: 120000, polling: 200});
+  await tab.evaluate(() => window.nuvorPage.pause());
+  const sound = await tab.evaluate(() => window.nuvorLive.sound());
   const shown = [];
   const received = [];
   const sounded = [];
@@ -57,7 +56,7 @@ try {
   for (let round = 0; round < rounds; ++round) {
     const fromEdit = round % 2 === 1;
     await tab.evaluate((on) => { document.getElementById('from-edit').checked = on; }, fromEdit);
-    if (fromEdit) await tab.evaluate(() => { window.toneStarts = []; window.nuvorPage.play(0); });
+    if (fromEdit) await tab.evaluate(() => window.nuvorPage.play(0));
     const seen = await tab.evaluate(() => window.nuvorLive.versions);
     const text = round % 2 === 0 ? edited : original;
     writeFileSync(piece, text, 'latin1');
@@ -71,7 +70,7 @@ try {
       // The first tone of the new version, from the bar of the edit: the
       // first scheduled once the version arrived.
       const started = await tab.evaluate(() =>
-        (window.toneStarts.find(([at]) => at >= window.nuvorLive.receivedAt) || [0, 0])[1]);
+        (window.nuvorLive.tones.find(([at]) => at >= window.nuvorLive.receivedAt) || [0, 0])[1]);
       if (started > 0) sounded.push(started - saved);
       await tab.evaluate(() => window.nuvorPage.pause());
     }
@@ -79,12 +78,14 @@ try {
   }
   const notes = await tab.evaluate(() => window.nuvorPage.notes);
   const med = (v) => percentile(v, 0.5).toFixed(1);
-  console.log(`${basename(piece)} (${notes} notes): save to page shown: median ${med(shown)} ms, ` +
-              `95th percentile ${percentile(shown, 0.95).toFixed(1)} ms (${shown.length} saves; ` +
-              `the new version reached the page after ${med(received)} ms at the median); ` +
-              `save to the edit's first tone: median ${sounded.length ? med(sounded) : '-'} ms`);
+  console.log(`${basename(piece)} (${notes} notes; ${sound}):\n` +
+              `  save to page shown: median ${med(shown)} ms (target ${shownTarget}), 95th percentile ` +
+              `${percentile(shown, 0.95).toFixed(1)} ms (target ${shownP95Target}); ${shown.length} saves, ` +
+              `the new version reached the page after ${med(received)} ms at the median\n` +
+              `  save to the edit's first tone heard: median ${sounded.length ? med(sounded) : '-'} ms ` +
+              `(target ${toneTarget})`);
   const part = (key) => med(spent.map((each) => each[key] || 0));
-  console.log(`${basename(piece)}: in the page, at the median: parse ${part('parsed')} ms, notes ` +
+  console.log(`  in the page, at the median: parse ${part('parsed')} ms, notes ` +
               `${part('notes')} ms, text ${part('text')} ms, places ${part('places')} ms, ` +
               `drawn ${part('drawn')} ms`);
   if (saves > 0) {
@@ -97,7 +98,7 @@ try {
     }
     await sleep(1000);
     const last = rss();
-    console.log(`${basename(piece)}: server memory after 10 saves ${ten} KiB, after ${saves} ` +
+    console.log(`  server memory after 10 saves ${ten} KiB, after ${saves} ` +
                 `${last} KiB (growth ${last - ten} KiB; target at most 1024)`);
   }
 } finally {

@@ -77,11 +77,9 @@ echo "== audio: nvs2mid's render against FluidSynth's own command"
 bash bench/audio.sh build/release/nvs2mid "$bin/nuvor_gen_piece" "$scratch"
 
 echo
-echo "== nvs2mid --live: from a save to the page in chromium (targets: 10k notes median 50 ms;"
-echo "   100k notes median 100 ms, 95th percentile 200 ms; the edit's tone 150 ms at 10k;"
-echo "   memory after 1000 saves within 1 MiB of that after 10)"
+echo "== nvs2mid --live: from a save to the page in chromium, and to the edit's tone"
 live_dir=$(mktemp -d)
 cp "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$live_dir"/
-node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p10k.NVS" 20 1000
-node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p100k.NVS" 6 0
+node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p10k.NVS" 20 1000 50 - 150
+node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p100k.NVS" 20 0 100 200 -
 rm -rf "$live_dir"

@@ -240,8 +240,16 @@ const std::string_view kLivePageScript = R"JS('use strict';
   let scrolledByHand = -Infinity;
   const following = () => performance.now() - scrolledByHand > 3000;
   const pxPerTick = () => 160 / music.wholeTicks;
+  // The roll's size, kept as it changes: reading it while drawing would
+  // make the browser lay out the page there and then.
+  let boxWidth = rollBox.clientWidth, boxHeight = rollBox.clientHeight;
+  new ResizeObserver(([entry]) => {
+    boxWidth = entry.contentRect.width;
+    boxHeight = entry.contentRect.height;
+    draw(tickOfMs(position()));
+  }).observe(rollBox);
   const layout = () => {
-    const width = rollBox.clientWidth, height = rollBox.clientHeight;
+    const width = boxWidth, height = boxHeight;
     const scale = window.devicePixelRatio || 1;
     if (canvas.width !== Math.round(width * scale) || canvas.height !== Math.round(height * scale)) {
       canvas.width = Math.round(width * scale);
@@ -438,7 +446,7 @@ const std::string_view kLivePageScript = R"JS('use strict';
   };
   function show(ms) {
     const tick = tickOfMs(ms);
-    const v = rollBox.clientWidth / pxPerTick();
+    const v = boxWidth / pxPerTick();
     if (following() && (tick < viewTick || tick > viewTick + 0.85 * v)) viewTick = Math.max(0, tick - 0.1 * v);
     // What sounds now, in the roll and in the text.
     sounding = new Set();
@@ -502,7 +510,6 @@ const std::string_view kLivePageScript = R"JS('use strict';
     onLine(line, (at, i) => { if (at === column) first = Math.min(first, music.startMs[i]); });
     if (first < Infinity) play(first);
   });
-  window.addEventListener('resize', () => draw(tickOfMs(position())));
 
   // Across versions the position stays at the same bar and beat.
   const barIndex = (ticks, tick) => {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -32,14 +33,14 @@ constexpr const char* kPolicy =
     "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; img-src data:; "
     "media-src 'self'; connect-src 'self'; frame-ancestors 'none'";
 
-// A version's music event: its data with `notes_and_lines`, all its notes
-// and lines or those changed (LiveMusic).
-std::string music_event(const LiveMusic& music, std::uint64_t number,
+// A version's music event: its `data` with `notes_and_lines`, all its
+// notes and lines or those changed (LiveMusic).
+std::string music_event(const std::string& data, std::uint64_t number,
                         const std::string& notes_and_lines) {
   std::string out = "event: music\ndata: {\"version\":";
   out += std::to_string(number);
   out += ',';
-  out += music.data;
+  out += data;
   out += ',';
   out += notes_and_lines;
   out += "}\n\n";
@@ -69,7 +70,11 @@ struct LiveServer::State {
   std::condition_variable changed;
   bool stopping = false;
   std::uint64_t music_number = 0;  // 0: no music yet
-  std::shared_ptr<const std::string> page, music_full;
+  std::shared_ptr<const std::string> page;
+  // The newest music whole, for a page that shows no version or an older
+  // one: made the first time a page needs it.
+  std::shared_ptr<const std::string> music_full;
+  std::function<std::string()> make_full;
   // The newest music as a change of the text from the version before it,
   // numbered `change_base`: for a page that showed that version.
   std::shared_ptr<const std::string> music_change;
@@ -128,8 +133,11 @@ void serve_events(const State& state, httplib::Response& res) {
                    state->report_serial != seen->report;
           });
           if (state->stopping) return false;
-          if (state->music_number != seen->music && state->music_full) {
+          if (state->music_number != seen->music && state->make_full) {
             const bool has_base = state->music_change && seen->music == state->change_base;
+            if (!has_base && !state->music_full) {
+              state->music_full = std::make_shared<const std::string>(state->make_full());
+            }
             out += has_base ? *state->music_change : *state->music_full;
             seen->music = state->music_number;
           }
@@ -231,12 +239,15 @@ int LiveServer::port() const {
 }
 
 void LiveServer::publish(LiveVersion& version, std::uint64_t number) {
-  std::shared_ptr<const std::string> page, full, change;
+  std::shared_ptr<const std::string> page, change;
+  std::function<std::string()> make_full;
   if (version.music) {
     const LiveMusic& music = *version.music;
-    full = std::make_shared<const std::string>(music_event(music, number, music.all));
+    make_full = [data = music.data, all = music.all, number] {
+      return music_event(data, number, all());
+    };
     if (!music.changed.empty()) {
-      change = std::make_shared<const std::string>(music_event(music, number, music.changed));
+      change = std::make_shared<const std::string>(music_event(music.data, number, music.changed));
     }
     page = std::make_shared<const std::string>(std::move(version.music->page));
     version.music.reset();
@@ -246,7 +257,8 @@ void LiveServer::publish(LiveVersion& version, std::uint64_t number) {
     std::lock_guard lock(state_->mutex);
     if (page) {
       state_->page = std::move(page);
-      state_->music_full = std::move(full);
+      state_->music_full.reset();
+      state_->make_full = std::move(make_full);
       state_->music_change = std::move(change);
       state_->change_base = state_->music_number;
       state_->music_number = number;

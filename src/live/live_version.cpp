@@ -91,13 +91,15 @@ LiveVersion LiveBuilder::build() {
 void LiveBuilder::show(LiveMusic& music, const std::string& title, std::string_view shown,
                        const NoteTable& notes) {
   music.page = live_page(title, live_script_, sound_);
-  ShownLines lines(shown);
-  std::vector<std::int64_t> encoded = notes.encoded();
-  music.all = "\"notes\":" + NoteTable::change_json(nullptr, encoded) +
-              ",\"text\":" + ShownLines::change_json(nullptr, lines);
+  auto lines = std::make_shared<const ShownLines>(shown);
+  auto encoded = std::make_shared<const std::vector<std::int64_t>>(notes.encoded());
+  music.all = [lines, encoded] {
+    return "\"notes\":" + NoteTable::change_json(nullptr, *encoded) +
+           ",\"text\":" + ShownLines::change_json(nullptr, *lines);
+  };
   if (shown_ && notes_) {
-    music.changed = "\"notes\":" + NoteTable::change_json(&*notes_, encoded) +
-                    ",\"text\":" + ShownLines::change_json(&*shown_, lines);
+    music.changed = "\"notes\":" + NoteTable::change_json(&*notes_, *encoded) +
+                    ",\"text\":" + ShownLines::change_json(&*shown_, *lines);
   }
   shown_ = std::move(lines);
   notes_ = std::move(encoded);

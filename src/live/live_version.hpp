@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +35,9 @@ struct LiveMusic {
   // members, NoteTable::change_json and ShownLines::change_json), for a
   // page that has none; those changed since the last version, for a page
   // that shows it ("" on the first version).
-  std::string all;
+  // The first is made only when a page needs it: most saves go only to
+  // pages that show the version before.
+  std::function<std::string()> all;
   std::string changed;
 };
 
@@ -77,8 +81,8 @@ class LiveBuilder {
   // what an edit changed.
   std::map<std::string, std::string> last_texts_;
   // The lines the last version showed; none before the first.
-  std::optional<ShownLines> shown_;
-  std::optional<std::vector<std::int64_t>> notes_;  // the last version's, encoded
+  std::shared_ptr<const ShownLines> shown_;
+  std::shared_ptr<const std::vector<std::int64_t>> notes_;  // the last version's, encoded
 };
 
 // The files a source or piece names for watching: the source, or the piece
