@@ -47,6 +47,11 @@ struct Nvs2midPlan {
   bool quiet = false;
   HintSwitches hints;  // the hints for other notations' habits given
   AudioOptions audio;
+  // --live: the single source's page served, following each save (on
+  // `port`, 0 for a free one); --watch: its outputs written on each save.
+  bool live = false;
+  bool watch = false;
+  int port = 0;
   std::vector<SourcePlan> sources;
   // Among several sources, the files named that are neither a source
   // (".NVS", any case) nor a piece file: named once, not compiled.
