@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "compile/compile.hpp"
+#include "core/fanout_sink.hpp"
 #include "core/general_midi.hpp"
+#include "events/event_spool.hpp"
 
 namespace nuvor {
 
@@ -28,12 +30,18 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
   CompileSettings settings;
   settings.whole_ticks = whole_ticks;
 
+  // Each part is compiled once: its events wait in a spool of their own
+  // while the parts are measured, then each picture takes its share of
+  // every part's events in turn.
   PieceExtent extent;
+  std::vector<std::unique_ptr<EventSpool>> spools;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     ByteSource* source = sources.open(piece.parts[i]);
     if (source == nullptr) return "can't read " + piece.parts[i].source;
     PieceExtent part(parts[i].transpose, parts[i].drums);
-    compile(*source, part, *quiet, settings);
+    spools.push_back(std::make_unique<EventSpool>());
+    FanoutSink both{&part, spools.back().get()};
+    compile(*source, both, *quiet, settings);
     if (!sources.close()) return "can't read " + piece.parts[i].source;
     extent.merge(part);
   }
@@ -41,12 +49,10 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
   auto roll = std::make_unique<PianoRollWriter>(pictures, whole_ticks, extent, parts);
   for (int picture = 0; picture < roll->layout().pictures(); ++picture) {
     for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-      ByteSource* source = sources.open(piece.parts[i]);
-      if (source == nullptr) return "can't read " + piece.parts[i].source;
       roll->begin_part(i, picture);
-      compile(*source, *roll, *quiet, settings);
+      const bool read = spools[i]->replay_while(*roll, [&] { return roll->part_goes_on(); });
       roll->end_part();
-      if (!sources.close()) return "can't read " + piece.parts[i].source;
+      if (!read) return "can't write";
     }
   }
   const bool written = roll->finish();
