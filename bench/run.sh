@@ -65,6 +65,10 @@ echo "== nvs2mid beside nuvor (MIDI only, and with the piano roll)"
 "$tools/nuvor_bench_nvs2mid" "$nuvor" "$nvs2mid" "$scratch" "$rounds" p10k p100k p1m
 
 echo
+echo "== mid2nvs: the MIDI files of the pieces read back into sources (twice a run: parts, then files)"
+bash bench/mid2nvs.sh build/release "$scratch" 5 p10k p100k p1m
+
+echo
 echo "== in-process: the compile library on pieces in memory"
 "$tools/nuvor_compile_bench" --benchmark_min_time=0.2
 

@@ -51,6 +51,21 @@ if [ -x "$piece_fuzzer" ]; then
   pids+=($!)
   fuzzers+=("$piece_fuzzer")
 fi
+# The MIDI file reader and mid2nvs's converter, from fuzz/midi-seeds.
+midi_fuzzer="$(dirname "${fuzzers[0]}")/fuzz_midi_import"
+if [ -x "$midi_fuzzer" ]; then
+  work="$root/fuzz/corpus-work/fuzz_midi_import"
+  artifacts="$(dirname "$midi_fuzzer")/artifacts/fuzz_midi_import"
+  mkdir -p "$work" "$artifacts"
+  cp -n "$root"/fuzz/midi-seeds/* "$work/" 2>/dev/null || true
+  echo "fuzz: fuzz_midi_import, $seconds s, corpus $work, findings and log in $artifacts"
+  # shellcheck disable=SC2086
+  "$midi_fuzzer" "${fork[@]}" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    -max_len=65536 -artifact_prefix="$artifacts/" -print_final_stats=1 ${FUZZ_ARGS:-} \
+    "$work" >"$artifacts/log" 2>&1 &
+  pids+=($!)
+  fuzzers+=("$midi_fuzzer")
+fi
 status=0
 for i in "${!pids[@]}"; do
   name="$(basename "${fuzzers[$i]}")"

@@ -29,6 +29,7 @@ test_packages=(
   nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)
   libxml2-utils                  # xmllint: checks our MusicXML against its schema
   lilypond                       # musicxml2ly and lilypond: our MusicXML as engraved scores
+  musescore3 musescore3-common xvfb xauth  # MuseScore's demo scores exported to MIDI for mid2nvs
 )
 
 case "$target" in
