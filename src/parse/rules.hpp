@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "parse/tables.hpp"
 
@@ -240,7 +241,30 @@ constexpr bool swappable(const NamedRule& rule) {
 NUVOR_RULES(NUVOR_CHECK_RULE_NAME)
 #undef NUVOR_CHECK_RULE_NAME
 
-static_assert(sizeof(rule_names::kNamedRules) / sizeof(rule_names::NamedRule) == kRuleCount,
-              "every rule of the tables is named here once");
+namespace rule_names {
+
+constexpr int times_named(int rule) {
+  int named = 0;
+  for (const NamedRule& r : kNamedRules) named += rule_named(r.text) == rule ? 1 : 0;
+  return named;
+}
+
+// Every rule of the tables has one name. (Where one has none, or two, the
+// compiler's note on this instantiation gives the rule's number.)
+template <int kRule>
+constexpr bool named_once() {
+  static_assert(times_named(kRule) == 1,
+                "a rule of the tables (numbered as in kRules, see the instantiation below) has "
+                "no name in NUVOR_RULES, or more than one");
+  return true;
+}
+template <std::size_t... kRule>
+constexpr bool each_named_once(std::index_sequence<kRule...>) {
+  return (named_once<static_cast<int>(kRule)>() && ...);
+}
+static_assert(each_named_once(std::make_index_sequence<kRuleCount>{}),
+              "every rule of the tables is named once in NUVOR_RULES");
+
+}  // namespace rule_names
 
 }  // namespace nuvor::parse
