@@ -43,7 +43,11 @@ TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string
   out.write(
       "<span class=\"hint\">Click a note of the roll or an element of the text to play from "
       "there.</span>\n"
-      "</header>\n<main>\n<div id=\"roll\">\n");
+      "</header>\n<main>\n<div id=\"roll\">\n"
+      // The roll is kept as text, not parsed, until the script draws the
+      // part of it in view: a roll of hours has hundreds of thousands of
+      // shapes. (Its text never holds "</script": markup text is escaped.)
+      "<script type=\"text/x-piano-roll\" id=\"roll-picture\">\n");
   return out;
 }
 
@@ -57,7 +61,7 @@ PageWriter::PageWriter(TextWriter& out, std::string_view title, std::int16_t who
 
 bool PageWriter::finish(ByteSource& source) {
   bool written = roll_.finish();
-  out_.write("</div>\n<div id=\"source\">\n");
+  out_.write("</script>\n</div>\n<div id=\"source\">\n");
   PageSourceText text(out_);
   std::array<char, 16384> buffer;
   for (std::size_t got; (got = source.read(buffer.data(), buffer.size())) > 0;) {
