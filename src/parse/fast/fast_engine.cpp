@@ -143,7 +143,9 @@ template <int kState, int kCode>
   NUVOR_TEN_PLACES(18, X) NUVOR_TEN_PLACES(19, X)
 // clang-format on
 
-inline constexpr int kNumberedPlaces = 200;
+#define NUVOR_ONE_MORE(N) +1
+inline constexpr int kNumberedPlaces = 0 NUVOR_NUMBERED_PLACES(NUVOR_ONE_MORE);
+#undef NUVOR_ONE_MORE
 static_assert(kStepCodeCount <= kNumberedPlaces,
               "the tables' rules, shifted-into states and the straight paths need more step codes "
               "than the driver loop has places: add ten to NUVOR_NUMBERED_PLACES");
