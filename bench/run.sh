@@ -3,7 +3,9 @@
 # profile of training runs) and the benchmark tools, writes the seeded
 # pieces, times nuvor against the baseline side by side and nvs2mid beside
 # nuvor, runs the in-process benchmark of the compile library, then times
-# the render to sound against FluidSynth's own command (bench/audio.sh).
+# the render to sound against FluidSynth's own command (bench/audio.sh),
+# times the language server over pipes (bench/lsp_bench_main.cpp) and
+# measures the playground page in chromium (bench/playground.mjs).
 #
 #   BENCH_BUILD   build directory of the tools (default build/bench)
 #   BENCH_ROUNDS  timed runs of each program on each piece (default 41)
@@ -44,7 +46,8 @@ earlier_nuvor=$earlier_dir/build/release/nuvor
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF \
   -DNUVOR_PROFILE=use -DNUVOR_PROFILE_DIR="$(pwd)/build/release-profile" >/dev/null
 cmake --build "$build" -j "$jobs" --target nuvor_baseline nuvor_gen_piece \
-  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_bench_formats nuvor_compile_bench nvs2mid >/dev/null
+  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_bench_formats nuvor_compile_bench nvs2mid nuvor-lsp \
+  nuvor_bench_lsp >/dev/null
 
 bin=$(cd "$build" && pwd)
 tools="$bin/bench"
@@ -104,9 +107,18 @@ echo "== in-process: the compile library on pieces in memory"
 "$tools/nuvor_compile_bench" --benchmark_min_time=0.2
 
 echo
+echo "== the language server: diagnostics after a change, hover, memory over many changes"
+"$tools/nuvor_bench_lsp" "$bin/nuvor-lsp" "$scratch/p10k.NVS" "$scratch/p100k.NVS"
+
+echo
 echo "== the piano roll in chromium: seconds to show each picture"
 bash bench/roll_in_browser.sh "$bin/nvs2mid" "$bin/nuvor_gen_piece" "$seed"
 
 echo
 echo "== audio: nvs2mid's render against FluidSynth's own command"
 bash bench/audio.sh build/release/nvs2mid "$bin/nuvor_gen_piece" "$scratch"
+
+echo
+echo "== the playground page in chromium (make playground)"
+bash scripts/playground.sh build "$jobs" >/dev/null
+node bench/playground.mjs build/playground/nuvor-playground.html "$pieces/p10k.NVS" "$pieces/p100k.NVS"
