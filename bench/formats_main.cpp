@@ -29,14 +29,24 @@ struct Format {
   const char* label;
   const char* extension;
   bool piece;  // the piece of four parts rather than the source
+  // The piano roll stops after 1000 lines (piano_roll_layout.hpp), a
+  // hundred thousand notes or so of the generated music; the page holds
+  // the same roll. Past that a further note costs only its compile, so
+  // only a second half dearer than the first counts against these.
+  bool stops = false;
 };
 
 // A piece of several parts has no event list and no page: those follow the
 // text of one source.
 constexpr Format kFormats[] = {
-    {"MIDI", "mid", false},         {"piano roll", "svg", false},   {"MusicXML", "musicxml", false},
-    {"JSON events", "json", false}, {"page", "html", false},        {"MIDI", "mid", true},
-    {"piano roll", "svg", true},    {"MusicXML", "musicxml", true},
+    {"MIDI", "mid", false},
+    {"piano roll", "svg", false, true},
+    {"MusicXML", "musicxml", false},
+    {"JSON events", "json", false},
+    {"page", "html", false, true},
+    {"MIDI", "mid", true},
+    {"piano roll", "svg", true, true},
+    {"MusicXML", "musicxml", true},
 };
 constexpr int kFormatCount = static_cast<int>(std::size(kFormats));
 
@@ -93,14 +103,15 @@ int main(int argc, char** argv) {
     const double first = (ms[1] - ms[0]) / static_cast<double>(notes[1] - notes[0]) * 1e6;
     const double second = (ms[2] - ms[1]) / static_cast<double>(notes[2] - notes[1]) * 1e6;
     const double growth = second / first - 1;
-    const bool linear = growth >= -0.1 && growth <= 0.1;
+    const bool linear = (f.stops || growth >= -0.1) && growth <= 0.1;
     all_linear = all_linear && linear;
     std::printf("%-12s %-7s %9.1f %9.1f %9.1f %9.1f %9.1f %+7.1f%% %s\n", f.label,
                 f.piece ? "4 parts" : "source", ms[0], ms[1], ms[2], first, second, growth * 100,
-                linear ? "" : "NOT LINEAR");
+                linear ? (f.stops ? "(the roll stops at 1000 lines)" : "") : "NOT LINEAR");
   }
   std::printf(
-      "\ntargets:\n  every format's time per further note within 10 %% across the range: %s\n",
+      "\ntargets:\n  every format's time per further note within 10 %% across the range (the roll "
+      "and the page: no more than 10 %% dearer): %s\n",
       all_linear ? "met" : "NOT MET");
   return 0;
 }
