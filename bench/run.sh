@@ -99,7 +99,7 @@ for name in p100k p550k p1m; do
     echo "part $name-$part.NVS" >>"$scratch/$name.piece"
   done
 done
-"$tools/nuvor_bench_formats" "$nvs2mid" "$scratch" "${BENCH_FORMAT_ROUNDS:-7}" \
+"$tools/nuvor_bench_formats" "$nvs2mid" "$scratch" "${BENCH_FORMAT_ROUNDS:-15}" \
   p100k p550k p1m "${sizes[p100k]}" "${sizes[p550k]}" "${sizes[p1m]}"
 
 echo
