@@ -25,6 +25,15 @@ class SourceLines {
   virtual bool line(std::uint32_t line, std::string& text) = 0;
 };
 
+// Hears every line of report as it is written, with its place and its words
+// as nvs2mid prints them (a page lists them beside the text).
+class ReportListener {
+ public:
+  enum class Kind { kError, kWarning, kNote };
+  virtual ~ReportListener() = default;
+  virtual void reported(Kind kind, SourcePlace at, std::string_view words) = 0;
+};
+
 class CompilerDiagnostics final : public Diagnostics {
  public:
   // Writes to `out`, naming the source `file_name` ("<stdin>" for standard
@@ -35,7 +44,10 @@ class CompilerDiagnostics final : public Diagnostics {
                       bool color = false)
       : out_(out), file_name_(file_name), lines_(lines), color_(color) {}
 
-  void warning(std::string_view what, SourcePlace at) override;
+  void warning(DiagnosticId what, SourcePlace at) override;
+  // "FILE:LINE:COL: warning: ... [-Whabit-flat-b]" with its excerpt, and
+  // the fix as a note.
+  void hint(const Hint& hint) override;
   void syntax_error(SourcePlace at, std::string_view found,
                     std::span<const std::string_view> expected, OpenBracket open) override;
 
@@ -43,13 +55,16 @@ class CompilerDiagnostics final : public Diagnostics {
   // the compile stopped), without an excerpt; an unknown place is left out.
   void error(SourcePlace at, std::string_view text);
 
+  // Every report from now on also goes to `listener` (nullptr: none).
+  void listen(ReportListener* listener) { listener_ = listener; }
+
   long syntax_errors() const { return syntax_errors_; }
   // The place of the last warning or error: where a compile that gave up
   // stopped (a syntax error, or nesting too deep).
   SourcePlace last_report_place() const { return last_report_place_; }
 
  private:
-  enum class Kind { kError, kWarning, kNote };
+  using Kind = ReportListener::Kind;
   // The first line of a report, then its excerpt when `excerpt`.
   void report(Kind kind, SourcePlace at, std::string_view text, bool excerpt);
   void excerpt(SourcePlace at);
@@ -59,6 +74,7 @@ class CompilerDiagnostics final : public Diagnostics {
   std::string file_name_;
   SourceLines* lines_;
   bool color_;
+  ReportListener* listener_ = nullptr;
   long syntax_errors_ = 0;
   SourcePlace last_report_place_;
   std::string line_text_;
@@ -87,9 +103,10 @@ std::string syntax_error_in_words(std::string_view found,
 // The note under a syntax error that names the bracket still open ("the
 // chord ( opened here").
 std::string_view open_bracket_in_words(char bracket);
-// The words for a warning the compile writes ("Illegal Length"); the
-// warning itself when it has none.
-std::string_view warning_in_words(std::string_view what);
+// nvs2mid's words for a warning, from its row of the table.
+constexpr std::string_view warning_in_words(DiagnosticId what) {
+  return diagnostic_info(what).words;
+}
 
 // The last line about a source with syntax errors: where the compile stopped
 // (or that it went on past them) and what the `count` outputs named

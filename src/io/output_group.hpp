@@ -10,7 +10,7 @@
 // (a terminal, a pipe, /dev/null, /dev/stdout) is written in place, as it
 // is opened.
 //
-// There is no fsync before the rename: see the README ("Unusual input").
+// There is no fsync before the rename: see docs/unusual-input.md.
 #pragma once
 
 #include <sys/stat.h>

@@ -105,7 +105,8 @@ MidiTrackOptions part_track(const PiecePart& part) {
 // The first track: the piece's name and the first part's tempos, time and
 // key signatures, which `tempos` records for the check of the later parts.
 PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, PatchableSink& out,
-                                   const CompileSettings& compile_settings, TempoMap& tempos) {
+                                   const CompileSettings& compile_settings, TempoMap& tempos,
+                                   const PieceSection& section) {
   ByteSource* source = sources.open(piece.parts.front());
   if (source == nullptr) return {PieceMidiStatus::kSourceUnreadable, 0};
   NullSink nothing;
@@ -118,10 +119,14 @@ PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, Pat
   auto writer =
       std::make_unique<MidiTrackWriter>(out, *quiet, compile_settings.whole_ticks, options);
   FanoutSink both{writer.get(), &tempos};
-  compile(*source, both, *quiet, compile_settings);
+  PartSection cut(section, both, nullptr);
+  compile(*source, cut.events(), *quiet, compile_settings);
   const bool written = writer->finish();
   if (!sources.close()) return {PieceMidiStatus::kSourceUnreadable, 0};
-  return {chunk.end(writer->track_bytes(), written), 0};
+  PieceMidiOutcome outcome{chunk.end(writer->track_bytes(), written), 0};
+  outcome.section_reached = cut.reached();
+  outcome.bars_begun = cut.bars_begun();
+  return outcome;
 }
 
 // True when it reported.
@@ -181,20 +186,33 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   if (context.index > 0) {
     agreement = std::make_unique<TempoAgreement>(context.first_tempos, label, *part_console);
   }
-  std::unique_ptr<BarCheck> check;
-  if (settings.check_bars) {
-    check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source + ": ");
-  }
-  EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
   CompileSettings compile_settings;
   compile_settings.whole_ticks = settings.whole_ticks;
+  // The bar check and the track's warnings report at the place of what
+  // they are about, as the compile's reports do: with those, the compile
+  // keeps the places.
+  std::unique_ptr<EventPlace> place;
+  if (settings.check_bars || settings.compiler_reports) {
+    place = std::make_unique<EventPlace>();
+    compile_settings.event_place = place.get();
+  }
+  if (settings.compiler_reports) writer->place_warnings(part.source, place.get());
+  std::unique_ptr<BarCheck> check;
+  if (settings.check_bars) {
+    check =
+        std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source, place.get());
+  }
+  EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
   std::unique_ptr<CompilerDiagnostics> diagnostics;
   if (settings.compiler_reports) {
     diagnostics = std::make_unique<CompilerDiagnostics>(*part_console, part.source);
     compile_settings.diagnostics = diagnostics.get();
+    compile_settings.hints = settings.hints;
   }
 
-  FanoutSink all{writer.get(), agreement.get(), check.get(), extra};
+  FanoutSink heard{writer.get(), agreement.get(), extra};
+  PartSection cut(settings.section, heard, place.get());
+  FanoutSink all{&cut.events(), check.get()};
   const bool accepted = compile(*source, all, *part_console, compile_settings);
   const bool written = writer->finish();
   PartOutcome outcome;
@@ -221,7 +239,8 @@ PieceMidiOutcome write_piece_midi(const Piece& piece, PartSources& sources, Patc
     return {PieceMidiStatus::kWriteFailed};
   }
   auto tempos = std::make_unique<TempoMap>();
-  PieceMidiOutcome outcome = write_first_track(piece, sources, out, compile_settings, *tempos);
+  PieceMidiOutcome outcome =
+      write_first_track(piece, sources, out, compile_settings, *tempos, settings.section);
   if (outcome.status != PieceMidiStatus::kWritten) return outcome;
 
   std::vector<long> bars(piece.parts.size(), 0);

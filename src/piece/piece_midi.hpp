@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/diagnostic_table.hpp"
 #include "core/event_sink.hpp"
 #include "io/byte_io.hpp"
 #include "io/patchable_sink.hpp"
 #include "io/text_writer.hpp"
 #include "piece/piece_file.hpp"
+#include "piece/piece_section.hpp"
 
 namespace nuvor {
 
@@ -38,12 +40,18 @@ struct PieceMidiSettings {
   // The bar check of every part, and a report of parts whose bar counts differ.
   bool check_bars = false;
   // The compile's warnings and syntax errors as compilers write them
-  // ("bass.NVS:3: warning: ..."); otherwise in the listing compiler's forms.
+  // ("bass.NVS:3:5: warning: ..."), at their places; otherwise in the
+  // listing compiler's forms.
   bool compiler_reports = false;
+  // With compiler_reports, the hints for other notations' habits to give
+  // beside them; nullptr for none. Not owned.
+  const HintSwitches* hints = nullptr;
   // Any further sink that should hear a part's compile with its track (a
   // picture of every part, say); may give nullptr. Called once per part,
   // in order, before that part is compiled.
   std::function<EventSink*(const PiecePart& part, std::size_t index)> also_hears;
+  // The bars every track holds; the bar check still hears every bar.
+  PieceSection section;
 };
 
 enum class PieceMidiStatus {
@@ -60,6 +68,10 @@ struct PieceMidiOutcome {
   bool source_faulty = false;
   // Reports of the bar check: bars that do not fit, and parts of other lengths.
   long bar_reports = 0;
+  // Whether the first part reached the section's first bar, and the bars
+  // it began (for saying how far the section lies past its end).
+  bool section_reached = true;
+  std::int64_t bars_begun = 0;
 };
 
 // Writes the file to `out`, from its first byte. The compile's warnings,

@@ -23,7 +23,8 @@ std::vector<RollPart> roll_parts(const Piece& piece) {
 }
 
 std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictures& pictures,
-                             TextWriter& warnings, std::int16_t whole_ticks) {
+                             TextWriter& warnings, std::int16_t whole_ticks,
+                             const PieceSection& section) {
   const std::vector<RollPart> parts = roll_parts(piece);
   NullSink quiet_sink;
   auto quiet = std::make_unique<TextWriter>(quiet_sink);  // the MIDI file's compile reports
@@ -41,7 +42,8 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
     PieceExtent part(parts[i].transpose, parts[i].drums);
     spools.push_back(std::make_unique<EventSpool>());
     FanoutSink both{&part, spools.back().get()};
-    compile(*source, both, *quiet, settings);
+    PartSection cut(section, both, nullptr);
+    compile(*source, cut.events(), *quiet, settings);
     if (!sources.close()) return "can't read " + piece.parts[i].source;
     extent.merge(part);
   }

@@ -6,13 +6,70 @@
 
 namespace nuvor {
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// The bytes of a JSON string between its quotes.
+void write_json_characters(TextWriter& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.put('\\');
+      out.put(c);
+    } else if (byte < 0x20) {
+      out.write("\\u00");
+      out.put(kHex[byte >> 4]);
+      out.put(kHex[byte & 15]);
+    } else {
+      out.put(c);
+    }
+  }
+}
+
+}  // namespace
+
+std::string json_quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20) {
+      quoted += "\\u00";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 15];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
 JsonEventsWriter::JsonEventsWriter(TextWriter& out, std::int16_t whole_ticks,
                                    const EventPlace& place)
-    : out_(out), place_(place), clock_(whole_ticks) {
+    : JsonEventsWriter(out, whole_ticks, place, {}) {}
+
+JsonEventsWriter::JsonEventsWriter(TextWriter& out, std::int16_t whole_ticks,
+                                   const EventPlace& place, std::string_view parts_field)
+    : out_(out), place_(place), clock_(whole_ticks), whole_ticks_(whole_ticks) {
   out_.write(kJsonEventsMark);
   out_.write(",\"version\":1");
   field("whole_ticks", whole_ticks);
+  if (!parts_field.empty()) {
+    out_.write(",\"parts\":");
+    out_.write(parts_field);
+  }
   out_.write("}\n");
+}
+
+void JsonEventsWriter::set_part(int number, std::string_view source, const TempoMap* tempos) {
+  if (in_text_) quoted_text_end();
+  clock_ = PlayingClock(whole_ticks_);
+  tempos_ = tempos;
+  tempo_cursor_ = 0;
+  part_fields_ = ",\"part\":" + std::to_string(number) + ",\"source\":" + json_quoted(source);
 }
 
 void JsonEventsWriter::field(std::string_view name, std::int64_t value) {
@@ -26,6 +83,7 @@ void JsonEventsWriter::begin(std::string_view kind) {
   out_.write("{\"event\":\"");
   out_.write(kind);
   out_.put('"');
+  if (tempos_ != nullptr) clock_.set_tempo(tempos_->tempo_at(clock_.ticks(), tempo_cursor_));
   field("tick", clock_.ticks());
   // Microseconds are finer than any player needs and keep the text short.
   // printf's %f rounds exactly in every C library this is built with (the
@@ -38,6 +96,7 @@ void JsonEventsWriter::begin(std::string_view kind) {
   out_.write(std::string_view(digits, static_cast<std::size_t>(shown)));
   field("line", place_.element.line);
   field("column", place_.element.column);
+  out_.write(part_fields_);
 }
 
 void JsonEventsWriter::length_place() {
@@ -108,7 +167,7 @@ void JsonEventsWriter::tempo(std::int16_t tempo) {
   begin("tempo");
   field("tempo", tempo);
   end();
-  clock_.set_tempo(tempo);
+  if (tempos_ == nullptr) clock_.set_tempo(tempo);
 }
 
 void JsonEventsWriter::quoted_text(std::string_view bytes) {
@@ -117,20 +176,7 @@ void JsonEventsWriter::quoted_text(std::string_view bytes) {
     out_.write(",\"text\":\"");
     in_text_ = true;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out_.put('\\');
-      out_.put(c);
-    } else if (byte < 0x20) {
-      out_.write("\\u00");
-      out_.put(kHex[byte >> 4]);
-      out_.put(kHex[byte & 15]);
-    } else {
-      out_.put(c);
-    }
-  }
+  write_json_characters(out_, bytes);
 }
 
 void JsonEventsWriter::quoted_text_end() {

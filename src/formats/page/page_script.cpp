@@ -21,6 +21,17 @@ main{display:flex;gap:1em;padding:1em;align-items:flex-start}
 rect.note,rect.note-cont{cursor:pointer}
 rect.playing{fill:#e08a00}
 #playhead{stroke:#d22;stroke-width:1.5;pointer-events:none}
+.part-tabs{display:flex;gap:.3em;flex-wrap:wrap;padding:0 .3em .3em;border-bottom:1px solid #ddd;font-family:sans-serif}
+.part-tab[aria-pressed="true"]{font-weight:bold;outline:2px solid #1f5aa6}
+.reports{margin:.3em;padding:.3em .3em .3em 2em;font-size:12px;white-space:pre-wrap;border:1px solid #e0b4b4;background:#fff6f6}
+.report{cursor:pointer}
+.report.error{color:#b00}
+.report.warning{color:#8a5a00}
+.reported-error{background:#fde2e2}
+.reported-warning{background:#fdf1d6}
+.said .t{color:#b00;font-weight:bold}
+.said.warning .t{color:#8a5a00}
+.said.note .t{color:#555}
 )";
 
 const std::string_view kPageScript = R"JS('use strict';
@@ -87,6 +98,15 @@ const std::string_view kPageScript = R"JS('use strict';
   const msOfTick = (tick) => { const t = lastAtOrBefore('tick', tick); return t.ms + (tick - t.tick) * msPerTick(t); };
   const tickOfMs = (ms) => { const t = lastAtOrBefore('ms', ms); return t.tick + (ms - t.ms) / msPerTick(t); };
 
+  // A piece of several parts draws each part's notes with its class p1, p2,
+  // ..., and shows each part's text in a .part-text of its own; a place is
+  // then "PART/LINE:COLUMN", and for one source "LINE:COLUMN".
+  const partOf = (line) => {
+    const m = /(?:^|\s)p(\d+)(?:\s|$)/.exec(attribute(line, 'class') || '');
+    return m ? Number(m[1]) : 0;
+  };
+  const placeKey = (part, line, column) => (part > 0 ? part + '/' : '') + line + ':' + column;
+
   // The notes, each with the places it came from and, once drawn, the
   // shapes that draw it. shapeNotes[i] is the note of shape i.
   const notes = [];
@@ -104,10 +124,13 @@ const std::string_view kPageScript = R"JS('use strict';
         start: msOfTick(number(line, 'data-tick')), end: msOfTick(number(line, 'data-end')),
         places: [], shapes: [],
       };
+      const part = partOf(line);
       const placeLine = attribute(line, 'data-line');
-      if (placeLine !== null) note.places.push(placeLine + ':' + attribute(line, 'data-column'));
+      if (placeLine !== null) note.places.push(placeKey(part, placeLine, attribute(line, 'data-column')));
       const lengthLine = attribute(line, 'data-length-line');
-      if (lengthLine !== null) note.places.push(lengthLine + ':' + attribute(line, 'data-length-column'));
+      if (lengthLine !== null) {
+        note.places.push(placeKey(part, lengthLine, attribute(line, 'data-length-column')));
+      }
       notes.push(note);
       firstPieces.set(key, note);
     }
@@ -125,16 +148,23 @@ const std::string_view kPageScript = R"JS('use strict';
   const columnsByLine = new Map();
   for (const n of notes) {
     for (const place of n.places) {
-      const [line, column] = place.split(':').map(Number);
-      if (!columnsByLine.has(line)) columnsByLine.set(line, new Set());
-      columnsByLine.get(line).add(column);
+      const lineKey = place.slice(0, place.indexOf(':'));
+      if (!columnsByLine.has(lineKey)) columnsByLine.set(lineKey, new Set());
+      columnsByLine.get(lineKey).add(Number(place.slice(place.indexOf(':') + 1)));
     }
   }
   const tail = /[0-9.#+\-]/;
+  // Each line of the text by its key: "PART/LINE" in a piece, "LINE" else.
   const boxes = new Map();
-  for (const l of document.querySelectorAll('#source .l')) boxes.set(Number(l.dataset.line), l.querySelector('.t'));
-  const markLine = (line, columnSet) => {
-    const box = boxes.get(line);
+  for (const l of document.querySelectorAll('#source .l[data-line]')) {
+    const partText = l.closest('.part-text');
+    boxes.set((partText ? partText.dataset.part + '/' : '') + l.dataset.line, l.querySelector('.t'));
+  }
+  const markLine = (lineKey, columnSet) => {
+    const slash = lineKey.indexOf('/');
+    const part = slash < 0 ? 0 : Number(lineKey.slice(0, slash));
+    const line = Number(lineKey.slice(slash + 1));
+    const box = boxes.get(lineKey);
     if (!box) return;
     const chars = Array.from(box.textContent);
     const columns = [...columnSet].sort((a, b) => a - b).filter((c) => c >= 1 && c <= chars.length);
@@ -148,10 +178,10 @@ const std::string_view kPageScript = R"JS('use strict';
       if (from > at) parts.append(chars.slice(at, from).join(''));
       const span = document.createElement('span');
       span.className = 'el';
-      span.dataset.place = line + ':' + column;
+      span.dataset.place = placeKey(part, line, column);
       span.textContent = chars.slice(from, to).join('');
       parts.append(span);
-      elements.set(line + ':' + column, span);
+      elements.set(span.dataset.place, span);
       at = to;
     });
     if (at < chars.length) parts.append(chars.slice(at).join(''));
@@ -355,7 +385,7 @@ const std::string_view kPageScript = R"JS('use strict';
     }
     for (const e of marked) if (!next.has(e)) e.classList.remove('playing', 'now');
     for (const e of next) e.classList.add(e.tagName === 'span' || e.tagName === 'SPAN' ? 'now' : 'playing');
-    const first = [...next].find((e) => e.tagName === 'SPAN');
+    const first = [...next].find((e) => e.tagName === 'SPAN' && !e.closest('[hidden]'));
     if (first && !marked.includes(first) && following()) {
       first.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     }
@@ -385,8 +415,52 @@ const std::string_view kPageScript = R"JS('use strict';
     const span = event.target.closest('.el');
     if (span && firstAt.has(span.dataset.place)) play(firstAt.get(span.dataset.place));
   });
+  showPartTexts();
+  markReports();
   show(0);
   window.nuvorPage = { position, duration, playing: () => playing, play, pause, notes: notes.length };
+
+  // A piece's parts: a button each, which shows that part's text alone.
+  function showPartTexts() {
+    const tabs = [...document.querySelectorAll('#source .part-tab')];
+    const choose = (part) => {
+      for (const tab of tabs) tab.setAttribute('aria-pressed', String(tab.dataset.part === part));
+      for (const text of document.querySelectorAll('#source .part-text')) {
+        text.hidden = text.dataset.part !== part;
+      }
+    };
+    for (const tab of tabs) tab.addEventListener('click', () => choose(tab.dataset.part));
+  }
+
+  // What the compile said: each report's line marked, and the words under
+  // it with a caret at the column; a click on the list goes to the line.
+  function markReports() {
+    for (const item of document.querySelectorAll('#source .reports .report')) {
+      const text = item.closest('.part-text') || document.getElementById('source');
+      const kind = item.classList.contains('error') ? 'error'
+        : item.classList.contains('warning') ? 'warning' : 'note';
+      const row = text.querySelector('.l[data-line="' + item.dataset.line + '"]');
+      if (!row) continue;
+      row.classList.add('reported-' + kind);
+      const chars = Array.from(row.querySelector('.t').textContent);
+      const column = Math.max(1, Number(item.dataset.column) || 1);
+      const indent = chars.slice(0, column - 1).map((c) => (c === '\t' ? '\t' : ' ')).join('');
+      const words = document.createElement('div');
+      words.className = 'l said ' + kind;
+      const gap = document.createElement('span');
+      gap.className = 'n';
+      const said = document.createElement('span');
+      said.className = 't';
+      said.textContent = indent + '^ ' + kind + ': ' + item.dataset.words;
+      words.append(gap, said);
+      let after = row;
+      while (after.nextElementSibling && after.nextElementSibling.classList.contains('said')) {
+        after = after.nextElementSibling;
+      }
+      after.after(words);
+      item.addEventListener('click', () => row.scrollIntoView({ block: 'center' }));
+    }
+  }
 })();
 )JS";
 

@@ -1,0 +1,149 @@
+#include "io/output_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "io/file_identity.hpp"
+
+namespace nuvor {
+
+namespace {
+
+// The first bytes of a file, for the content checks.
+std::string file_head(const std::string& name) {
+  std::string head(kHeadBytes, '\0');
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  head.resize(got);
+  return head;
+}
+
+// An unnamed temporary file, gone when closed.
+int unnamed_temporary_file() {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) return -1;
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string pattern = (folder / "nvs2mid-XXXXXX").string();
+  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(pattern.c_str());
+  return fd;
+}
+
+}  // namespace
+
+std::string output_refusal(const std::string& name, const FileMark& format, bool force,
+                           std::span<const struct stat> sources, std::string_view program) {
+  if (name == kStandardStream) return {};
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) return {};  // a new file, or one open() will report
+  for (const struct stat& source : sources) {
+    if (names_file(name, source)) return "won't overwrite the source " + name;
+  }
+  if (S_ISDIR(info.st_mode)) return "can't write " + name + ": it is a directory";
+  if (!S_ISREG(info.st_mode) || info.st_size == 0 || force) return {};
+  if (format.looks_like_ours(file_head(name))) return {};
+  return "won't overwrite " + name + ": it is not a " + std::string(format.description) + " that " +
+         std::string(program) + " wrote (--force replaces it)";
+}
+
+bool same_output(const std::string& a, const std::string& b) {
+  if (a == kStandardStream || b == kStandardStream) return a == b;
+  struct stat info_a;
+  struct stat info_b;
+  const bool a_exists = ::stat(a.c_str(), &info_a) == 0;
+  const bool b_exists = ::stat(b.c_str(), &info_b) == 0;
+  if (a_exists && b_exists) return names_file(b, info_a);
+  if (a_exists || b_exists) return false;
+  std::error_code ec_a;
+  std::error_code ec_b;
+  const auto place_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ec_a);
+  const auto place_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b), ec_b);
+  return !ec_a && !ec_b && place_a == place_b;
+}
+
+OutputFile::~OutputFile() {
+  if (collected_ && fd_ >= 0) ::close(fd_);
+}
+
+bool OutputFile::fail() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
+  return false;
+}
+
+bool OutputFile::open(OutputGroup& group, const std::string& name) {
+  standard_output_ = name == kStandardStream;
+  if (standard_output_) {
+    final_fd_ = STDOUT_FILENO;
+  } else {
+    const int output = group.open(name);
+    if (output < 0) {
+      errno = group.error();
+      return fail();
+    }
+    if (!group.in_place(output)) {
+      fd_ = group.fd(output);
+      return true;
+    }
+    final_fd_ = group.fd(output);
+  }
+  collected_ = true;
+  fd_ = unnamed_temporary_file();
+  return fd_ >= 0 || fail();
+}
+
+bool OutputFile::write(const char* data, std::size_t size) {
+  if (fd_ < 0 || failed_) return false;
+  FdSink sink(fd_);
+  if (!sink.write(data, size)) return fail();
+  bytes_ += size;
+  return true;
+}
+
+bool OutputFile::patch(std::uint64_t offset, const char* data, std::size_t size) {
+  if (fd_ < 0 || failed_) return false;
+  while (size != 0) {
+    const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail();
+    data += n;
+    offset += static_cast<std::uint64_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::finish() {
+  if (failed_) return false;
+  struct stat info;
+  if (::fstat(fd_, &info) == 0) bytes_ = static_cast<std::uint64_t>(info.st_size);
+  if (!collected_) return true;
+  if (::lseek(fd_, 0, SEEK_SET) != 0) return fail();
+  FdSource collected(fd_);
+  FdSink destination(final_fd_);
+  char block[64 * 1024];
+  while (const std::size_t n = collected.read(block, sizeof block)) {
+    if (!destination.write(block, n)) return fail();
+  }
+  if (collected.failed()) {
+    errno = collected.error();
+    return fail();
+  }
+  return true;
+}
+
+}  // namespace nuvor
