@@ -2,7 +2,10 @@
 // prints, for each piece, the median whole-process time of each, their
 // ratio, notes per second and the peak resident memory.
 //
-//   nuvor_bench_compare NUVOR BASELINE DIR ROUNDS EMPTY PIECE...
+//   nuvor_bench_compare [--earlier EARLIER LABEL] NUVOR BASELINE DIR ROUNDS EMPTY PIECE...
+//
+// With --earlier, the nuvor of an earlier build (LABEL names it) runs in
+// every round too, beside the other two, and its times stand beside them.
 //
 // DIR holds NAME.NVS for EMPTY (a piece without notes, for the start-up
 // cost) and for every PIECE, smallest first; the last three are the start,
@@ -45,6 +48,7 @@ struct Piece {
   long console_bytes = 0;
   std::vector<Run> nuvor;
   std::vector<Run> baseline;
+  std::vector<Run> earlier;
 };
 
 long file_size(const std::string& path) {
@@ -84,8 +88,19 @@ std::string with_commas(long value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string earlier;
+  std::string earlier_label;
+  if (argc > 3 && std::strcmp(argv[1], "--earlier") == 0) {
+    earlier = argv[2];
+    earlier_label = argv[3];
+    argv += 3;
+    argc -= 3;
+  }
   if (argc < 7) {
-    std::fputs("usage: nuvor_bench_compare NUVOR BASELINE DIR ROUNDS EMPTY PIECE...\n", stderr);
+    std::fputs(
+        "usage: nuvor_bench_compare [--earlier EARLIER LABEL] NUVOR BASELINE DIR ROUNDS EMPTY "
+        "PIECE...\n",
+        stderr);
     return 2;
   }
   const std::string nuvor = argv[1];
@@ -105,11 +120,17 @@ int main(int argc, char** argv) {
   auto run_baseline = [&](Piece& p) {
     return run(dir, {baseline, p.name + ".NVS", p.name + ".BAS"}, p.name + ".bout");
   };
+  // The earlier build writes a listing of its own (nuvor SOURCE LISTING).
+  auto run_earlier = [&](Piece& p) {
+    return run(dir, {earlier, p.name, p.name + ".ENV"}, p.name + ".eout");
+  };
+  const bool with_earlier = !earlier.empty();
 
   // One untimed run of each, to warm the caches and check the outputs.
   for (Piece& p : pieces) {
     run_nuvor(p);
     run_baseline(p);
+    if (with_earlier) run_earlier(p);
     const std::string base = dir + "/" + p.name;
     p.source_bytes = file_size(base + ".NVS");
     p.listing_bytes = file_size(base + ".NVD");
@@ -126,12 +147,20 @@ int main(int argc, char** argv) {
   const bool verbose = std::getenv("BENCH_VERBOSE") != nullptr;
   for (int r = 0; r < rounds; ++r) {
     for (Piece& p : pieces) {
-      if (r % 2 == 0) {
-        p.baseline.push_back(run_baseline(p));
-        p.nuvor.push_back(run_nuvor(p));
-      } else {
-        p.nuvor.push_back(run_nuvor(p));
-        p.baseline.push_back(run_baseline(p));
+      // The order turns from round to round, so that no program always
+      // follows the same one.
+      const int programs = with_earlier ? 3 : 2;
+      for (int k = 0; k < programs; ++k) {
+        switch ((k + r) % programs) {
+          case 0:
+            p.nuvor.push_back(run_nuvor(p));
+            break;
+          case 1:
+            p.baseline.push_back(run_baseline(p));
+            break;
+          default:
+            p.earlier.push_back(run_earlier(p));
+        }
       }
       if (verbose) {
         std::fprintf(stderr, "round %2d %-6s nuvor %8.2f ms %5ld KiB  baseline %8.2f ms %5ld KiB\n",
@@ -158,6 +187,17 @@ int main(int argc, char** argv) {
                 with_commas(p.notes).c_str(), p.source_bytes / 1024, p.listing_bytes / 1024, n_ms,
                 b_ms, n_ms / b_ms, with_commas(static_cast<long>(rate)).c_str(), peak_kib(p.nuvor),
                 peak_kib(p.baseline));
+  }
+  if (with_earlier) {
+    std::printf("\nbeside the earlier build (%s), in the same rounds:\n", earlier_label.c_str());
+    std::printf("%-6s %9s %9s %6s %9s\n", "piece", "nuvor", "earlier", "ratio", "peak");
+    std::printf("%-6s %9s %9s %6s %9s\n", "", "ms", "ms", "", "earl. KiB");
+    for (const Piece& p : pieces) {
+      const double n_ms = median_ms(p.nuvor);
+      const double e_ms = median_ms(p.earlier);
+      std::printf("%-6s %9.2f %9.2f %6.2f %9ld\n", p.name.c_str(), n_ms, e_ms, n_ms / e_ms,
+                  peak_kib(p.earlier));
+    }
   }
   std::printf("\nbaseline output:");
   for (std::size_t i = 1; i < pieces.size(); ++i) {
@@ -221,8 +261,17 @@ int main(int argc, char** argv) {
 
   auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
   std::printf("\ntargets:\n");
-  std::printf("  time at %s at most 1.5 x baseline: %.2f x           %s\n", large.name.c_str(),
-              large_ratio, verdict(large_ratio <= 1.5));
+  std::printf("  time at %s at most 1.2 x baseline: %.2f x           %s\n", large.name.c_str(),
+              large_ratio, verdict(large_ratio <= 1.2));
+  if (with_earlier) {
+    const double earlier_ratio = median_ms(large.nuvor) / median_ms(large.earlier);
+    const double earlier_base = median_ms(large.earlier) / median_ms(large.baseline);
+    std::printf(
+        "  time at %s no more than the earlier build's (%s): %.2f x  %s (the earlier build %.2f x "
+        "baseline)\n",
+        large.name.c_str(), earlier_label.c_str(), earlier_ratio, verdict(earlier_ratio <= 1.0),
+        earlier_base);
+  }
   std::printf("  peak memory at most 4096 KiB at every size: %ld KiB %s\n", max_peak,
               verdict(max_peak <= 4096));
   std::printf("  peak memory %s and %s within 1024 KiB: %ld KiB apart %s\n", small.name.c_str(),

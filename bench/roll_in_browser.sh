@@ -2,8 +2,8 @@
 # The piano roll of long pieces in chromium: writes the rolls of generated
 # pieces of about ten minutes, an hour and five hours and times how long
 # chromium takes to show each picture (bench/roll_times.mjs), and the page
-# that plays each piece. A figure to
-# read, never a pass or fail.
+# that plays each piece: figures to read, and the target that the page of
+# five hours appears within 2 s.
 #
 #   bench/roll_in_browser.sh NVS2MID GEN_PIECE [SEED]
 set -euo pipefail
@@ -37,5 +37,9 @@ for name in 10min 1hour 5hours; do
   # would render beside it (hours of music for the longest piece): a
   # SoundFont that is not there leaves the page silent.
   NUVOR_SOUNDFONT=/nonexistent "$nvs2mid" -q "$scratch/$name.NVS" -o "$scratch/$name.html"
-  node bench/roll_times.mjs "$name page" "$scratch/$name.html"
+  if [ "$name" = 5hours ]; then
+    node bench/roll_times.mjs --within 2 "$name page" "$scratch/$name.html"
+  else
+    node bench/roll_times.mjs "$name page" "$scratch/$name.html"
+  fi
 done

@@ -12,6 +12,10 @@
 #   BENCH_SEED    seed of the pieces (default 2024)
 #   BENCH_SCRATCH where the timed runs read and write (default: a fresh
 #                 directory in /dev/shm, removed afterwards)
+#   BENCH_EARLIER the earlier commit whose nuvor runs beside this one
+#                 (default 464e618, the last before the two parse engines);
+#                 its release build is made once, from the commit's own
+#                 files and scripts, and kept in build/earlier/COMMIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,12 +29,25 @@ bash scripts/release.sh build "$jobs" >/dev/null
 nuvor=$(pwd)/build/release/nuvor
 nvs2mid=$(pwd)/build/release/nvs2mid
 
+# The nuvor of an earlier commit, built as that commit builds its release
+# (its own training runs and profile), once: the figures of both then come
+# from the same rounds on the same machine.
+earlier=${BENCH_EARLIER:-464e618}
+earlier_dir=$(pwd)/build/earlier/$earlier
+if [ ! -x "$earlier_dir/build/release/nuvor" ]; then
+  rm -rf "$earlier_dir"
+  mkdir -p "$earlier_dir"
+  git archive "$earlier" | tar -x -C "$earlier_dir"
+  (cd "$earlier_dir" && bash scripts/release.sh build "$jobs" >/dev/null)
+fi
+earlier_nuvor=$earlier_dir/build/release/nuvor
+
 # The in-process benchmark's library is optimised with the same profile.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF \
   -DNUVOR_PROFILE=use -DNUVOR_PROFILE_DIR="$(pwd)/build/release-profile" >/dev/null
 cmake --build "$build" -j "$jobs" --target nuvor_baseline nuvor_gen_piece \
-  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_compile_bench nvs2mid nuvor-lsp nuvor_bench_lsp \
-  nuvor_bench_jitter >/dev/null
+  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_bench_formats nuvor_compile_bench nvs2mid nuvor-lsp \
+  nuvor_bench_lsp nuvor_bench_jitter >/dev/null
 
 bin=$(cd "$build" && pwd)
 tools="$bin/bench"
@@ -60,8 +77,8 @@ cp "$pieces"/p0.NVS "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$pieces"/p550k.NVS "
 
 echo "== nuvor against the baseline ($(nproc) cores, $(uname -r), files in $scratch)"
 # p550k is the middle of the range in which time must grow linearly.
-"$tools/nuvor_bench_compare" "$nuvor" "$tools/nuvor_baseline" "$scratch" "$rounds" \
-  p0 p10k p100k p550k p1m
+"$tools/nuvor_bench_compare" --earlier "$earlier_nuvor" "$earlier" "$nuvor" \
+  "$tools/nuvor_baseline" "$scratch" "$rounds" p0 p10k p100k p550k p1m
 
 echo
 echo "== nvs2mid beside nuvor (MIDI only, and with the piano roll)"
@@ -71,6 +88,20 @@ echo
 echo "== mid2nvs: the MIDI files of the pieces read back into sources (twice a run: parts, then files)"
 bash bench/mid2nvs.sh build/release "$scratch" 5 p10k p100k p1m
 "$tools/nuvor_bench_jitter" "$(pwd)/build/release/mid2nvs" "$nvs2mid" "$scratch"
+
+echo
+echo "== each format of nvs2mid, from a hundred thousand notes to a million"
+# The piece of four parts has as many notes in all as the source beside it.
+for name in p100k p550k p1m; do
+  quarter=$((sizes[$name] / 4))
+  : >"$scratch/$name.piece"
+  for part in 1 2 3 4; do
+    "$bin/nuvor_gen_piece" "$quarter" "$((seed + part))" "$scratch/$name-$part.NVS" >/dev/null
+    echo "part $name-$part.NVS" >>"$scratch/$name.piece"
+  done
+done
+"$tools/nuvor_bench_formats" "$nvs2mid" "$scratch" "${BENCH_FORMAT_ROUNDS:-15}" \
+  p100k p550k p1m "${sizes[p100k]}" "${sizes[p550k]}" "${sizes[p1m]}"
 
 echo
 echo "== in-process: the compile library on pieces in memory"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -107,6 +108,55 @@ TEST(PageInBrowser, EveryExamplePlaysFollowsAndJumps) {
     }
     const testing::Image shot = testing::read_png(shots / (name + ".png"));
     EXPECT_EQ(shot.width, 1400);
+  }
+}
+
+// A page whose roll is long enough to be drawn band by band as it comes
+// into view (800 lines of the roll, a whole note and fifteen rests each,
+// some 23 thousand shapes): it opens with only the first bands' notes
+// drawn, and plays and jumps as a short page does. (Without a SoundFont:
+// the page then sounds the notes itself, and no hours of sound are made.)
+TEST(PageInBrowser, ALongRollIsDrawnAsItComesIntoViewAndStillPlays) {
+  if (testing::find_chromium().empty()) {
+    GTEST_SKIP() << "chromium is not installed: the page is not played in a browser";
+  }
+  const std::string missing = testing::browser_scripts_missing();
+  ASSERT_TRUE(missing.empty()) << missing;
+
+  TempDir dir("nvs2mid-long-page");
+  const std::filesystem::path source = dir.path() / "long.NVS";
+  {
+    std::ofstream out(source);
+    out << "T240 L1\n";
+    for (int line = 0; line < 800; ++line) out << "C R R R R R R R R R R R R R R R |\n";
+  }
+  const std::filesystem::path page = dir.path() / "long.html";
+  ProcessOptions make;
+  make.args = {"-q", source.string(), "-o", page.string()};
+  make.env["NUVOR_SOUNDFONT"] = "/nonexistent";
+  const ProcessResult made = run_process(NVS2MID_BINARY, make);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+
+  ProcessOptions play;
+  play.args = {"node", (testing::browser_scripts() / "page_player.mjs").string(),
+               dir.path().string(), page.string()};
+  const ProcessResult run = run_process("/usr/bin/env", play);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  const std::map<std::string, PageReport> reports = read_reports(run.out);
+  ASSERT_EQ(reports.count("long"), 1u) << run.out;
+  const PageReport& report = reports.at("long");
+  // Drawn so far: the first notes, not all 800.
+  EXPECT_GT(number(report, "notes"), 0);
+  EXPECT_LT(number(report, "notes"), 800);
+  // The text's first 400 lines are marked as the page opens, one element a
+  // line; the rest follow a slice at a time.
+  EXPECT_GE(number(report, "elements"), 400);
+  EXPECT_GT(number(report, "playhead", 1), number(report, "playhead", 0));
+  EXPECT_GT(number(report, "position"), 200);
+  for (const char* click : {"note_click", "text_click"}) {
+    SCOPED_TRACE(click);
+    EXPECT_GE(number(report, click, 1), number(report, click, 0) - 1);
+    EXPECT_LT(number(report, click, 1), number(report, click, 0) + 250);
   }
 }
 

@@ -28,20 +28,52 @@ void EventSpool::record_text(std::string_view bytes) {
   file_.append(bytes.data(), bytes.size());
 }
 
+// Reads exactly `size` bytes, across the spool's pieces.
+bool EventSpool::take(char* into, std::size_t size) {
+  while (size != 0) {
+    const std::size_t n = file_.read(into, size);
+    if (n == 0) return false;
+    into += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool EventSpool::take_next() {
+  if (!reading_) {
+    reading_ = true;
+    if (!file_.start_reading()) {
+      broken_ = true;
+      return false;
+    }
+  }
+  if (broken_ || !take(record_, sizeof record_)) return false;
+  if (places_ != nullptr) {
+    std::uint32_t place[4];
+    if (!take(reinterpret_cast<char*>(place), kPlaceSize)) {
+      broken_ = true;
+      return false;
+    }
+    place_ = {{place[0], place[1]}, {place[2], place[3]}};
+  }
+  if (!take(text_, text_size(record_))) {
+    broken_ = true;
+    return false;
+  }
+  held_ = true;
+  return true;
+}
+
+void EventSpool::hand_on_held(EventSink& sink, EventPlace* places) {
+  held_ = false;
+  if (places_ != nullptr && places != nullptr) *places = place_;
+  hand_on(record_, text_, sink);
+}
+
 bool EventSpool::replay(EventSink& sink, EventPlace* places) {
   if (!file_.start_reading()) return false;
   char record[kRecordSize];
   char text[kMostText];
-  // Reads exactly `size` bytes, across the spool's pieces.
-  const auto take = [this](char* into, std::size_t size) {
-    while (size != 0) {
-      const std::size_t n = file_.read(into, size);
-      if (n == 0) return false;
-      into += n;
-      size -= n;
-    }
-    return true;
-  };
   while (take(record, sizeof record)) {
     if (places_ != nullptr) {
       std::uint32_t place[4];

@@ -47,9 +47,9 @@ struct Binding {
 
 inline constexpr Binding kBindings[] = {
     {Rule::kKeySharps, &sharp_key},
-    {Rule::kKeySharpsPlus, &sharp_key},
+    {Rule::kKeyPlus, &sharp_key},
     {Rule::kKeyFlats, &flat_key},
-    {Rule::kKeySharpsBare, &sharp_key},
+    {Rule::kKeyBare, &sharp_key},
     {Rule::kTimeSignature, &time_signature},
     {Rule::kBarLine, &bar_line},
     {Rule::kNoteElement, &note_element},
@@ -57,7 +57,7 @@ inline constexpr Binding kBindings[] = {
     {Rule::kDefaultLength, &default_length},
     {Rule::kGate, &gate},
     {Rule::kTempo, &tempo},
-    {Rule::kVolumeExact, &volume_exact},
+    {Rule::kAtVolume, &volume_exact},
     {Rule::kNoteToneLength, &note_with_length},
     {Rule::kSequence, &sequence},
     {Rule::kTuplet, &tuplet},
@@ -79,29 +79,41 @@ inline constexpr Binding kBindings[] = {
     {Rule::kLengthPlain, &length_plain},
     {Rule::kLengthTied, &length_tied},
     {Rule::kListOpen, &list_open},
-    {Rule::kLengthList, &list_close},
+    {Rule::kLengthRhythm, &list_close},
     {Rule::kLengPlain, &leng_plain},
     {Rule::kLengDotted, &leng_dotted},
     {Rule::kLengDoubleDotted, &leng_double_dotted},
     {Rule::kLengTripleDotted, &leng_triple_dotted},
-    {Rule::kDigitDefault, &digit_default},
+    {Rule::kDigitOmitted, &digit_default},
     {Rule::kDigitWritten, &digit_written},
     {Rule::kOctaveSet, &octave_set},
     {Rule::kOctaveUp, &octave_up},
     {Rule::kOctaveDown, &octave_down},
 };
 
-// Every rule that has an action is bound exactly once, and no other rule is.
-constexpr bool each_acting_rule_bound_once() {
-  for (int rule = 0; rule < parse::kRuleCount; ++rule) {
-    int bound = 0;
-    for (const Binding& b : kBindings) bound += parse::number_of(b.rule) == rule ? 1 : 0;
-    if (bound != (parse::kRules[rule].acts == parse::Acts::kYes ? 1 : 0)) return false;
-  }
-  return true;
+// How often a rule is bound.
+constexpr int times_bound(int rule) {
+  int bound = 0;
+  for (const Binding& b : kBindings) bound += parse::number_of(b.rule) == rule ? 1 : 0;
+  return bound;
 }
-static_assert(each_acting_rule_bound_once(),
-              "a rule with an action is unbound or bound twice, or a rule without one is bound");
+
+// Every rule that has an action is bound exactly once, and no other rule is.
+#define NUVOR_CHECK_BINDING(LHS, NAME, TEXT)                                                \
+  static_assert(parse::kRules[parse::number_of(Rule::k##NAME)].acts == parse::Acts::kNo ||  \
+                    times_bound(parse::number_of(Rule::k##NAME)) != 0,                      \
+                "rule k" #NAME " (\"" TEXT                                                  \
+                "\") has an action in the tables but no binding "                           \
+                "in kBindings");                                                            \
+  static_assert(times_bound(parse::number_of(Rule::k##NAME)) <= 1,                          \
+                "rule k" #NAME " (\"" TEXT "\") is bound twice in kBindings");              \
+  static_assert(parse::kRules[parse::number_of(Rule::k##NAME)].acts == parse::Acts::kYes || \
+                    times_bound(parse::number_of(Rule::k##NAME)) == 0,                      \
+                "rule k" #NAME " (\"" TEXT                                                  \
+                "\") is bound in kBindings, but the tables give it "                        \
+                "no action");
+NUVOR_RULES(NUVOR_CHECK_BINDING)
+#undef NUVOR_CHECK_BINDING
 
 constexpr RuleAction action_of(Rule rule) {
   for (const Binding& b : kBindings) {

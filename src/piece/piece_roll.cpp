@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "compile/compile.hpp"
+#include "core/fanout_sink.hpp"
 #include "core/general_midi.hpp"
+#include "events/event_spool.hpp"
 #include "piece/part_play.hpp"
 
 namespace nuvor {
@@ -36,10 +38,16 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
   const auto unreadable = [&](const PartPlayed& played, const PiecePart& part) {
     return "can't read " + (played.failed != nullptr ? played.failed->source : part.source);
   };
+  // Each part is played once, through its form: its events wait in a spool
+  // of their own while the parts are measured, then each picture takes its
+  // share of every part's events in turn.
   PieceExtent extent;
+  std::vector<std::unique_ptr<EventSpool>> spools;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     PieceExtent part(parts[i].transpose, parts[i].drums);
-    PartSection cut(section, part, nullptr);
+    spools.push_back(std::make_unique<EventSpool>());
+    FanoutSink both{&part, spools.back().get()};
+    PartSection cut(section, both, nullptr);
     const PartPlayed played =
         play_part(piece.parts[i], sources, cut.events(), nullptr, compile_turn);
     if (!played.readable) return unreadable(played, piece.parts[i]);
@@ -50,11 +58,9 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
   for (int picture = 0; picture < roll->layout().pictures(); ++picture) {
     for (std::size_t i = 0; i < piece.parts.size(); ++i) {
       roll->begin_part(i, picture);
-      PartSection cut(section, *roll, nullptr);
-      const PartPlayed played =
-          play_part(piece.parts[i], sources, cut.events(), nullptr, compile_turn);
+      const bool read = spools[i]->replay_while(*roll, [&] { return roll->part_goes_on(); });
       roll->end_part();
-      if (!played.readable) return unreadable(played, piece.parts[i]);
+      if (!read) return "can't write";
     }
   }
   const bool written = roll->finish();

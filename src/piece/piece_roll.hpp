@@ -3,11 +3,11 @@
 // of its drums, a transposed part as it sounds (piano_roll_writer.hpp).
 //
 // Memory stays the same whatever the length of the parts: each part is
-// compiled once to measure the roll, then once for each picture, which it
-// draws into while the picture is open. The pictures are laid out in time
-// and written one after another, so a part cannot come back to a picture
-// once the next is open; compiling it again per picture keeps one picture
-// open at a time, as the roll of one source does.
+// compiled once, its events kept in a temporary file (an event spool) while
+// the parts are measured. The pictures are laid out in time and written one
+// after another, with one picture open at a time as the roll of one source
+// has: each picture takes every part's events up to its end, each part
+// going on from where it stopped in the picture before.
 #pragma once
 
 #include <cstdint>

@@ -47,12 +47,9 @@ struct Operands {
 // note runs are in score/plain_note_actions.hpp.
 namespace actions {
 // Pitch and key.
-void sharp_key(ActionContext& c);       // : # n :   : + n :   : n :
-void flat_key(ActionContext& c);        // : - n :
-void letter_sharp(ActionContext& c);    // TONE #   TONE +
-void letter_flat(ActionContext& c);     // TONE -
-void letter_natural(ActionContext& c);  // TONE =
-void key_number(ActionContext& c);      // K n
+void sharp_key(ActionContext& c);   // : # n :   : + n :   : n :
+void flat_key(ActionContext& c);    // : - n :
+void key_number(ActionContext& c);  // K n
 void group_open(ActionContext& c);
 void group_close(ActionContext& c);
 void octave_set(ActionContext& c);   // O n
@@ -60,7 +57,6 @@ void octave_up(ActionContext& c);    // >
 void octave_down(ActionContext& c);  // <
 // Directives.
 void time_signature(ActionContext& c);
-void bar_line(ActionContext& c);
 void volume(ActionContext& c);        // V n
 void volume_exact(ActionContext& c);  // @V n
 void default_length(ActionContext& c);

@@ -1,4 +1,4 @@
-// The elements that are not notes: time signature, bar line, volume,
+// The elements that are not notes: time signature, volume,
 // default length, gate and tempo.
 #include "score/actions.hpp"
 #include "score/emit.hpp"
@@ -12,13 +12,6 @@ void time_signature(ActionContext& c) {
   c.score.time_den = denominator;
   mark_rule_event(c);
   c.events.time_signature(numerator, denominator);
-}
-
-void bar_line(ActionContext& c) {
-  mark_rule_event(c);
-  emit_bar(c, c.score.bar_ticks);
-  // Accidentals written in the bar that ended no longer apply.
-  c.score.bar_acc = c.score.key_acc;
 }
 
 void volume(ActionContext& c) {

@@ -35,16 +35,6 @@ void flat_key(ActionContext& c) {
   key_signature(c, c.below_top(1), kFlatOrder, -1);
 }
 
-void letter_sharp(ActionContext& c) {
-  c.yyval = letter_tone(c, c.below_top(1), Mark::kSharp, c.places_end != nullptr);
-}
-void letter_flat(ActionContext& c) {
-  c.yyval = letter_tone(c, c.below_top(1), Mark::kFlat, c.places_end != nullptr);
-}
-void letter_natural(ActionContext& c) {
-  c.yyval = letter_tone(c, c.below_top(1), Mark::kNatural, c.places_end != nullptr);
-}
-
 void key_number(ActionContext& c) {
   const i16 n = c.below_top(0);
   if (n > 127 || n < 13) {

@@ -1,6 +1,7 @@
 // The actions that every plain note runs, on its way from a letter and a
-// length number to its note line: kept here, in full view of the parser, so
-// that they are compiled into its loop. What only unusual notes need (a
+// length number to its note line, with the marked letters and bar lines
+// that nearly every bar has: kept here, in full view of the parser, so that
+// they are compiled into its loop. What only unusual notes need (a
 // chord, a rhythm list, the debug echo, a warning) stays out of line.
 #pragma once
 
@@ -50,6 +51,25 @@ enum class Mark { kNone, kSharp, kFlat, kNatural };
 // TONE
 [[gnu::always_inline]] inline i16 letter(ActionContext& c, Operands v) {
   return letter_tone(c, v.below_top(0), Mark::kNone, v.places != nullptr);
+}
+
+// TONE #   TONE +   TONE -   TONE =: a letter with its mark, the letter's
+// value below the mark's.
+[[gnu::always_inline]] inline i16 letter_sharp(ActionContext& c, Operands v) {
+  return letter_tone(c, v.below_top(1), Mark::kSharp, v.places != nullptr);
+}
+[[gnu::always_inline]] inline i16 letter_flat(ActionContext& c, Operands v) {
+  return letter_tone(c, v.below_top(1), Mark::kFlat, v.places != nullptr);
+}
+[[gnu::always_inline]] inline i16 letter_natural(ActionContext& c, Operands v) {
+  return letter_tone(c, v.below_top(1), Mark::kNatural, v.places != nullptr);
+}
+
+// element : |. The bar's accidentals end with it.
+[[gnu::always_inline]] inline void bar_line(ActionContext& c, Operands v) {
+  if (v.places != nullptr) mark_rule_event(c);
+  emit_bar(c, c.score.bar_ticks);
+  c.score.bar_acc = c.score.key_acc;
 }
 
 // (whole × numerator) / (d × multiplier): the product first, then one

@@ -36,72 +36,106 @@ rect.playing{fill:#e08a00}
 
 const std::string_view kPageScript = R"JS('use strict';
 (() => {
-  const svg = document.querySelector('#roll svg');
+  // The roll waits unparsed, as text: one shape a line (the styles a few),
+  // the way the roll's writer puts it. The script reads the clock, the
+  // frames and the notes from the text and draws the roll in bands of its
+  // height as the view comes near them (see drawRoll).
+  const picture = document.getElementById('roll-picture');
   const slider = document.getElementById('position');
   const clockText = document.getElementById('clock');
   const playButton = document.getElementById('play');
   const pauseButton = document.getElementById('pause');
-  if (!svg) return;
+  if (!picture) return;
   const NS = 'http://www.w3.org/2000/svg';
+  const rollLines = picture.textContent.split('\n');
+  const attribute = (line, name) => {
+    const at = line.indexOf(' ' + name + '="');
+    if (at < 0) return null;
+    const from = at + name.length + 3;
+    return line.slice(from, line.indexOf('"', from));
+  };
+  const number = (line, name) => Number(attribute(line, name));
+  const rootLine = rollLines.find((l) => l.startsWith('<svg ')) || '<svg>';
+  const svg = document.createElementNS(NS, 'svg');
+  {
+    const parsed = document.createElementNS(NS, 'svg');
+    parsed.innerHTML = rootLine + '</svg>';
+    for (const a of parsed.firstElementChild.attributes) svg.setAttribute(a.name, a.value);
+  }
   const wholeTicks = Number(svg.dataset.wholeTicks) || 192;
   const lineTicks = Number(svg.dataset.lineTicks) || wholeTicks * 16;
-  const frames = [...svg.querySelectorAll('rect.roll')].map((r) => ({
-    x: Number(r.getAttribute('x')), y: Number(r.getAttribute('y')),
-    width: Number(r.getAttribute('width')), height: Number(r.getAttribute('height')),
-  }));
+
+  // The shapes, each a line of text with where it starts; the styles and
+  // other lines of several go whole into the first band.
+  const shapes = [];
+  const frames = [];
+  const tempos = [{ tick: 0, ms: 0, tempo: 120 }];
+  let head = '';
+  for (let i = rollLines.indexOf(rootLine) + 1; i < rollLines.length; ++i) {
+    const line = rollLines[i];
+    if (line.startsWith('<style')) {
+      let block = line;
+      while (!rollLines[i].includes('</style>') && i + 1 < rollLines.length) block += '\n' + rollLines[++i];
+      head += block + '\n';
+      continue;
+    }
+    if (line === '' || line.startsWith('</svg')) continue;
+    if (line.startsWith('<rect class="roll"')) {
+      frames.push({ x: number(line, 'x'), y: number(line, 'y'), width: number(line, 'width'), height: number(line, 'height') });
+    } else if (line.startsWith('<g class="tempo"')) {
+      tempos.push({ tick: number(line, 'data-tick'), ms: number(line, 'data-ms'), tempo: number(line, 'data-tempo') });
+    }
+    shapes.push(line);
+  }
 
   // The clock: a tempo of 120 until the first tempo mark.
-  const tempos = [{ tick: 0, ms: 0, tempo: 120 }];
-  for (const g of svg.querySelectorAll('g.tempo')) {
-    tempos.push({ tick: Number(g.dataset.tick), ms: Number(g.dataset.ms), tempo: Number(g.dataset.tempo) });
-  }
   const msPerTick = (t) => 240000 / (wholeTicks * t.tempo);
-  const msOfTick = (tick) => {
-    let t = tempos[0];
-    for (const each of tempos) if (each.tick <= tick) t = each;
-    return t.ms + (tick - t.tick) * msPerTick(t);
+  const lastAtOrBefore = (key, value) => {
+    let lo = 0, hi = tempos.length - 1;
+    while (lo < hi) { const mid = (lo + hi + 1) >> 1; if (tempos[mid][key] <= value) lo = mid; else hi = mid - 1; }
+    return tempos[lo];
   };
-  const tickOfMs = (ms) => {
-    let t = tempos[0];
-    for (const each of tempos) if (each.ms <= ms) t = each;
-    return t.tick + (ms - t.ms) / msPerTick(t);
-  };
+  const msOfTick = (tick) => { const t = lastAtOrBefore('tick', tick); return t.ms + (tick - t.tick) * msPerTick(t); };
+  const tickOfMs = (ms) => { const t = lastAtOrBefore('ms', ms); return t.tick + (ms - t.ms) / msPerTick(t); };
 
   // A piece of several parts draws each part's notes with its class p1, p2,
   // ..., and shows each part's text in a .part-text of its own; a place is
   // then "PART/LINE:COLUMN", and for one source "LINE:COLUMN".
-  const partOf = (shape) => {
-    const m = /(?:^|\s)p(\d+)(?:\s|$)/.exec(shape.getAttribute('class') || '');
+  const partOf = (line) => {
+    const m = /(?:^|\s)p(\d+)(?:\s|$)/.exec(attribute(line, 'class') || '');
     return m ? Number(m[1]) : 0;
   };
   const placeKey = (part, line, column) => (part > 0 ? part + '/' : '') + line + ':' + column;
-  const textOf = (part) => (part > 0
-    ? document.querySelector('#source .part-text[data-part="' + part + '"]')
-    : document.getElementById('source'));
 
-  // The notes, each with the shapes that draw it and the places it came from.
+  // The notes, each with the places it came from and, once drawn, the
+  // shapes that draw it. shapeNotes[i] is the note of shape i.
   const notes = [];
   const byShape = new Map();
   const firstPieces = new Map();
-  for (const rect of svg.querySelectorAll('rect.note, rect.note-cont')) {
-    const key = rect.dataset.note + '@' + rect.dataset.tick;
-    let note = rect.classList.contains('note-cont') ? firstPieces.get(key) : undefined;
+  const shapeNotes = new Array(shapes.length);
+  shapes.forEach((line, i) => {
+    const cont = line.startsWith('<rect class="note-cont');
+    if (!cont && !line.startsWith('<rect class="note')) return;
+    const key = attribute(line, 'data-note') + '@' + attribute(line, 'data-tick');
+    let note = cont ? firstPieces.get(key) : undefined;
     if (!note) {
-      const d = rect.dataset;
       note = {
-        pitch: Number(d.note), velocity: Number(d.velocity),
-        start: msOfTick(Number(d.tick)), end: msOfTick(Number(d.end)),
+        pitch: number(line, 'data-note'), velocity: number(line, 'data-velocity'),
+        start: msOfTick(number(line, 'data-tick')), end: msOfTick(number(line, 'data-end')),
         places: [], shapes: [],
       };
-      const part = partOf(rect);
-      if (d.line) note.places.push(placeKey(part, d.line, d.column));
-      if (d.lengthLine) note.places.push(placeKey(part, d.lengthLine, d.lengthColumn));
+      const part = partOf(line);
+      const placeLine = attribute(line, 'data-line');
+      if (placeLine !== null) note.places.push(placeKey(part, placeLine, attribute(line, 'data-column')));
+      const lengthLine = attribute(line, 'data-length-line');
+      if (lengthLine !== null) {
+        note.places.push(placeKey(part, lengthLine, attribute(line, 'data-length-column')));
+      }
       notes.push(note);
       firstPieces.set(key, note);
     }
-    note.shapes.push(rect);
-    byShape.set(rect, note);
-  }
+    shapeNotes[i] = note;
+  });
   notes.sort((a, b) => a.start - b.start);
   const duration = notes.reduce((most, n) => Math.max(most, n.end), 0);
   const longest = notes.reduce((most, n) => Math.max(most, n.end - n.start), 0);
@@ -120,13 +154,18 @@ const std::string_view kPageScript = R"JS('use strict';
     }
   }
   const tail = /[0-9.#+\-]/;
-  for (const [lineKey, columnSet] of columnsByLine) {
+  // Each line of the text by its key: "PART/LINE" in a piece, "LINE" else.
+  const boxes = new Map();
+  for (const l of document.querySelectorAll('#source .l[data-line]')) {
+    const partText = l.closest('.part-text');
+    boxes.set((partText ? partText.dataset.part + '/' : '') + l.dataset.line, l.querySelector('.t'));
+  }
+  const markLine = (lineKey, columnSet) => {
     const slash = lineKey.indexOf('/');
     const part = slash < 0 ? 0 : Number(lineKey.slice(0, slash));
     const line = Number(lineKey.slice(slash + 1));
-    const text = textOf(part);
-    const box = text && text.querySelector('.l[data-line="' + line + '"] .t');
-    if (!box) continue;
+    const box = boxes.get(lineKey);
+    if (!box) return;
     const chars = Array.from(box.textContent);
     const columns = [...columnSet].sort((a, b) => a - b).filter((c) => c >= 1 && c <= chars.length);
     const parts = document.createDocumentFragment();
@@ -147,13 +186,59 @@ const std::string_view kPageScript = R"JS('use strict';
     });
     if (at < chars.length) parts.append(chars.slice(at).join(''));
     box.replaceChildren(parts);
-  }
+  };
+  // The first lines at once, the rest a slice at a time once the page shows.
+  const unmarked = [...columnsByLine];
+  const markSome = (count) => {
+    for (const [line, columnSet] of unmarked.splice(0, count)) markLine(line, columnSet);
+    if (unmarked.length > 0) setTimeout(() => markSome(500), 0);
+  };
+  markSome(400);
   const firstAt = new Map();
   for (const n of notes) for (const p of n.places) if (!firstAt.has(p)) firstAt.set(p, n.start);
 
+  // The roll is drawn in bands of its height as the view comes near them:
+  // a shape goes into the band where it starts, and the band above the
+  // view is drawn too, for the shapes that reach down from it. A short
+  // roll is drawn whole at once.
+  const lineHeight = frames.length > 1 ? frames[1].y - frames[0].y : Number(svg.getAttribute('height')) || 1;
+  const band = Math.max(1000, lineHeight);
+  const bands = [];
+  shapes.forEach((line, i) => {
+    const top = number(line, 'y') || number(line, 'y1') || number(line, 'cy') || 0;
+    const k = shapes.length < 20000 ? 0 : Math.max(0, Math.floor(top / band));
+    (bands[k] || (bands[k] = [])).push(i);
+  });
   const playhead = document.createElementNS(NS, 'line');
   playhead.id = 'playhead';
-  svg.append(playhead);
+  const drawBand = (k) => {
+    const made = document.createElementNS(NS, 'svg');
+    made.innerHTML = (k === 0 ? head : '') + bands[k].map((i) => shapes[i]).join('\n');
+    const elements = [...made.children];
+    let e = k === 0 ? elements.length - bands[k].length : 0;
+    for (const i of bands[k]) {
+      const note = shapeNotes[i];
+      const shape = elements[e++];
+      if (note && shape) { note.shapes.push(shape); byShape.set(shape, note); }
+    }
+    svg.append(...made.childNodes);
+    bands[k] = null;
+  };
+  const rollPane = document.getElementById('roll');
+  const drawRoll = () => {
+    const scale = svg.getBoundingClientRect().height / (Number(svg.getAttribute('height')) || 1) || 1;
+    const from = Math.floor(rollPane.scrollTop / scale / band) - 1;
+    const to = Math.floor((rollPane.scrollTop + rollPane.clientHeight) / scale / band);
+    let drew = false;
+    if (bands[0]) { drawBand(0); drew = true; }
+    for (let k = Math.max(0, from); k <= to && k < bands.length; ++k) {
+      if (bands[k]) { drawBand(k); drew = true; }
+    }
+    if (drew) svg.append(playhead);
+  };
+  picture.replaceWith(svg);
+  drawRoll();
+  rollPane.addEventListener('scroll', drawRoll, { passive: true });
 
   // Sound: one simple voice per note through Web Audio, scheduled a little
   // ahead of the clock; the page follows its own clock whether or not the

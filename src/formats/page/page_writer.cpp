@@ -43,7 +43,11 @@ TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string
   out.write(
       "<span class=\"hint\">Click a note of the roll or an element of the text to play from "
       "there.</span>\n"
-      "</header>\n<main>\n<div id=\"roll\">\n");
+      "</header>\n<main>\n<div id=\"roll\">\n"
+      // The roll is kept as text, not parsed, until the script draws the
+      // part of it in view: a roll of hours has hundreds of thousands of
+      // shapes. (Its text never holds "</script": markup text is escaped.)
+      "<script type=\"text/x-piano-roll\" id=\"roll-picture\">\n");
   return out;
 }
 
@@ -69,7 +73,7 @@ bool PageWriter::finish(ByteSource& source, const PageReports* reports) {
 
 bool PageWriter::finish_roll() {
   const bool written = roll_.finish();
-  out_.write("</div>\n<div id=\"source\">\n");
+  out_.write("</script>\n</div>\n<div id=\"source\">\n");
   if (parts_.empty()) return written;
   // A button a part, which shows that part's text.
   out_.write("<nav class=\"part-tabs\" aria-label=\"Parts\">\n");

@@ -80,31 +80,53 @@ PianoRollWriter::PianoRollWriter(RollPictures& pictures, std::int16_t whole_tick
 }
 
 void PianoRollWriter::begin_part(std::size_t part, int picture) {
-  // Each part plays from the start of the piece.
   part_ = static_cast<int>(part);
   window_ = picture;
   band_ = part == 0;
   drums_ = part < parts_.size() && parts_[part].drums;
   transpose_ = part < parts_.size() ? parts_[part].transpose : 0;
-  sharp_names_ = false;
-  bar_number_ = first_bar_;
-  now_ = 0;
-  tempo_ = 120;
-  tempo_from_ = 0;
-  ms_at_tempo_ = 0;
-  sounding_.fill(Sounding{});
+  if (part_places_.size() < parts_.size()) part_places_.resize(parts_.size());
+  // Each part plays from the start of the piece, and then goes on from
+  // where its last turn ended.
+  const bool from_the_start = picture == 0 || part >= part_places_.size();
+  const PartPlace place = from_the_start ? PartPlace{} : part_places_[part];
+  sharp_names_ = place.sharp_names;
+  // A section starts with its own first bar.
+  bar_number_ = from_the_start ? first_bar_ : place.bar_number;
+  now_ = place.now;
+  tempo_ = place.tempo;
+  tempo_from_ = place.tempo_from;
+  ms_at_tempo_ = place.ms_at_tempo;
+  sounding_ = place.sounding;
+  // Where the first part's last turn took its time into this picture, the
+  // picture opens now, as it would have then.
+  if (band_ && now_ > 0) {
+    const int line = layout_.line_of(now_ - 1);
+    if (line >= 0 && layout_.picture_of_line(line) > picture_) reach_line(line);
+    name_lines_before(now_);
+  }
+}
+
+bool PianoRollWriter::part_goes_on() const {
+  return window_ + 1 >= layout_.pictures() || now_ < layout_.line_start(layout_.end_line(window_));
 }
 
 void PianoRollWriter::end_part() {
   // A first part shorter than the others still opens its picture.
   if (band_) reach_line(layout_.first_line(window_));
-  if (!window_open()) return;
-  for (int pitch = 0; pitch < 128; ++pitch) {
-    Sounding& slot = sounding_[static_cast<std::size_t>(pitch)];
-    if (slot.active) draw_note(pitch, slot, slot.end);
-    slot.active = false;
+  if (window_open()) {
+    // The notes still sounding are drawn up to the picture's end here; the
+    // part's next turn draws the rest of them.
+    for (int pitch = 0; pitch < 128; ++pitch) {
+      const Sounding& slot = sounding_[static_cast<std::size_t>(pitch)];
+      if (slot.active) draw_note(pitch, slot, slot.end);
+    }
+    if (band_) name_lines_before(layout_.line_start(layout_.end_line(window_)));
   }
-  if (band_) name_lines_before(layout_.line_start(layout_.end_line(window_)));
+  if (static_cast<std::size_t>(part_) < part_places_.size()) {
+    part_places_[static_cast<std::size_t>(part_)] = {sharp_names_, bar_number_,  now_,     tempo_,
+                                                     tempo_from_,  ms_at_tempo_, sounding_};
+  }
 }
 
 void PianoRollWriter::note(std::int16_t written, std::int16_t step, std::int16_t gate,
@@ -215,7 +237,8 @@ void PianoRollWriter::tempo(std::int16_t tempo) {
 bool PianoRollWriter::finish() {
   if (window_ < 0) reach_line(layout_.lines() - 1);
   if (out_ != nullptr) {
-    for (int pitch = 0; pitch < 128; ++pitch) {
+    // (A piece's parts have drawn theirs at the end of their turns.)
+    for (int pitch = 0; pitch < 128 && window_ < 0; ++pitch) {
       Sounding& slot = sounding_[static_cast<std::size_t>(pitch)];
       if (slot.active) draw_note(pitch, slot, slot.end);
       slot.active = false;

@@ -25,9 +25,11 @@
 // source's notes are), named in a legend by its name and instrument; a drum
 // part's notes are marks (class "drum") at their starts on the rows of
 // their drums. The pictures are drawn one after another, and each picture
-// takes every part in turn: begin_part(part, picture), the part's compile,
-// end_part(). The first part draws the bar lines, the markers and the axis
-// as one source does; the others add their notes only.
+// takes every part in turn: begin_part(part, picture), the part's events
+// from where its turn in the picture before ended for as long as
+// part_goes_on() says so, end_part(). The writer keeps each part's place in
+// the music between its turns. The first part draws the bar lines, the
+// markers and the axis as one source does; the others add their notes only.
 //
 // Each note's shape points back to the text: its title says the note's
 // name, velocity, time and (when the compile keeps places) the line and
@@ -44,6 +46,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/event_sink.hpp"
 #include "events/piece_extent.hpp"
@@ -94,9 +97,14 @@ class PianoRollWriter final : public EventSink {
   void quoted_text_end() override {}
 
   // Part `part` of the piece is drawn next, into picture `picture` only
-  // (0 for the first); the first part opens it. Pictures go in order.
+  // (0 for the first); the first part opens it. Pictures go in order, and
+  // each part goes on from where its turn in the picture before ended.
   void begin_part(std::size_t part, int picture);
-  // Draws the part's notes still open within the picture.
+  // Whether the part's next event still belongs to its turn: it is not yet
+  // past the picture (the last picture takes the rest of the part).
+  bool part_goes_on() const;
+  // Draws the part's notes still sounding within the picture, and keeps
+  // the part's place for its next turn.
   void end_part();
 
   // Draws the notes still open and completes every picture. Call once.
@@ -117,6 +125,17 @@ class PianoRollWriter final : public EventSink {
     bool active = false;
     std::int64_t start_ms = 0;
     EventPlace place;
+  };
+
+  // A part's place in the music, kept between its turns.
+  struct PartPlace {
+    bool sharp_names = false;
+    int bar_number = 1;
+    std::int64_t now = 0;
+    int tempo = 120;
+    std::int64_t tempo_from = 0;
+    std::int64_t ms_at_tempo = 0;
+    std::array<Sounding, 128> sounding{};
   };
 
   void advance(std::int16_t step);
@@ -172,6 +191,7 @@ class PianoRollWriter final : public EventSink {
   bool band_ = true;    // draws bar lines, markers and the axis
   bool drums_ = false;  // notes as drum marks
   int transpose_ = 0;
+  std::vector<PartPlace> part_places_;  // one a part
 };
 
 }  // namespace nuvor

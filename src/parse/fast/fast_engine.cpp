@@ -106,73 +106,62 @@ template <int kState, int kCode>
 
 // The places of the driver loop and the table of jumps to them. A computed
 // goto can only jump to a label of the function it is in, so every place is
-// a label of run() and the table holds their addresses by step code. Each
-// list below names its places once and makes both their labels and their
-// entries in the table; the checks after it tie each entry's position to
-// the step code that leads there, so a list out of order fails the build.
+// a label of run() and the table holds their addresses by step code. The
+// reductions and shifts take their places by number (NUVOR_NUMBERED_PLACES
+// below), so a rule or state the tables add needs nothing here; the
+// straight paths are named, and the check after their list ties each
+// entry's position to the step code that leads there.
 // clang-format off
-#define NUVOR_EACH_REDUCTION(X) \
-  X(kPieceEmpty) X(kPieceElement) X(kKeySharps) X(kKeySharpsPlus) \
-  X(kKeyFlats) X(kKeySharpsBare) X(kTimeSignature) X(kBarLine) \
-  X(kUnderscoreTone) X(kNoteElement) X(kMNumber) X(kOctaveElement) \
-  X(kSNumber) X(kVolume) X(kDefaultLength) X(kGate) \
-  X(kTempo) X(kAtNumber) X(kVolumeExact) X(kAtWNumber) \
-  X(kMAlone) X(kMF) X(kMB) X(kYPair) \
-  X(kZPair) X(kBang) X(kErrorElement) X(kNoteToneLength) \
-  X(kSequence) X(kTuplet) X(kTupletTied) X(kTupletDotted) \
-  X(kTupletDottedTied) X(kTupletDoubleDotted) X(kTupletDoubleDottedTied) X(kTonesEmpty) \
-  X(kTonesAddTone) X(kTonesAddOctave) X(kToneLetter) X(kToneSharp) \
-  X(kTonePlus) X(kToneFlat) X(kToneNatural) X(kToneKeyNumber) \
-  X(kGroupOpen) X(kGroupClose) X(kToneGroup) X(kListEmpty) \
-  X(kListFirst) X(kListMore) X(kListBarMark) X(kListNote) \
-  X(kLengthPlain) X(kLengthTied) X(kListOpen) X(kLengthList) \
-  X(kLengPlain) X(kLengDotted) X(kLengDoubleDotted) X(kLengTripleDotted) \
-  X(kDigitDefault) X(kDigitWritten) X(kOctaveSet) X(kOctaveUp) \
-  X(kOctaveDown)
-#define NUVOR_EACH_PATH(X) \
-  X(kStepTopNote, top_note) \
-  X(kStepFirstListNote, first_list_note) \
-  X(kStepListNote, list_note) \
-  X(kStepChordTone, chord_tone) \
-  X(kStepTupletTone, tuplet_tone) \
-  X(kStepTopBar, top_bar) \
-  X(kStepTopOctaveUp, top_octave_up) \
-  X(kStepTopOctaveDown, top_octave_down) \
-  X(kStepTopChord, top_chord) \
-  X(kStepTopTuplet, top_tuplet) \
-  X(kStepChordOctaveUp, chord_octave_up) \
-  X(kStepChordOctaveDown, chord_octave_down) \
-  X(kStepChordEnd, chord_end) \
-  X(kStepListEnd, list_end) \
-  X(kStepTupletEnd, tuplet_end)
+#define NUVOR_EACH_PATH(X, A) \
+  X(A, kStepTopNote, top_note) \
+  X(A, kStepFirstListNote, first_list_note) \
+  X(A, kStepListNote, list_note) \
+  X(A, kStepChordTone, chord_tone) \
+  X(A, kStepTupletTone, tuplet_tone) \
+  X(A, kStepTopBar, top_bar) \
+  X(A, kStepTopOctaveUp, top_octave_up) \
+  X(A, kStepTopOctaveDown, top_octave_down) \
+  X(A, kStepTopChord, top_chord) \
+  X(A, kStepTopTuplet, top_tuplet) \
+  X(A, kStepChordOctaveUp, chord_octave_up) \
+  X(A, kStepChordOctaveDown, chord_octave_down) \
+  X(A, kStepChordEnd, chord_end) \
+  X(A, kStepListEnd, list_end) \
+  X(A, kStepTupletEnd, tuplet_end)
+// Places numbered 0 to 199: place N takes step code N where that is the
+// reduction of rule N or a shift; the table sends every other code to a
+// place of its own.
+#define NUVOR_TEN_PLACES(d, X) \
+  X(d##0) X(d##1) X(d##2) X(d##3) X(d##4) X(d##5) X(d##6) X(d##7) X(d##8) X(d##9)
+#define NUVOR_NUMBERED_PLACES(X) \
+  X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) \
+  NUVOR_TEN_PLACES(1, X) NUVOR_TEN_PLACES(2, X) NUVOR_TEN_PLACES(3, X) NUVOR_TEN_PLACES(4, X) \
+  NUVOR_TEN_PLACES(5, X) NUVOR_TEN_PLACES(6, X) NUVOR_TEN_PLACES(7, X) NUVOR_TEN_PLACES(8, X) \
+  NUVOR_TEN_PLACES(9, X) NUVOR_TEN_PLACES(10, X) NUVOR_TEN_PLACES(11, X) \
+  NUVOR_TEN_PLACES(12, X) NUVOR_TEN_PLACES(13, X) NUVOR_TEN_PLACES(14, X) \
+  NUVOR_TEN_PLACES(15, X) NUVOR_TEN_PLACES(16, X) NUVOR_TEN_PLACES(17, X) \
+  NUVOR_TEN_PLACES(18, X) NUVOR_TEN_PLACES(19, X)
 // clang-format on
 
-#define NUVOR_RULE_OF(R) Rule::R,
-inline constexpr Rule kReductionPlaces[] = {NUVOR_EACH_REDUCTION(NUVOR_RULE_OF)};
-#undef NUVOR_RULE_OF
-#define NUVOR_CODE_OF(CODE, PLACE) CODE,
-inline constexpr int kPathPlaces[] = {NUVOR_EACH_PATH(NUVOR_CODE_OF)};
-#undef NUVOR_CODE_OF
+#define NUVOR_ONE_MORE(N) +1
+inline constexpr int kNumberedPlaces = 0 NUVOR_NUMBERED_PLACES(NUVOR_ONE_MORE);
+#undef NUVOR_ONE_MORE
+static_assert(kStepCodeCount <= kNumberedPlaces,
+              "the tables' rules, shifted-into states and the straight paths need more step codes "
+              "than the driver loop has places: add ten to NUVOR_NUMBERED_PLACES");
 
-// Reducing rule R has step code R (kStepAccept, 0, is rule 0's).
-constexpr bool reductions_in_code_order() {
-  int code = kStepAccept + 1;
-  for (Rule rule : kReductionPlaces) {
-    if (number_of(rule) != code++) return false;
-  }
-  return code == kStepRead;
-}
-static_assert(reductions_in_code_order(), "the reductions are listed out of step-code order");
-static_assert(kStepRead == kRuleCount && kStepError == kStepRead + 1 &&
-              kStepScan == kStepError + 1 && kStepShift == kStepScan + 1);
+#define NUVOR_CODE_OF(A, CODE, PLACE) CODE,
+inline constexpr int kPathPlaces[] = {NUVOR_EACH_PATH(NUVOR_CODE_OF, )};
+#undef NUVOR_CODE_OF
 constexpr bool paths_in_code_order() {
-  int code = kStepShift + kShiftPlaces;
+  int code = kStepTopNote;
   for (int path : kPathPlaces) {
     if (path != code++) return false;
   }
   return code == kStepCodeCount;
 }
-static_assert(paths_in_code_order(), "the straight paths are listed out of step-code order");
+static_assert(paths_in_code_order(),
+              "NUVOR_EACH_PATH lists the straight paths out of the order of their step codes");
 
 // The driver loop. Every kind of step has a place of its own in the loop:
 // each rule's reduction, and the shift into each state. Each place looks up
@@ -183,27 +172,17 @@ static_assert(paths_in_code_order(), "the straight paths are listed out of step-
 // that reads does so at a place of its own.
 template <bool kPlaces>
 int FastEngine<kPlaces>::run() {
+  // The place of step code N: the named place of a step that is neither a
+  // reduction nor a shift, else numbered place N.
   // clang-format off
-#define NUVOR_SHIFT_PLACE(K) &&shift_##K,
-#define NUVOR_SHIFT_DECADE(d, MACRO) \
-  MACRO(d##0) MACRO(d##1) MACRO(d##2) MACRO(d##3) MACRO(d##4) \
-  MACRO(d##5) MACRO(d##6) MACRO(d##7) MACRO(d##8) MACRO(d##9)
-  // Code kStepShift + K shifts into the K-th state that is shifted into.
-#define NUVOR_ALL_SHIFTS(MACRO) \
-  MACRO(0) MACRO(1) MACRO(2) MACRO(3) MACRO(4) MACRO(5) MACRO(6) MACRO(7) MACRO(8) MACRO(9) \
-  NUVOR_SHIFT_DECADE(1, MACRO) NUVOR_SHIFT_DECADE(2, MACRO) NUVOR_SHIFT_DECADE(3, MACRO) \
-  NUVOR_SHIFT_DECADE(4, MACRO) NUVOR_SHIFT_DECADE(5, MACRO) NUVOR_SHIFT_DECADE(6, MACRO) \
-  NUVOR_SHIFT_DECADE(7, MACRO)
-  static_assert(kShiftPlaces == 80, "NUVOR_ALL_SHIFTS makes 80 places");
-#define NUVOR_REDUCTION_PLACE(R) &&reduce_##R,
-#define NUVOR_PATH_PLACE(CODE, PLACE) &&PLACE,
-  static void* const kStepPlaces[kStepCodeCount] = {
-      &&accept, NUVOR_EACH_REDUCTION(NUVOR_REDUCTION_PLACE) &&read, &&error, &&scan,
-      NUVOR_ALL_SHIFTS(NUVOR_SHIFT_PLACE) NUVOR_EACH_PATH(NUVOR_PATH_PLACE)};
-#undef NUVOR_PATH_PLACE
-#undef NUVOR_REDUCTION_PLACE
+#define NUVOR_PATH_IF(N, CODE, PLACE) (N) == CODE ? &&PLACE :
+#define NUVOR_PLACE_OF(N) \
+  (N) == kStepRead ? &&read : (N) == kStepError ? &&error : (N) == kStepScan ? &&scan : \
+  NUVOR_EACH_PATH(NUVOR_PATH_IF, N) &&step_##N,
+  static void* const kStepPlaces[kNumberedPlaces] = {NUVOR_NUMBERED_PLACES(NUVOR_PLACE_OF)};
+#undef NUVOR_PLACE_OF
+#undef NUVOR_PATH_IF
   // clang-format on
-#undef NUVOR_SHIFT_PLACE
   std::int16_t* const states = state_stack_.data();
   std::int16_t* const values = value_stack_.data();
   SourcePlace* const places = place_stack_.data() + 1;
@@ -287,12 +266,6 @@ accept:
 gave_up:
   scanner_.set_position(cursor);
   return 1;
-
-#define NUVOR_REDUCE(R)                                                     \
-  reduce_##R : if (!reduce<number_of(Rule::R)>(state, depth)) goto gave_up; \
-  goto dispatch;
-  NUVOR_EACH_REDUCTION(NUVOR_REDUCE)
-#undef NUVOR_REDUCE
 
 // A token is looked at only when none is held and the state looks at one.
 read:
@@ -559,69 +532,82 @@ tuplet_end : {
 #undef NUVOR_ELEMENT_AT_TOP
 #undef NUVOR_ALONG
 
-// The shift into the K-th state that is shifted into. An ordinary token is
-// read here, in the way its kind asks; nothing is held after it (a token is
-// held back only while the error token is the lookahead), and what the new
-// state does next is known when the program is built. After the error token
-// the token that caused the error is held again and decides.
-#define NUVOR_SHIFT(K)                                                             \
-  shift_##K : {                                                                    \
-    if constexpr (K >= kShiftTargetCount) {                                        \
-      goto gave_up; /* no step has this code */                                    \
-    } else {                                                                       \
-      /* (the guard only keeps the index in range where K has no state) */         \
-      constexpr int target = kShiftTargets[K < kShiftTargetCount ? K : 0];         \
-      constexpr ShiftedToken kind = shifted_into(target);                          \
-      if (depth == kStackDepth) {                                                  \
-        nesting_too_deep(kPlaces && (settled || kind == ShiftedToken::kErrorToken) \
-                             ? lookahead_place                                     \
-                             : scanner_.place_of(cursor));                         \
-        goto gave_up;                                                              \
-      }                                                                            \
-      states[depth] = static_cast<std::int16_t>(state);                            \
-      state = target;                                                              \
-      if constexpr (kind == ShiftedToken::kErrorToken) {                           \
-        if constexpr (kPlaces) places[depth] = lookahead_place;                    \
-        values[depth++] = yylval;                                                  \
-        yychar = held_back;                                                        \
-        held_back = 0;                                                             \
-        token_class = class_of(yychar);                                            \
-        if (yychar != 0) {                                                         \
-          goto dispatch;                                                           \
-        }                                                                          \
-      } else {                                                                     \
-        if constexpr (kPlaces) {                                                   \
-          places[depth] = settled ? lookahead_place : scanner_.place_of(cursor);   \
-        }                                                                          \
-        if (settled) [[unlikely]] {                                                \
-          settled = false;                                                         \
-        } else if constexpr (kind == ShiftedToken::kLetter) {                      \
-          yylval = Scanner::letter_value(cursor++);                                \
-        } else if constexpr (kind == ShiftedToken::kNumber) {                      \
-          const Scanner::Read number = scanner_.take_number(cursor);               \
-          cursor = number.at;                                                      \
-          yylval = number.value;                                                   \
-        } else {                                                                   \
-          ++cursor; /* a character token, one byte */                              \
-        }                                                                          \
-        values[depth++] = yylval;                                                  \
-        yychar = 0;                                                                \
-        token_class = kNoLookahead;                                                \
-      }                                                                            \
-      if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {                \
-        goto read;                                                                 \
-      } else {                                                                     \
-        goto* kStepPlaces[kStepRows[target][kNoLookahead]];                        \
-      }                                                                            \
-    }                                                                              \
+// Numbered place N: the reduction by rule N, or the shift into the K-th
+// state that is shifted into (N = kStepShift + K). No step code leads to the
+// numbered places of other codes.
+//
+// The shift reads an ordinary token, in the way its kind asks; nothing is
+// held after it (a token is held back only while the error token is the
+// lookahead), and what the new state does next is known when the program is
+// built. After the error token the token that caused the error is held
+// again and decides. (The guards in the indices only keep them in range
+// where N is no such step.)
+#define NUVOR_IS_SHIFT(N) ((N) >= kStepShift && (N) < kStepShift + kShiftTargetCount)
+#define NUVOR_STEP(N)                                                          \
+  step_##N : {                                                                 \
+    if constexpr ((N) == kStepAccept) {                                        \
+      goto accept;                                                             \
+    } else if constexpr ((N) < kRuleCount) {                                   \
+      if (!reduce < (N) < kRuleCount ? (N) : 0 > (state, depth)) goto gave_up; \
+      goto dispatch;                                                           \
+    } else if constexpr (NUVOR_IS_SHIFT(N)) {                                  \
+      NUVOR_SHIFT_INTO(kShiftTargets[NUVOR_IS_SHIFT(N) ? (N)-kStepShift : 0])  \
+    } else {                                                                   \
+      goto gave_up;                                                            \
+    }                                                                          \
   }
-  NUVOR_ALL_SHIFTS(NUVOR_SHIFT)
-#undef NUVOR_SHIFT
-#undef NUVOR_ALL_SHIFTS
-#undef NUVOR_SHIFT_DECADE
+#define NUVOR_SHIFT_INTO(TARGET)                                               \
+  constexpr int target = TARGET;                                               \
+  constexpr ShiftedToken kind = shifted_into(target);                          \
+  if (depth == kStackDepth) {                                                  \
+    nesting_too_deep(kPlaces && (settled || kind == ShiftedToken::kErrorToken) \
+                         ? lookahead_place                                     \
+                         : scanner_.place_of(cursor));                         \
+    goto gave_up;                                                              \
+  }                                                                            \
+  states[depth] = static_cast<std::int16_t>(state);                            \
+  state = target;                                                              \
+  if constexpr (kind == ShiftedToken::kErrorToken) {                           \
+    if constexpr (kPlaces) places[depth] = lookahead_place;                    \
+    values[depth++] = yylval;                                                  \
+    yychar = held_back;                                                        \
+    held_back = 0;                                                             \
+    token_class = class_of(yychar);                                            \
+    if (yychar != 0) {                                                         \
+      goto dispatch;                                                           \
+    }                                                                          \
+  } else {                                                                     \
+    if constexpr (kPlaces) {                                                   \
+      places[depth] = settled ? lookahead_place : scanner_.place_of(cursor);   \
+    }                                                                          \
+    if (settled) [[unlikely]] {                                                \
+      settled = false;                                                         \
+    } else if constexpr (kind == ShiftedToken::kLetter) {                      \
+      yylval = Scanner::letter_value(cursor++);                                \
+    } else if constexpr (kind == ShiftedToken::kNumber) {                      \
+      const Scanner::Read number = scanner_.take_number(cursor);               \
+      cursor = number.at;                                                      \
+      yylval = number.value;                                                   \
+    } else {                                                                   \
+      ++cursor; /* a character token, one byte */                              \
+    }                                                                          \
+    values[depth++] = yylval;                                                  \
+    yychar = 0;                                                                \
+    token_class = kNoLookahead;                                                \
+  }                                                                            \
+  if constexpr (kStepRows[target][kNoLookahead] == kStepRead) {                \
+    goto read;                                                                 \
+  } else {                                                                     \
+    goto* kStepPlaces[kStepRows[target][kNoLookahead]];                        \
+  }
+  NUVOR_NUMBERED_PLACES(NUVOR_STEP)
+#undef NUVOR_SHIFT_INTO
+#undef NUVOR_STEP
+#undef NUVOR_IS_SHIFT
 }
+#undef NUVOR_NUMBERED_PLACES
+#undef NUVOR_TEN_PLACES
 #undef NUVOR_EACH_PATH
-#undef NUVOR_EACH_REDUCTION
 
 template <bool kPlaces>
 bool FastEngine<kPlaces>::recover(Position& at, SourcePlace lookahead) {

@@ -59,7 +59,7 @@ constexpr TokenClasses make_token_classes() {
 }
 
 inline constexpr TokenClasses kTokenClasses = make_token_classes();
-static_assert(kTokenClasses.count <= 64);
+static_assert(kTokenClasses.count <= 64, "more token classes than a step row has columns");
 
 using ActionRow = std::array<std::int16_t, 64>;
 
@@ -91,44 +91,6 @@ constexpr std::array<std::array<std::int16_t, kStateCount>, kSymbolCount> make_g
 
 inline constexpr auto kGotoRows = make_goto_rows();
 
-// One byte per (state, token class) tells the driver loop what to do next,
-// with one more class for "no lookahead held". The codes are arranged so
-// that a single jump both picks the kind of step and, for a reduction, the
-// rule, and for a shift, the new state: these then become constants of the
-// place jumped to instead of loads on the path from one step to the next.
-inline constexpr int kStepAccept = 0;  // the reduction by rule 0
-// 1 to 65: reduce by that rule.
-inline constexpr int kStepRead = 66;  // no lookahead held and the state looks at one
-inline constexpr int kStepError = 67;
-inline constexpr int kStepScan = 68;   // the byte read does not start a token: the scanner goes on
-inline constexpr int kStepShift = 69;  // 69 + k: shift into the k-th state that is shifted into
-inline constexpr int kShiftPlaces = 80;  // the codes kept for shifts
-// The straight paths (see note_path.hpp), numbered after the shifts: each
-// is the step of one token in one state, and takes it further.
-enum PathCode : int {
-  kStepTopNote = kStepShift + kShiftPlaces,
-  kStepFirstListNote,
-  kStepListNote,
-  kStepChordTone,
-  kStepTupletTone,
-  kStepTopBar,
-  kStepTopOctaveUp,
-  kStepTopOctaveDown,
-  kStepTopChord,
-  kStepTopTuplet,
-  kStepChordOctaveUp,
-  kStepChordOctaveDown,
-  kStepChordEnd,
-  kStepListEnd,
-  kStepTupletEnd,
-  kStepCodeCount
-};
-inline constexpr int kNoLookahead = 63;  // the class of "no token held"
-// The class of a byte that starts no token: blanks, line feeds, quotes and NUL.
-inline constexpr int kScanClass = 62;
-static_assert(kTokenClasses.count <= kScanClass);
-static_assert(kRuleCount - 1 < kStepRead);
-
 // The states some action shifts into, in ascending order. Shifts are
 // numbered by this list rather than by state, so that the driver loop needs
 // a place for each of these states only.
@@ -158,8 +120,47 @@ constexpr std::array<std::int16_t, kShiftTargetCount> make_shift_targets() {
 }
 
 inline constexpr std::array<std::int16_t, kShiftTargetCount> kShiftTargets = make_shift_targets();
-static_assert(kShiftTargetCount <= kShiftPlaces);
-static_assert(kStepCodeCount <= 256);
+
+// One byte per (state, token class) tells the driver loop what to do next,
+// with one more class for "no lookahead held". The codes are arranged so
+// that a single jump both picks the kind of step and, for a reduction, the
+// rule, and for a shift, the new state: these then become constants of the
+// place jumped to instead of loads on the path from one step to the next.
+// Every code follows from the tables: reducing rule R is code R (rule 0's
+// reduction accepts), then come the three steps that are no reduction,
+// then one shift for each state that is shifted into, then the straight
+// paths.
+inline constexpr int kStepAccept = 0;
+inline constexpr int kStepRead = kRuleCount;  // no lookahead held and the state looks at one
+inline constexpr int kStepError = kStepRead + 1;
+inline constexpr int kStepScan = kStepError + 1;  // the byte read does not start a token
+inline constexpr int kStepShift = kStepScan + 1;  // + k: shift into the k-th state shifted into
+// The straight paths (see note_path.hpp), numbered after the shifts: each
+// is the step of one token in one state, and takes it further.
+enum PathCode : int {
+  kStepTopNote = kStepShift + kShiftTargetCount,
+  kStepFirstListNote,
+  kStepListNote,
+  kStepChordTone,
+  kStepTupletTone,
+  kStepTopBar,
+  kStepTopOctaveUp,
+  kStepTopOctaveDown,
+  kStepTopChord,
+  kStepTopTuplet,
+  kStepChordOctaveUp,
+  kStepChordOctaveDown,
+  kStepChordEnd,
+  kStepListEnd,
+  kStepTupletEnd,
+  kStepCodeCount
+};
+static_assert(kStepCodeCount <= 256, "the step codes no longer fit the byte of a step row");
+inline constexpr int kNoLookahead = 63;  // the class of "no token held"
+// The class of a byte that starts no token: blanks, line feeds, quotes and NUL.
+inline constexpr int kScanClass = 62;
+static_assert(kTokenClasses.count <= kScanClass,
+              "the token classes reach the classes kept for a byte that starts no token");
 
 // The shift code of each state, kStepError for a state nothing shifts into.
 constexpr std::array<std::uint8_t, kStateCount> make_shift_codes() {
@@ -287,7 +288,7 @@ constexpr bool every_shift_has_a_code() {
   }
   return true;
 }
-static_assert(every_shift_has_a_code());
+static_assert(every_shift_has_a_code(), "a shift that a state takes has no step code");
 
 // The class of a held token, kNoLookahead for none (0).
 struct TokenClassOf {
@@ -352,7 +353,8 @@ constexpr bool every_shift_target_has_one_kind() {
   }
   return true;
 }
-static_assert(every_shift_target_has_one_kind());
+static_assert(every_shift_target_has_one_kind(),
+              "a state is shifted into on tokens of different kinds (letter, number, character)");
 
 // The state that follows the reduction of `symbol` with `uncovered` on top.
 inline std::int16_t goto_state(Symbol symbol, std::int16_t uncovered) {

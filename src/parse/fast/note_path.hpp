@@ -147,18 +147,30 @@ struct NotePath {
   // What the path takes for granted beyond the checks it makes as it goes:
   // where a token is read, that a shifted length number or dot is reduced
   // as the path says, and that both ways to a length meet again.
-  static_assert(kStepRows[kLetter][kNoLookahead] == kStepRead);
-  static_assert(kShiftedKinds[kLetter] == ShiftedToken::kLetter);
-  static_assert(kShiftedKinds[kNumber] == ShiftedToken::kNumber);
-  static_assert(kShiftedKinds[kDot] == ShiftedToken::kCharacter);
-  static_assert(kStepRows[kNumber][kNoLookahead] == kWrittenDigit.rule);
-  static_assert(after(kNoDigit) == kAfterDigit);
-  static_assert(kStepRows[kAfterDigit][kNoLookahead] == kStepRead);
-  static_assert(kStepRows[kDot][kNoLookahead] == kStepRead);
-  static_assert(after(kDotted) == kAfterLeng);
-  static_assert(kShiftedKinds[kTie] == ShiftedToken::kCharacter);
-  static_assert(kStepRows[kTie][kNoLookahead] == kTiedRule);
-  static_assert(goto_of(kRules[kTiedRule].lhs, kAfterTone) == after(kLength));
+  static_assert(kStepRows[kLetter][kNoLookahead] == kStepRead,
+                "note path: the state after a letter reads the next token");
+  static_assert(kShiftedKinds[kLetter] == ShiftedToken::kLetter,
+                "note path: the state after a letter is shifted into on letters only");
+  static_assert(kShiftedKinds[kNumber] == ShiftedToken::kNumber,
+                "note path: the state after a length number is shifted into on numbers only");
+  static_assert(kShiftedKinds[kDot] == ShiftedToken::kCharacter,
+                "note path: the state after a dot is shifted into on characters only");
+  static_assert(kStepRows[kNumber][kNoLookahead] == kWrittenDigit.rule,
+                "note path: a written length number reduces \"digit : DIGIT\" at once");
+  static_assert(after(kNoDigit) == kAfterDigit,
+                "note path: \"digit :\" and \"digit : DIGIT\" lead to the same state");
+  static_assert(kStepRows[kAfterDigit][kNoLookahead] == kStepRead,
+                "note path: the state after a length number reads the next token");
+  static_assert(kStepRows[kDot][kNoLookahead] == kStepRead,
+                "note path: the state after a dot reads the next token");
+  static_assert(after(kDotted) == kAfterLeng,
+                "note path: \"leng : digit .\" and \"leng : digit\" lead to the same state");
+  static_assert(kShiftedKinds[kTie] == ShiftedToken::kCharacter,
+                "note path: the state after a tie is shifted into on characters only");
+  static_assert(kStepRows[kTie][kNoLookahead] == kTiedRule,
+                "note path: a tie reduces \"length : leng ^\" at once");
+  static_assert(goto_of(kRules[kTiedRule].lhs, kAfterTone) == after(kLength),
+                "note path: \"length : leng ^\" and \"length : leng\" lead to the same state");
 };
 
 // A token that makes an element, or joins a group's tones, on its own (a bar
@@ -214,7 +226,8 @@ struct MarkPath {
   static constexpr int kShifted = shift_on(kFrom, kMark);
   static constexpr DefaultChain kChain = defaults_after_shift(kFrom, kShifted);
   static constexpr int kRoom = kChain.room;
-  static_assert(kShiftedKinds[kShifted] == ShiftedToken::kCharacter);
+  static_assert(kShiftedKinds[kShifted] == ShiftedToken::kCharacter,
+                "mark path: the state after the mark is shifted into on characters only");
 };
 
 // A note at the top becomes an element of the piece.
@@ -224,7 +237,8 @@ struct TopNotePath {
       reduction(Note::kAfterNote, "element : note", kTopState);
   static constexpr PathReduction kPiece =
       reduction(after(kElement), "mml : mml element", state_under(kTopState));
-  static_assert(after(kPiece) == kTopState);
+  static_assert(after(kPiece) == kTopState,
+                "top note path: \"mml : mml element\" leads back to the top state");
 };
 
 // A note in a rhythm list becomes its first entry, or joins the entries.
@@ -234,7 +248,8 @@ struct FirstListNotePath {
       reduction(Note::kAfterNote, "length_element : note", kListStartState);
   static constexpr PathReduction kEntries =
       reduction(after(kEntry), "lengthes : length_element", kListStartState);
-  static_assert(after(kEntries) == kListState);
+  static_assert(after(kEntries) == kListState,
+                "list note path: the entries of a rhythm list lead to the state inside the list");
 };
 struct ListNotePath {
   using Note = NotePath<kListState>;
@@ -242,7 +257,8 @@ struct ListNotePath {
       reduction(Note::kAfterNote, "length_element : note", kListState);
   static constexpr PathReduction kEntries =
       reduction(after(kEntry), "lengthes : lengthes length_element", state_under(kListState));
-  static_assert(after(kEntries) == kListState);
+  static_assert(after(kEntries) == kListState,
+                "list note path: the entries of a rhythm list lead to the state inside the list");
 };
 
 // A letter in a chord or a tuplet, from `kGroup`: the tone it makes joins
@@ -255,9 +271,12 @@ struct GroupTonePath {
   static constexpr PathReduction kJoin =
       reduction(after(kToneOfLetter), "tones : tones tone", state_under(kGroup));
   static constexpr int kRoom = 2;  // the letter and its mark
-  static_assert(kStepRows[kLetter][kNoLookahead] == kStepRead);
-  static_assert(kShiftedKinds[kLetter] == ShiftedToken::kLetter);
-  static_assert(after(kJoin) == kGroup);
+  static_assert(kStepRows[kLetter][kNoLookahead] == kStepRead,
+                "note path: the state after a letter reads the next token");
+  static_assert(kShiftedKinds[kLetter] == ShiftedToken::kLetter,
+                "note path: the state after a letter is shifted into on letters only");
+  static_assert(after(kJoin) == kGroup,
+                "group tone path: \"tones : tones tone\" leads back to the group's state");
 };
 
 // The closing parenthesis of a chord: the group's closing mark, the shift,
@@ -270,11 +289,16 @@ struct ChordEndPath {
   static constexpr int kChordRule = rule_named("tone : ( .1 tones .2 )");
   static constexpr int kRoom = 2;  // the closing mark and the parenthesis
   using Note = TopNotePath::Note;
-  static_assert(table_step(kChordState, ')') == kCloseRule);
-  static_assert(kStepRows[kShifted][kNoLookahead] == kChordRule);
-  static_assert(kShiftedKinds[kShifted] == ShiftedToken::kCharacter);
-  static_assert(goto_of(Symbol::kTone, kTopState) == Note::kAfterTone);
-  static_assert(kStepRows[Note::kAfterTone][kNoLookahead] == kStepRead);
+  static_assert(table_step(kChordState, ')') == kCloseRule,
+                "chord end path: ')' in a chord reduces \".2 :\"");
+  static_assert(kStepRows[kShifted][kNoLookahead] == kChordRule,
+                "chord end path: the shifted ')' reduces \"tone : ( .1 tones .2 )\" at once");
+  static_assert(kShiftedKinds[kShifted] == ShiftedToken::kCharacter,
+                "chord end path: the state after ')' is shifted into on characters only");
+  static_assert(goto_of(Symbol::kTone, kTopState) == Note::kAfterTone,
+                "chord end path: a chord at the top leads where a top note's tone does");
+  static_assert(kStepRows[Note::kAfterTone][kNoLookahead] == kStepRead,
+                "chord end path: the state after a top tone reads the next token");
 };
 
 // The closing bracket of a rhythm list: the list becomes the length of the
@@ -286,15 +310,22 @@ struct ListEndPath {
   static constexpr int kListRule = rule_named("length : [ .3 lengthes ]");
   static constexpr int kRoom = 1;  // the bracket
   using Note = TopNotePath::Note;
-  static_assert(kStepRows[kClosed][kNoLookahead] == kListRule);
-  static_assert(kShiftedKinds[kClosed] == ShiftedToken::kCharacter);
-  static_assert(goto_of(kRules[kListRule].lhs, Note::kAfterTone) == Note::kNote.state);
+  static_assert(kStepRows[kClosed][kNoLookahead] == kListRule,
+                "list end path: the shifted ']' reduces \"length : [ .3 lengthes ]\" at once");
+  static_assert(kShiftedKinds[kClosed] == ShiftedToken::kCharacter,
+                "list end path: the state after ']' is shifted into on characters only");
+  static_assert(goto_of(kRules[kListRule].lhs, Note::kAfterTone) == Note::kNote.state,
+                "list end path: a rhythm list leads where a top note's length does");
   // With no token held, the note is reduced at once, then the element and
   // the piece, and the top reads the next token.
-  static_assert(((Note::kNote.classes >> kNoLookahead) & 1) != 0);
-  static_assert(((TopNotePath::kElement.classes >> kNoLookahead) & 1) != 0);
-  static_assert(((TopNotePath::kPiece.classes >> kNoLookahead) & 1) != 0);
-  static_assert(kStepRows[kTopState][kNoLookahead] == kStepRead);
+  static_assert(((Note::kNote.classes >> kNoLookahead) & 1) != 0,
+                "list end path: \"note : tone length\" is reduced with no token held");
+  static_assert(((TopNotePath::kElement.classes >> kNoLookahead) & 1) != 0,
+                "list end path: \"element : note\" is reduced with no token held");
+  static_assert(((TopNotePath::kPiece.classes >> kNoLookahead) & 1) != 0,
+                "list end path: \"mml : mml element\" is reduced with no token held");
+  static_assert(kStepRows[kTopState][kNoLookahead] == kStepRead,
+                "list end path: the top state reads the next token");
 };
 
 // The closing brace of a tuplet and its length number: the tuplet is
@@ -305,11 +336,17 @@ struct TupletEndPath {
   static constexpr int kNumber = shift_on(kClosed, kDigit);
   static constexpr PathReduction kTuplet = reduction(kNumber, "note : { tones } DIGIT", -1);
   static constexpr int kRoom = 2;  // the brace and the number
-  static_assert(kStepRows[kClosed][kNoLookahead] == kStepRead);
-  static_assert(kStepRows[kNumber][kNoLookahead] == kStepRead);
-  static_assert(kShiftedKinds[kClosed] == ShiftedToken::kCharacter);
-  static_assert(kShiftedKinds[kNumber] == ShiftedToken::kNumber);
-  static_assert(goto_of(kRules[kTuplet.rule].lhs, kTopState) == TopNotePath::kElement.state);
+  static_assert(kStepRows[kClosed][kNoLookahead] == kStepRead,
+                "tuplet end path: the state after '}' reads the next token");
+  static_assert(kStepRows[kNumber][kNoLookahead] == kStepRead,
+                "tuplet end path: the state after the tuplet's number reads the next token");
+  static_assert(kShiftedKinds[kClosed] == ShiftedToken::kCharacter,
+                "tuplet end path: the state after '}' is shifted into on characters only");
+  static_assert(
+      kShiftedKinds[kNumber] == ShiftedToken::kNumber,
+      "tuplet end path: the state after the tuplet's number is shifted into on numbers only");
+  static_assert(goto_of(kRules[kTuplet.rule].lhs, kTopState) == TopNotePath::kElement.state,
+                "tuplet end path: a tuplet at the top leads where a top note does");
 };
 
 }  // namespace nuvor::parse
