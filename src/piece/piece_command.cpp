@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "io/patchable_sink.hpp"
+#include "io/unnamed_file.hpp"
 #include "piece/piece_roll.hpp"
 #include "piece/piece_score.hpp"
 
@@ -101,7 +102,7 @@ AssembledPiece::~AssembledPiece() {
 
 std::string AssembledPiece::assemble(const Piece& piece, TextWriter& reports,
                                      const PieceMidiSettings& settings) {
-  file_ = std::tmpfile();  // made unnamed in the temporary folder, gone when closed
+  file_ = open_unnamed_stream();  // gone when closed
   if (file_ == nullptr) return "can't make a temporary file for the MIDI file";
   FdPatchableSink midi(fileno(file_));
   FileSources sources;

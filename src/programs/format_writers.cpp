@@ -20,7 +20,9 @@ namespace {
 class MidiFileWriter final : public FormatWriter {
  public:
   MidiFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
-      : file_(file), timing_(midi_timing(whole_ticks)), track_(file, warnings, whole_ticks) {
+      : file_(file),
+        timing_(midi_timing(whole_ticks)),
+        track_(file, warnings, whole_ticks, marked()) {
     const auto head = midi_file_head(timing_, 0);
     head_written_ = file.write(head.data(), head.size());
   }
@@ -36,6 +38,12 @@ class MidiFileWriter final : public FormatWriter {
   }
 
  private:
+  static MidiTrackOptions marked() {
+    MidiTrackOptions options;
+    options.mark = true;
+    return options;
+  }
+
   PatchableSink& file_;
   MidiTiming timing_;
   bool head_written_ = false;

@@ -435,31 +435,37 @@ int convert_piece(Run& run, const std::string& name) {
     say(run.err, "can't write " + group.failed_name() + reason(group.error()));
     return kFileError;
   }
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const Output& output = *outputs[i];
-    const nuvor::OutputFile& file = output.file;
-    const std::string shown = output.shown();
-    const std::string& detail = details[i];
-    if (!file.is_standard_output()) run.written.push_back(output.request.name);
-    if (!run.options.quiet) {
-      run.err.write("wrote " + shown + " (" + nuvor::file_size_text(file.bytes()) + ", " +
-                    std::to_string(piece->parts.size()) +
-                    (piece->parts.size() == 1 ? " part, " : " parts, ") +
-                    std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
-                    nuvor::playing_time_text(summary.seconds()) +
-                    (detail.empty() ? "" : "; " + detail) + ")\n");
-    }
-    if (!output.pictures) continue;
-    for (const nuvor::WrittenFile& further : output.pictures->further_files()) {
-      run.written.push_back(further.name);
-      if (!run.options.quiet) {
-        run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
-                      ", the piano roll continued)\n");
-      }
-    }
-  }
   if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
   if (midi.outcome().bar_reports > 0) status = worse(status, kBarsDoNotFit);
+  // Every output is in place: memory running out from here on loses only
+  // lines about them, never the status they earned.
+  try {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      const Output& output = *outputs[i];
+      const nuvor::OutputFile& file = output.file;
+      const std::string shown = output.shown();
+      const std::string& detail = details[i];
+      if (!file.is_standard_output()) run.written.push_back(output.request.name);
+      if (!run.options.quiet) {
+        run.err.write("wrote " + shown + " (" + nuvor::file_size_text(file.bytes()) + ", " +
+                      std::to_string(piece->parts.size()) +
+                      (piece->parts.size() == 1 ? " part, " : " parts, ") +
+                      std::to_string(summary.bars()) +
+                      (summary.bars() == 1 ? " bar, " : " bars, ") +
+                      nuvor::playing_time_text(summary.seconds()) +
+                      (detail.empty() ? "" : "; " + detail) + ")\n");
+      }
+      if (!output.pictures) continue;
+      for (const nuvor::WrittenFile& further : output.pictures->further_files()) {
+        run.written.push_back(further.name);
+        if (!run.options.quiet) {
+          run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
+                        ", the piano roll continued)\n");
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+  }
   run.err.flush();
   return status;
 }
@@ -611,36 +617,40 @@ int convert(Run& run, const std::string& argument) {
     say(run.err, "can't write " + group.failed_name() + reason(group.error()));
     return kFileError;
   }
-
-  std::string written_names;
-  for (auto& each : outputs) {
-    const Output& output = *each;
-    if (!output.file.is_standard_output()) run.written.push_back(output.request.name);
-    written_names += (written_names.empty() ? "" : ", ") + output.shown();
-    if (!run.options.quiet) {
-      const std::string details = output.writer->details();
-      run.err.write("wrote " + output.shown() + " (" + nuvor::file_size_text(output.file.bytes()) +
-                    ", " + std::to_string(summary.bars()) +
-                    (summary.bars() == 1 ? " bar, " : " bars, ") +
-                    nuvor::playing_time_text(summary.seconds()) +
-                    (details.empty() ? "" : "; " + details) + ")\n");
-    }
-    // A long piano roll goes on in numbered pictures beside the first.
-    for (const nuvor::WrittenFile& further : output.writer->further_files()) {
-      run.written.push_back(further.name);
+  int status = kOk;
+  if (!accepted || diagnostics.syntax_errors() > 0) status = worse(status, kSourceFaulty);
+  if (check && check->reported() > 0) status = worse(status, kBarsDoNotFit);
+  // Every output is in place: memory running out from here on loses only
+  // lines about them, never the status they earned.
+  try {
+    std::string written_names;
+    for (auto& each : outputs) {
+      const Output& output = *each;
+      if (!output.file.is_standard_output()) run.written.push_back(output.request.name);
+      written_names += (written_names.empty() ? "" : ", ") + output.shown();
       if (!run.options.quiet) {
-        run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
-                      ", the piano roll continued)\n");
+        const std::string details = output.writer->details();
+        run.err.write(
+            "wrote " + output.shown() + " (" + nuvor::file_size_text(output.file.bytes()) + ", " +
+            std::to_string(summary.bars()) + (summary.bars() == 1 ? " bar, " : " bars, ") +
+            nuvor::playing_time_text(summary.seconds()) + (details.empty() ? "" : "; " + details) +
+            ")\n");
+      }
+      // A long piano roll goes on in numbered pictures beside the first.
+      for (const nuvor::WrittenFile& further : output.writer->further_files()) {
+        run.written.push_back(further.name);
+        if (!run.options.quiet) {
+          run.err.write("wrote " + further.name + " (" + nuvor::file_size_text(further.bytes) +
+                        ", the piano roll continued)\n");
+        }
       }
     }
+    if (!accepted || diagnostics.syntax_errors() > 0) {
+      diagnostics.error(diagnostics.last_report_place(),
+                        faulty_source_note(accepted, written_names, outputs.size()));
+    }
+  } catch (const std::bad_alloc&) {
   }
-  int status = kOk;
-  if (!accepted || diagnostics.syntax_errors() > 0) {
-    diagnostics.error(diagnostics.last_report_place(),
-                      faulty_source_note(accepted, written_names, outputs.size()));
-    status = worse(status, kSourceFaulty);
-  }
-  if (check && check->reported() > 0) status = worse(status, kBarsDoNotFit);
   run.err.flush();
   return status;
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "io/file_identity.hpp"
+#include "io/unnamed_file.hpp"
 #include "programs/nvs2mid_options.hpp"
 
 namespace nuvor {
@@ -29,19 +30,6 @@ std::string file_head(const std::string& name) {
   ::close(fd);
   head.resize(got);
   return head;
-}
-
-// An unnamed temporary file, gone when closed.
-int unnamed_temporary_file() {
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-  if (ec) return -1;
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string pattern = (folder / "nvs2mid-XXXXXX").string();
-  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(pattern.c_str());
-  return fd;
 }
 
 }  // namespace
@@ -101,9 +89,10 @@ bool OutputFile::open(OutputGroup& group, const std::string& name) {
       return true;
     }
     final_fd_ = group.fd(output);
+    rewritten_ = group.rewritten_in_place(output);
   }
   collected_ = true;
-  fd_ = unnamed_temporary_file();
+  fd_ = open_unnamed_file();
   return fd_ >= 0 || fail();
 }
 
@@ -134,6 +123,8 @@ bool OutputFile::finish() {
   if (::fstat(fd_, &info) == 0) bytes_ = static_cast<std::uint64_t>(info.st_size);
   if (!collected_) return true;
   if (::lseek(fd_, 0, SEEK_SET) != 0) return fail();
+  // The old bytes go only now, when the new ones are all there.
+  if (rewritten_ && ::ftruncate(final_fd_, 0) != 0) return fail();
   FdSource collected(fd_);
   FdSink destination(final_fd_);
   char block[64 * 1024];

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "formats/json/json_events_writer.hpp"
+#include "formats/midi/midi_mark.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
 #include "formats/page/page_writer.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
@@ -12,15 +13,9 @@ namespace nuvor {
 
 namespace {
 
-// A Standard MIDI File as the MIDI writer makes it: a six-byte header chunk
-// for format 0 with one track.
-// Format 0 with its one track, or format 1 (a piece of several parts).
+// The MIDI writer's files begin with nvs2mid's mark.
 bool looks_like_our_midi(std::string_view head) {
-  constexpr std::string_view kHeader("MThd\0\0\0\6", 8);
-  constexpr std::string_view kOneTrack("\0\0\0\1", 4);
-  constexpr std::string_view kFormatOne("\0\1", 2);
-  if (!head.starts_with(kHeader) || head.size() < 12) return false;
-  return head.substr(8, 4) == kOneTrack || head.substr(8, 2) == kFormatOne;
+  return carries_midi_mark(head);
 }
 
 bool looks_like_our_piano_roll(std::string_view head) {
