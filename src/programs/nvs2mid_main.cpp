@@ -111,6 +111,8 @@ constexpr std::string_view kUsageText =
     "  -q, --quiet    don't name each file written\n"
     "A SOURCE ending in \".piece\" lists the parts of a piece: they go into one MIDI\n"
     "file, a track each; a score, a staff each; a piano roll, a colour each; a sound.\n"
+    "  --parts-from DIR  a piece file may also read parts from DIR (else only from\n"
+    "                 its own folder and those below it)\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "A file that exists is replaced only when it holds what nvs2mid writes in its\n"
@@ -344,7 +346,8 @@ bool finish_outputs(Run& run, std::vector<std::unique_ptr<Output>>& outputs) {
 // A piece file: its parts into one MIDI file (docs/pieces.md).
 int convert_piece(Run& run, const std::string& name) {
   int status = kOk;
-  const std::optional<nuvor::Piece> piece = nuvor::load_piece(name, run.err, status);
+  const std::optional<nuvor::Piece> piece =
+      nuvor::load_piece(name, run.err, status, run.options.parts_from);
   if (!piece) return status;
   for (const struct stat& input : nuvor::piece_inputs(name, *piece)) run.sources.push_back(input);
   const std::vector<nuvor::OutputRequest> requests = outputs_for(run, name);

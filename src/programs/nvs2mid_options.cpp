@@ -178,6 +178,10 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
         request.format = info->format;
       }
       options.outputs.push_back(std::move(request));
+    } else if (is_option(arg, "", "--parts-from")) {
+      if (!option_value(argc, argv, i, "", "--parts-from", value))
+        return "--parts-from needs a folder";
+      options.parts_from.emplace_back(value);
     } else if (std::string problem; audio_option(argc, argv, i, options.audio, problem)) {
       if (!problem.empty()) return problem;
     } else if (is_option(arg, "", "--format")) {

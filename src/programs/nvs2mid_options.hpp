@@ -40,6 +40,8 @@ struct AudioOptions {
 struct Nvs2midOptions {
   std::vector<std::string> sources;    // as given; "-" is standard input
   std::vector<OutputRequest> outputs;  // from -o; empty: a MIDI file next to each source
+  // --parts-from: folders a piece file may read its parts from, beyond its own.
+  std::vector<std::string> parts_from;
   bool force = false;                  // replace existing files that nvs2mid did not write
   bool quiet = false;                  // no "wrote ..." lines
   bool check = false;                  // the bar check
