@@ -127,6 +127,9 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
   using namespace std::string_view_literals;
   EXPECT_TRUE(wav.looks_like_ours(std::string("RIFF\x10\0\0\0WAVEfmt LIST ISFT"sv) + mark));
   EXPECT_FALSE(wav.looks_like_ours("RIFF\x10\0\0\0WAVEfmt data"sv));
+  // Past 4 GiB a WAV file is RF64, its sizes in 64 bits.
+  EXPECT_TRUE(wav.looks_like_ours(std::string("RF64\xff\xff\xff\xffWAVEds64 LIST ISFT"sv) + mark));
+  EXPECT_FALSE(wav.looks_like_ours("RF64\xff\xff\xff\xffWAVEds64 data"sv));
   EXPECT_FALSE(wav.looks_like_ours(std::string("RIFF\x10\0\0\0sfbk"sv) + mark));
   EXPECT_TRUE(format_info(OutputFormat::kFlac).looks_like_ours("fLaC comment " + mark));
   EXPECT_FALSE(format_info(OutputFormat::kFlac).looks_like_ours("fLaC comment"));

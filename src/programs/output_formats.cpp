@@ -8,6 +8,7 @@
 #include "formats/musicxml/musicxml_writer.hpp"
 #include "formats/page/page_writer.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
+#include "formats/sound/sound_marks.hpp"
 
 namespace nuvor {
 
@@ -32,25 +33,16 @@ bool looks_like_our_musicxml(std::string_view head) {
   return head.starts_with("<?xml") && head.find(kMusicXmlMark) != std::string_view::npos;
 }
 
-// A sound file names nvs2mid as its software in its header (a WAV file's
-// INFO list, a FLAC or Vorbis comment), which lies within the head; the
-// container's own mark comes first: a RIFF file of the WAVE form, a FLAC
-// stream, an Ogg page.
-bool names_us(std::string_view head) {
-  return head.find(kSoundFileMark) != std::string_view::npos;
-}
-
 bool looks_like_our_wav(std::string_view head) {
-  return head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WAVE" &&
-         names_us(head);
+  return is_our_wav(head);
 }
 
 bool looks_like_our_flac(std::string_view head) {
-  return head.starts_with("fLaC") && names_us(head);
+  return is_our_flac(head);
 }
 
 bool looks_like_our_ogg(std::string_view head) {
-  return head.starts_with("OggS") && names_us(head);
+  return is_our_ogg(head);
 }
 
 bool looks_like_our_events(std::string_view head) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/sound/sound_marks.hpp"
+
 namespace nuvor {
 
 enum class OutputFormat { kMidi, kPianoRoll, kMusicXml, kWav, kFlac, kOgg, kEvents, kPage };
@@ -29,9 +31,6 @@ struct OutputFormatInfo {
   // this program writes in this format.
   bool (*looks_like_ours)(std::string_view head);
 };
-
-// What a sound file written by nvs2mid names as its software, in its header.
-inline constexpr std::string_view kSoundFileMark = "nvs2mid (NUVOR)";
 
 // How much of an existing file the content checks look at.
 inline constexpr std::size_t kHeadBytes = 512;
