@@ -8,7 +8,6 @@
 #include "formats/musicxml/musicxml_writer.hpp"
 #include "formats/page/page_writer.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
-#include "formats/sound/midi_file_player.hpp"
 #include "programs/roll_picture_files.hpp"
 
 namespace nuvor {
@@ -212,7 +211,7 @@ AudioEncoding encoding_of(OutputFormat format) {
 class AudioFileWriter final : public FormatWriter {
  public:
   AudioFileWriter(OutputFormat format, OutputFile& file, std::int16_t whole_ticks,
-                  TextWriter& warnings, std::unique_ptr<AudioOutput> audio)
+                  TextWriter& warnings, std::unique_ptr<SoundProcess> audio)
       : audio_(std::move(audio)),
         open_problem_(audio_->open_fd(file.fd(), encoding_of(format), std::string(kSoundFileMark))),
         track_(audio_->track(), warnings, whole_ticks) {}
@@ -221,14 +220,15 @@ class AudioFileWriter final : public FormatWriter {
     if (!open_problem_.empty()) return sound_file_problem() + "; can't write";
     track_.finish();
     report_ = audio_->finish();
-    return report_.written ? std::string() : "can't write";
+    if (report_.written) return {};
+    return audio_->problem().empty() ? "can't write" : audio_->problem() + "; can't write";
   }
   std::string details() const override { return audio_report_text(report_, audio_->rate()); }
 
  private:
   std::string sound_file_problem() const { return sound_file_reason(open_problem_); }
 
-  std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<SoundProcess> audio_;
   std::string open_problem_;
   MidiTrackWriter track_;
   RenderReport report_;
@@ -240,7 +240,7 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile
                                                  std::int16_t whole_ticks, TextWriter& warnings,
                                                  const OutputPlace& place,
                                                  const PieceSource& source,
-                                                 std::unique_ptr<AudioOutput> audio) {
+                                                 std::unique_ptr<SoundProcess> audio) {
   switch (format) {
     case OutputFormat::kMidi:
       return std::make_unique<MidiFileWriter>(file, whole_ticks, warnings);
@@ -263,20 +263,16 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile
   return nullptr;
 }
 
-static bool still_writing(void* audio) {
-  return static_cast<AudioOutput*>(audio)->writing();
-}
-
 std::string write_sound_of_midi_file(OutputFormat format, OutputFile& file, int midi_fd,
-                                     AudioOutput& audio, std::string& details) {
+                                     SoundProcess& audio, std::string& details) {
   if (const std::string problem =
           audio.open_fd(file.fd(), encoding_of(format), std::string(kSoundFileMark));
       !problem.empty()) {
     return sound_file_reason(problem) + "; can't write";
   }
-  const std::string problem = play_midi_file(midi_fd, audio.events(), &still_writing, &audio);
+  audio.play_file(midi_fd);
   const RenderReport report = audio.finish();
-  if (!problem.empty()) return problem + "; can't write";
+  if (!audio.problem().empty()) return audio.problem() + "; can't write";
   if (!report.written) return "can't write";
   details = audio_report_text(report, audio.rate());
   return {};

@@ -16,7 +16,7 @@
 
 #include "core/compiler_diagnostics.hpp"
 #include "core/event_sink.hpp"
-#include "formats/sound/audio_output.hpp"
+#include "formats/sound/sound_process.hpp"
 #include "io/byte_io.hpp"
 #include "io/copying_source.hpp"
 #include "io/output_group.hpp"
@@ -72,17 +72,17 @@ class FormatWriter {
 // A writer for `format` into `file`, the output opened at `place`, which it
 // may go back over, of the piece compiled from `source`; what the format
 // cannot hold goes to `warnings` as one line each. A sound file needs its
-// synthesiser, `audio`, made (and its SoundFont loaded) before the file was
-// opened.
+// synthesiser, `audio`, started (and its SoundFont loaded) before the file
+// was opened.
 std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile& file,
                                                  std::int16_t whole_ticks, TextWriter& warnings,
                                                  const OutputPlace& place,
                                                  const PieceSource& source,
-                                                 std::unique_ptr<AudioOutput> audio = nullptr);
+                                                 std::unique_ptr<SoundProcess> audio = nullptr);
 // Renders the MIDI file open on `midi_fd` (a piece of several parts, put
 // together already) into the sound file `file` as `format`. Returns "" or
 // what went wrong; `details` gets what the "wrote" line adds.
 std::string write_sound_of_midi_file(OutputFormat format, OutputFile& file, int midi_fd,
-                                     AudioOutput& audio, std::string& details);
+                                     SoundProcess& audio, std::string& details);
 
 }  // namespace nuvor

@@ -145,7 +145,7 @@ void say(nuvor::TextWriter& err, std::string_view text) {
 struct Output {
   nuvor::OutputRequest request;
   nuvor::OutputFile file;
-  std::unique_ptr<nuvor::AudioOutput> audio;  // a sound file's synthesiser
+  std::unique_ptr<nuvor::SoundProcess> audio;  // a sound file's synthesiser
   std::unique_ptr<nuvor::FormatWriter> writer;
   // A piece's piano roll: its further pictures, open until the group commits.
   std::unique_ptr<nuvor::RollPictureFiles> pictures;
@@ -174,7 +174,7 @@ std::optional<int> instrument_program(std::string_view text) {
 // Loads the synthesiser of a sound file before any file is opened, so that
 // a missing SoundFont or a wrong instrument leaves nothing on the disk.
 // Without `tell`, a synthesiser that can't be made is only not made.
-std::unique_ptr<nuvor::AudioOutput> prepare_audio(const Run& run, bool tell = true) {
+std::unique_ptr<nuvor::SoundProcess> prepare_audio(const Run& run, bool tell = true) {
   const nuvor::AudioOptions& asked = run.options.audio;
   nuvor::AudioChoices choices;
   if (!asked.soundfont.empty()) choices.soundfont = asked.soundfont.c_str();
@@ -192,9 +192,9 @@ std::unique_ptr<nuvor::AudioOutput> prepare_audio(const Run& run, bool tell = tr
                 "\"acoustic grand piano\"";
     }
   }
-  std::unique_ptr<nuvor::AudioOutput> audio;
+  std::unique_ptr<nuvor::SoundProcess> audio;
   if (problem.empty()) {
-    audio = nuvor::AudioOutput::prepare(
+    audio = nuvor::SoundProcess::start(
         choices, nuvor::midi_timing(run.whole_ticks).ticks_per_quarter, problem);
   }
   if (!audio && tell) say(run.err, problem);
@@ -218,7 +218,7 @@ std::string sound_for_page(Run& run, const std::string& page,
   }
   const nuvor::OutputFormatInfo& ogg = nuvor::format_info(nuvor::OutputFormat::kOgg);
   if (!nuvor::output_refusal(name, ogg, run.options.force, run.sources).empty()) return {};
-  std::unique_ptr<nuvor::AudioOutput> audio = prepare_audio(run, false);
+  std::unique_ptr<nuvor::SoundProcess> audio = prepare_audio(run, false);
   if (!audio) return {};
   outputs.push_back(std::make_unique<Output>());
   outputs.back()->request = {name, nuvor::OutputFormat::kOgg};
@@ -369,7 +369,7 @@ int convert_piece(Run& run, const std::string& name) {
   if (!outputs_apart(run, requests, piece_file)) return kUsageError;
   if (!outputs_allowed(run, requests)) return kFileError;
   // Each sound file's synthesiser, loaded before anything is written.
-  std::vector<std::unique_ptr<nuvor::AudioOutput>> sounds(requests.size());
+  std::vector<std::unique_ptr<nuvor::SoundProcess>> sounds(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) {
     if (!nuvor::is_audio(requests[i].format)) continue;
     sounds[i] = prepare_audio(run);
