@@ -201,29 +201,18 @@ std::unique_ptr<nuvor::SoundProcess> prepare_audio(const Run& run, bool tell = t
   return audio;
 }
 
-// The sound file a page plays: one written in the same run, else one written
-// beside the page when a SoundFont can be found (and the name is free), else
-// none. Gives its name as the page reaches it.
-std::string sound_for_page(Run& run, const std::string& page,
-                           std::vector<std::unique_ptr<Output>>& outputs) {
+// The sound file a page plays: one asked for in the same run (as the page
+// reaches it), else none, and the page sounds its notes itself. Rendering
+// one unasked would cost a long piece minutes for a page made in moments.
+std::string sound_for_page(const std::string& page,
+                           const std::vector<std::unique_ptr<Output>>& outputs) {
   const std::filesystem::path page_dir = std::filesystem::path(page).parent_path();
   for (const auto& each : outputs) {
     if (nuvor::is_audio(each->request.format) && each->request.name != nuvor::kStandardStream) {
       return std::filesystem::path(each->request.name).lexically_relative(page_dir).string();
     }
   }
-  const std::string name = nuvor::nvs2mid_output_name(page, ".ogg");
-  for (const std::string& done : run.written) {
-    if (done == name) return {};
-  }
-  const nuvor::OutputFormatInfo& ogg = nuvor::format_info(nuvor::OutputFormat::kOgg);
-  if (!nuvor::output_refusal(name, ogg, run.options.force, run.sources).empty()) return {};
-  std::unique_ptr<nuvor::SoundProcess> audio = prepare_audio(run, false);
-  if (!audio) return {};
-  outputs.push_back(std::make_unique<Output>());
-  outputs.back()->request = {name, nuvor::OutputFormat::kOgg};
-  outputs.back()->audio = std::move(audio);
-  return std::filesystem::path(name).filename().string();
+  return {};
 }
 
 // Counts what a compile has to report, without writing it.
@@ -508,7 +497,7 @@ int convert(Run& run, const std::string& argument) {
   nuvor::PieceSource piece_source{&source, &event_place, nullptr, {}};
   for (const nuvor::OutputRequest& request : requests) {
     if (request.format == nuvor::OutputFormat::kPage && request.name != nuvor::kStandardStream) {
-      piece_source.page_sound = sound_for_page(run, request.name, outputs);
+      piece_source.page_sound = sound_for_page(request.name, outputs);
       break;
     }
   }
