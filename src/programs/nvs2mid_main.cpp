@@ -45,6 +45,7 @@
 #include "programs/nvs2mid_options.hpp"
 #include "programs/output_file.hpp"
 #include "programs/roll_picture_files.hpp"
+#include "programs/roll_picture_names.hpp"
 #include "programs/source_file.hpp"
 #include "programs/source_lines.hpp"
 
@@ -277,6 +278,17 @@ bool outputs_apart(Run& run, const std::vector<nuvor::OutputRequest>& requests,
         return false;
       }
     }
+    // A long roll goes on in numbered pictures beside it: no other output
+    // may stand where one of them would go.
+    for (const nuvor::OutputRequest& roll : requests) {
+      if (roll.format != nuvor::OutputFormat::kPianoRoll || roll.name == nuvor::kStandardStream)
+        continue;
+      if (const int number = nuvor::roll_picture_number(roll.name, name); number > 0) {
+        say(run.err, "-o " + name + " stands where picture " + std::to_string(number) +
+                         " of the piano roll " + roll.name + " would go; choose another name");
+        return false;
+      }
+    }
   }
   return true;
 }
@@ -406,7 +418,9 @@ int convert_piece(Run& run, const std::string& name) {
             file, nuvor::OutputPlace{request.name, run.options.force, run.sources, &group});
         problem = nuvor::write_piece_roll_file(*piece, *output.pictures, run.err, run.whole_ticks);
         if (!output.pictures->problem().empty()) {
-          say(run.err, output.pictures->problem() + "; the piano roll stops in " + request.name);
+          say(run.err, output.pictures->problem() +
+                           "; nothing was written: it is a picture of the piano roll " +
+                           request.name);
           return kFileError;
         }
       }
@@ -691,6 +705,14 @@ int run_all(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& er
     return kUsageError;
   }
 
+  // A wrong instrument is a wrong command line, found before anything is read.
+  if (!options.audio.instrument.empty() && !instrument_program(options.audio.instrument)) {
+    say(err, "unknown instrument " + options.audio.instrument +
+                 ": give a General MIDI program 1 to 128 or its name, such as flute or "
+                 "\"acoustic grand piano\"");
+    err.write("Try 'nvs2mid --help'.\n");
+    return kUsageError;
+  }
   Run run{options, whole_ticks, colour_messages(options.color), {}, {}, err};
   for (const std::string& argument : options.sources) {
     struct stat info;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,21 +16,28 @@ namespace nuvor {
 
 namespace {
 
-// The first bytes of a file, for the content checks.
-std::string file_head(const std::string& name) {
-  std::string head(kHeadBytes, '\0');
+// The first bytes of a file, for the content checks; false with errno set
+// when they can't be read.
+bool read_file_head(const std::string& name, std::string& head) {
+  head.assign(kHeadBytes, '\0');
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {};
+  if (fd < 0) return false;
   std::size_t got = 0;
   while (got < head.size()) {
     const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return false;
+    }
+    if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
   head.resize(got);
-  return head;
+  return true;
 }
 
 }  // namespace
@@ -44,7 +52,11 @@ std::string output_refusal(const std::string& name, const OutputFormatInfo& form
   }
   if (S_ISDIR(info.st_mode)) return "can't write " + name + ": it is a directory";
   if (!S_ISREG(info.st_mode) || info.st_size == 0 || force) return {};
-  if (format.looks_like_ours(file_head(name))) return {};
+  std::string head;
+  if (!read_file_head(name, head)) {
+    return "can't read " + name + " to see whether nvs2mid wrote it: " + std::strerror(errno);
+  }
+  if (format.looks_like_ours(head)) return {};
   return "won't overwrite " + name + ": it is not a " + std::string(format.description) +
          " that nvs2mid wrote (--force replaces it)";
 }
