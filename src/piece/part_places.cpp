@@ -3,7 +3,9 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <memory>
+#include <new>
 
 namespace nuvor {
 
@@ -12,6 +14,8 @@ namespace {
 // The real place of `path`, every link followed; "" when it can't be known.
 std::string real_place(const std::string& path) {
   const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+  // Memory running out is not a missing file.
+  if (!real && errno == ENOMEM) throw std::bad_alloc();
   return real ? std::string(real.get()) : std::string();
 }
 
