@@ -3,7 +3,8 @@
 # profile of training runs) and the benchmark tools, writes the seeded
 # pieces, times nuvor against the baseline side by side and nvs2mid beside
 # nuvor, runs the in-process benchmark of the compile library, then times
-# the render to sound against FluidSynth's own command (bench/audio.sh).
+# the render to sound against FluidSynth's own command (bench/audio.sh), and
+# times the language server over pipes (bench/lsp_bench_main.cpp).
 #
 #   BENCH_BUILD   build directory of the tools (default build/bench)
 #   BENCH_ROUNDS  timed runs of each program on each piece (default 41)
@@ -27,7 +28,7 @@ nvs2mid=$(pwd)/build/release/nvs2mid
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF \
   -DNUVOR_PROFILE=use -DNUVOR_PROFILE_DIR="$(pwd)/build/release-profile" >/dev/null
 cmake --build "$build" -j "$jobs" --target nuvor_baseline nuvor_gen_piece \
-  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_compile_bench nvs2mid >/dev/null
+  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_compile_bench nvs2mid nuvor-lsp nuvor_bench_lsp >/dev/null
 
 bin=$(cd "$build" && pwd)
 tools="$bin/bench"
@@ -65,8 +66,16 @@ echo "== nvs2mid beside nuvor (MIDI only, and with the piano roll)"
 "$tools/nuvor_bench_nvs2mid" "$nuvor" "$nvs2mid" "$scratch" "$rounds" p10k p100k p1m
 
 echo
+echo "== mid2nvs: the MIDI files of the pieces read back into sources (twice a run: parts, then files)"
+bash bench/mid2nvs.sh build/release "$scratch" 5 p10k p100k p1m
+
+echo
 echo "== in-process: the compile library on pieces in memory"
 "$tools/nuvor_compile_bench" --benchmark_min_time=0.2
+
+echo
+echo "== the language server: diagnostics after a change, hover, memory over many changes"
+"$tools/nuvor_bench_lsp" "$bin/nuvor-lsp" "$scratch/p10k.NVS" "$scratch/p100k.NVS"
 
 echo
 echo "== the piano roll in chromium: seconds to show each picture"

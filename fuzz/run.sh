@@ -51,6 +51,35 @@ if [ -x "$piece_fuzzer" ]; then
   pids+=($!)
   fuzzers+=("$piece_fuzzer")
 fi
+# The MIDI file reader and mid2nvs's converter, from fuzz/midi-seeds.
+midi_fuzzer="$(dirname "${fuzzers[0]}")/fuzz_midi_import"
+if [ -x "$midi_fuzzer" ]; then
+  work="$root/fuzz/corpus-work/fuzz_midi_import"
+  artifacts="$(dirname "$midi_fuzzer")/artifacts/fuzz_midi_import"
+  mkdir -p "$work" "$artifacts"
+  cp -n "$root"/fuzz/midi-seeds/* "$work/" 2>/dev/null || true
+  echo "fuzz: fuzz_midi_import, $seconds s, corpus $work, findings and log in $artifacts"
+  # shellcheck disable=SC2086
+  "$midi_fuzzer" "${fork[@]}" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    -max_len=65536 -artifact_prefix="$artifacts/" -print_final_stats=1 ${FUZZ_ARGS:-} \
+    "$work" >"$artifacts/log" 2>&1 &
+  pids+=($!)
+  fuzzers+=("$midi_fuzzer")
+# The language server, from its framed sessions and edit sequences.
+lsp_fuzzer="$(dirname "${fuzzers[0]}")/fuzz_lsp"
+if [ -x "$lsp_fuzzer" ]; then
+  work="$root/fuzz/corpus-work/fuzz_lsp"
+  artifacts="$(dirname "$lsp_fuzzer")/artifacts/fuzz_lsp"
+  mkdir -p "$work" "$artifacts"
+  cp -n "$root"/fuzz/lsp_seeds/* "$work/" 2>/dev/null || true
+  echo "fuzz: fuzz_lsp, $seconds s, corpus $work, findings and log in $artifacts"
+  # shellcheck disable=SC2086
+  "$lsp_fuzzer" "${fork[@]}" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 \
+    -max_len=8192 -artifact_prefix="$artifacts/" -print_final_stats=1 ${FUZZ_ARGS:-} \
+    "$work" >"$artifacts/log" 2>&1 &
+  pids+=($!)
+  fuzzers+=("$lsp_fuzzer")
+fi
 status=0
 for i in "${!pids[@]}"; do
   name="$(basename "${fuzzers[$i]}")"

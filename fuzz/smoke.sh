@@ -80,3 +80,37 @@ if { [ "$status" -ne 0 ] || [ -n "$(ls -A "$scratch/artifacts")" ]; } &&
 fi
 echo "fuzz smoke (piece file): passed ($piece_seconds s)"
 rm -rf "$scratch"
+
+# The MIDI file reader and mid2nvs's converter: a few seconds from MIDI files
+# nvs2mid wrote, and one played in.
+midi_seconds="${FUZZ_SMOKE_MIDI_SECONDS:-5}"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/nuvor-fuzz-midi.XXXXXX")"
+mkdir -p "$scratch/corpus" "$scratch/artifacts"
+cp "$root"/fuzz/midi-seeds/* "$scratch/corpus/"
+status=0
+"$(dirname "$fuzzer")/fuzz_midi_import" -max_total_time="$midi_seconds" -timeout=1 \
+  -rss_limit_mb=1024 -max_len=65536 -artifact_prefix="$scratch/artifacts/" \
+  "$scratch/corpus" >"$scratch/log" 2>&1 || status=$?
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$scratch/artifacts")" ]; then
+  tail -n 60 "$scratch/log"
+  echo "fuzz smoke (MIDI import): FAILED (status $status); log and findings in $scratch" >&2
+  exit 1
+fi
+echo "fuzz smoke (MIDI import): passed ($midi_seconds s)"
+# The language server: a few seconds from its framed sessions and edit
+# sequences (fuzz/lsp_seeds).
+lsp_seconds="${FUZZ_SMOKE_LSP_SECONDS:-6}"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/nuvor-fuzz-lsp.XXXXXX")"
+mkdir -p "$scratch/corpus" "$scratch/artifacts"
+cp "$root"/fuzz/lsp_seeds/* "$scratch/corpus/"
+status=0
+"$(dirname "$fuzzer")/fuzz_lsp" -max_total_time="$lsp_seconds" -timeout=2 \
+  -rss_limit_mb=1024 -max_len=8192 -artifact_prefix="$scratch/artifacts/" \
+  "$scratch/corpus" >"$scratch/log" 2>&1 || status=$?
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$scratch/artifacts")" ]; then
+  tail -n 60 "$scratch/log"
+  echo "fuzz smoke (language server): FAILED (status $status); log and findings in $scratch" >&2
+  exit 1
+fi
+echo "fuzz smoke (language server): passed ($lsp_seconds s)"
+rm -rf "$scratch"

@@ -19,6 +19,7 @@ LAYERS = [
     ("formats",),
     ("compile",),
     ("piece",),
+    ("lsp",),
     ("programs",),
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}

@@ -14,6 +14,7 @@ build_packages=(
   pkgconf         # finds the audio libraries for the build
   libfluidsynth-dev libsndfile1-dev  # the synthesiser and the sound file writer
   timgm6mb-soundfont                 # a small General MIDI SoundFont, the default
+  nlohmann-json3-dev                 # the language server's JSON
 )
 test_packages=(
   libgtest-dev libbenchmark-dev  # the tests and the benchmarks
@@ -29,6 +30,8 @@ test_packages=(
   nodejs npm                     # drive chromium (puppeteer-core, in tests/browser)
   libxml2-utils                  # xmllint: checks our MusicXML against its schema
   lilypond                       # musicxml2ly and lilypond: our MusicXML as engraved scores
+  musescore3 musescore3-common xvfb xauth  # MuseScore's demo scores exported to MIDI for mid2nvs
+  neovim                         # its built-in LSP client talks to nuvor-lsp in the tests
 )
 
 case "$target" in

@@ -1,6 +1,6 @@
 // The manual pages and the installation: the pages are clean roff (groff
 // warns about nothing), show with man, name every option the programs take,
-// and an installation into an empty folder holds the two programs and the two
+// and an installation into an empty folder holds the programs and their
 // pages.
 #if defined(NVS2MID_BINARY) && defined(NUVOR_CMAKE_COMMAND)
 
@@ -34,7 +34,7 @@ ProcessResult show_page(const fs::path& page) {
 }
 
 TEST(ManualPages, GroffFindsNothingToWarnAbout) {
-  for (const char* name : {"nuvor.1", "nvs2mid.1"}) {
+  for (const char* name : {"nuvor.1", "nvs2mid.1", "mid2nvs.1", "nuvor-lsp.1"}) {
     ProcessOptions options;
     options.args = {"-z", "-ww", "-man", (kPages / name).string()};
     const ProcessResult run = run_process("/usr/bin/groff", options);
@@ -67,6 +67,26 @@ TEST(ManualPages, Nvs2midPageNamesEveryOptionAndStatus) {
   }
 }
 
+TEST(ManualPages, Mid2nvsPageNamesEveryOptionAndStatus) {
+  const ProcessResult page = show_page(kPages / "mid2nvs.1");
+  ASSERT_EQ(page.exit_code, 0) << page.err;
+  ProcessOptions options;
+  options.args = {"--help"};
+  const ProcessResult help = run_process(MID2NVS_BINARY, options);
+  ASSERT_EQ(help.exit_code, 0);
+  for (std::size_t at = help.out.find("\n  -"); at != std::string::npos;
+       at = help.out.find("\n  -", at + 1)) {
+    const std::size_t start = at + 3;
+    const std::size_t end = help.out.find_first_of(" ,\n", start);
+    const std::string option = help.out.substr(start, end - start);
+    EXPECT_NE(page.out.find(option), std::string::npos) << option;
+  }
+  for (const char* status : {"0", "1", "2", "3"}) {
+    EXPECT_NE(page.out.find(std::string("\n       ") + status + "      "), std::string::npos)
+        << "status " << status;
+  }
+}
+
 TEST(ManualPages, NuvorPageGivesTheRefusalAndTheStatuses) {
   const ProcessResult page = show_page(kPages / "nuvor.1");
   ASSERT_EQ(page.exit_code, 0) << page.err;
@@ -75,7 +95,26 @@ TEST(ManualPages, NuvorPageGivesTheRefusalAndTheStatuses) {
   EXPECT_NE(page.out.find("DEV"), std::string::npos);
 }
 
-TEST(Install, IntoAnEmptyFolderPutsTwoProgramsAndTwoPages) {
+// Every option --help names, and every exit status.
+TEST(ManualPages, LanguageServerPageNamesItsOptionsAndStatuses) {
+  const ProcessResult page = show_page(kPages / "nuvor-lsp.1");
+  ASSERT_EQ(page.exit_code, 0) << page.err;
+  for (const char* option : {"--stdio", "--version", "--help"})
+    EXPECT_NE(page.out.find(option), std::string::npos) << option;
+  for (const char* status : {"0", "1", "2"}) {
+    EXPECT_NE(page.out.find(std::string("\n       ") + status + "      "), std::string::npos)
+        << "status " << status;
+  }
+  ProcessOptions options;
+  options.args = {"--help"};
+  const ProcessResult help = run_process(NUVOR_LSP_BINARY, options);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--stdio"), std::string::npos);
+  options.args = {"--no-such-thing"};
+  EXPECT_EQ(run_process(NUVOR_LSP_BINARY, options).exit_code, 2);
+}
+
+TEST(Install, IntoAnEmptyFolderPutsTheProgramsAndTheirPages) {
   TempDir prefix("nuvor-install");
   ProcessOptions options;
   options.args = {"--install", NUVOR_BUILD_DIR, "--prefix", prefix.path().string()};
@@ -88,9 +127,11 @@ TEST(Install, IntoAnEmptyFolderPutsTwoProgramsAndTwoPages) {
     if (!entry.is_directory()) files.push_back(entry.path().lexically_relative(prefix.path()));
   }
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"bin/nuvor", "bin/nvs2mid", "share/man/man1/nuvor.1",
+  EXPECT_EQ(files, (std::vector<std::string>{"bin/mid2nvs", "bin/nuvor", "bin/nuvor-lsp",
+                                             "bin/nvs2mid", "share/man/man1/mid2nvs.1",
+                                             "share/man/man1/nuvor-lsp.1", "share/man/man1/nuvor.1",
                                              "share/man/man1/nvs2mid.1"}));
-  for (const char* program : {"bin/nuvor", "bin/nvs2mid"}) {
+  for (const char* program : {"bin/nuvor", "bin/nvs2mid", "bin/mid2nvs", "bin/nuvor-lsp"}) {
     struct stat info;
     ASSERT_EQ(::stat((prefix / program).c_str(), &info), 0);
     EXPECT_NE(info.st_mode & S_IXUSR, 0u) << program;
@@ -98,7 +139,9 @@ TEST(Install, IntoAnEmptyFolderPutsTwoProgramsAndTwoPages) {
   ProcessOptions version;
   version.args = {"--version"};
   EXPECT_EQ(run_process(prefix / "bin/nvs2mid", version).exit_code, 0);
-  for (const char* page : {"share/man/man1/nuvor.1", "share/man/man1/nvs2mid.1"}) {
+  for (const char* page :
+       {"share/man/man1/nuvor.1", "share/man/man1/nvs2mid.1", "share/man/man1/mid2nvs.1",
+        "share/man/man1/nuvor-lsp.1"}) {
     const ProcessResult shown = show_page(prefix / page);
     EXPECT_EQ(shown.exit_code, 0) << page << shown.err;
     EXPECT_NE(shown.out.find("SYNOPSIS"), std::string::npos) << page;

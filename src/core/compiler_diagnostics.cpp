@@ -142,7 +142,9 @@ bool starts_character(unsigned char byte) {
   return (byte & 0xC0) != 0x80;
 }
 
-std::string_view bracket_in_words(char bracket) {
+}  // namespace
+
+std::string_view open_bracket_in_words(char bracket) {
   switch (bracket) {
     case '(':
       return "the chord ( opened here";
@@ -153,7 +155,12 @@ std::string_view bracket_in_words(char bracket) {
   }
 }
 
-}  // namespace
+std::string syntax_error_in_words(std::string_view found,
+                                  std::span<const std::string_view> expected) {
+  std::string text = found_in_words(found) + " can't stand here";
+  if (!expected.empty()) text += "; it takes " + expected_in_words(expected);
+  return text;
+}
 
 Excerpt excerpt_of(std::string_view line, std::uint32_t column) {
   // Where each character starts, in bytes.
@@ -244,10 +251,8 @@ void CompilerDiagnostics::syntax_error(SourcePlace at, std::string_view found,
                                        OpenBracket open) {
   ++syntax_errors_;
   last_report_place_ = at;
-  std::string text = found_in_words(found) + " can't stand here";
-  if (!expected.empty()) text += "; it takes " + expected_in_words(expected);
-  report(Kind::kError, at, text, true);
-  if (open.bracket != 0) report(Kind::kNote, open.at, bracket_in_words(open.bracket), true);
+  report(Kind::kError, at, syntax_error_in_words(found, expected), true);
+  if (open.bracket != 0) report(Kind::kNote, open.at, open_bracket_in_words(open.bracket), true);
 }
 
 void CompilerDiagnostics::error(SourcePlace at, std::string_view text) {

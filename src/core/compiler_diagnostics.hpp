@@ -79,6 +79,13 @@ std::string found_in_words(std::string_view token_name);
 // The words for the tokens the parse could take instead, the same word said
 // once: "a note or rest letter, a bar line | or the end of the piece".
 std::string expected_in_words(std::span<const std::string_view> token_names);
+// The whole sentence of a syntax error: "the letter H can't stand here; it
+// takes ...".
+std::string syntax_error_in_words(std::string_view found,
+                                  std::span<const std::string_view> expected);
+// The note under a syntax error that names the bracket still open ("the
+// chord ( opened here").
+std::string_view open_bracket_in_words(char bracket);
 // The words for a warning the compile writes ("Illegal Length"); the
 // warning itself when it has none.
 std::string_view warning_in_words(std::string_view what);

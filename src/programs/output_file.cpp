@@ -43,7 +43,7 @@ bool read_file_head(const std::string& name, std::string& head) {
 }  // namespace
 
 std::string output_refusal(const std::string& name, const OutputFormatInfo& format, bool force,
-                           std::span<const struct stat> sources) {
+                           std::span<const struct stat> sources, std::string_view program) {
   if (name == kStandardStream) return {};
   struct stat info;
   if (::stat(name.c_str(), &info) != 0) return {};  // a new file, or one open() will report
@@ -58,7 +58,7 @@ std::string output_refusal(const std::string& name, const OutputFormatInfo& form
   }
   if (format.looks_like_ours(head)) return {};
   return "won't overwrite " + name + ": it is not a " + std::string(format.description) +
-         " that nvs2mid wrote (--force replaces it)";
+         " that " + std::string(program) + " wrote (--force replaces it)";
 }
 
 bool same_output(const std::string& a, const std::string& b) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "io/byte_io.hpp"
 #include "io/output_group.hpp"
@@ -28,8 +29,10 @@ namespace nuvor {
 // that is not empty and not what this program writes in that format is
 // written only with `force`; a directory never. Devices and pipes are
 // written as they are.
+// `program` names the writer in the message.
 std::string output_refusal(const std::string& name, const OutputFormatInfo& format, bool force,
-                           std::span<const struct stat> sources);
+                           std::span<const struct stat> sources,
+                           std::string_view program = "nvs2mid");
 
 // True when `a` and `b` name one file, however spelled: the same device and
 // inode when both exist, the same place when neither does yet.
