@@ -388,6 +388,16 @@ TEST(Nvs2midText, MessagesShowControlBytesEscaped) {
   EXPECT_EQ(r.err.find('\0'), std::string::npos);
   EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
   EXPECT_NE(r.err.find("a\\x00b\\x1b[2J.NVS"), std::string::npos) << r.err;
+  // A file name of the command line, in nvs2mid's own messages.
+  dir.write("s.NVS", "C");
+  const ProcessResult named =
+      nvs2mid(dir, {"s", "-o", "clear\x1B[2J\x07.mid", "-o", "no/such.mid"});
+  EXPECT_EQ(named.exit_code, 1);
+  EXPECT_EQ(named.err.find('\x1B'), std::string::npos) << named.err;
+  EXPECT_NE(named.err.find("no/such.mid"), std::string::npos) << named.err;
+  const ProcessResult refused = nvs2mid(dir, {"s", "-o", "x\x1B[2J.xyz"});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("x\\x1b[2J.xyz"), std::string::npos) << refused.err;
 }
 
 // --- A piece file from someone else ----------------------------------------

@@ -38,6 +38,7 @@
 #include "io/interrupt_cleanup.hpp"
 #include "io/line_feed_sink.hpp"
 #include "io/output_group.hpp"
+#include "io/printable_text.hpp"
 #include "io/standard_descriptors.hpp"
 #include "io/text_writer.hpp"
 #include "piece/piece_command.hpp"
@@ -136,9 +137,11 @@ struct Run {
   nuvor::TextWriter& err;
 };
 
+// Names in a message come from outside: a control byte in one is shown as
+// \xNN, never sent to the terminal.
 void say(nuvor::TextWriter& err, std::string_view text) {
   err.write("nvs2mid: ");
-  err.write(text);
+  err.write(nuvor::printable(text));
   err.put('\n');
   err.flush();
 }
