@@ -390,11 +390,10 @@ TEST(Nvs2midText, MessagesShowControlBytesEscaped) {
   EXPECT_NE(r.err.find("a\\x00b\\x1b[2J.NVS"), std::string::npos) << r.err;
   // A file name of the command line, in nvs2mid's own messages.
   dir.write("s.NVS", "C");
-  const ProcessResult named =
-      nvs2mid(dir, {"s", "-o", "clear\x1B[2J\x07.mid", "-o", "no/such.mid"});
+  const ProcessResult named = nvs2mid(dir, {"s", "-o", "no\x1B[2J\x07/such.mid"});
   EXPECT_EQ(named.exit_code, 1);
-  EXPECT_EQ(named.err.find('\x1B'), std::string::npos) << named.err;
-  EXPECT_NE(named.err.find("no/such.mid"), std::string::npos) << named.err;
+  EXPECT_NE(named.err.find("can't open no\\x1b[2J\\x07/such.mid for output"), std::string::npos)
+      << named.err;
   const ProcessResult refused = nvs2mid(dir, {"s", "-o", "x\x1B[2J.xyz"});
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.err.find("x\\x1b[2J.xyz"), std::string::npos) << refused.err;
