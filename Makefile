@@ -5,7 +5,7 @@ BUILD := build
 # (PREFIX/share/man/man1).
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-build release debug asan demo test install bench fuzz format clean
+.PHONY: all setup setup-build setup-playground release debug asan demo test playground install bench fuzz format clean
 
 all: release
 
@@ -15,6 +15,8 @@ setup-build:
 	@bash scripts/setup.sh build
 setup:
 	@bash scripts/setup.sh test
+setup-playground:
+	@bash scripts/setup.sh playground
 
 $(BUILD)/debug/Makefile:
 	cmake -S . -B $(BUILD)/debug -DCMAKE_BUILD_TYPE=Debug
@@ -38,6 +40,11 @@ demo: setup-build release
 # against the debug ones and a short fuzz run (scripts/test.sh says how).
 test: setup
 	@bash scripts/test.sh $(BUILD) $(JOBS)
+
+# The compiler as WebAssembly with an editor, in one page that opens from
+# disk: build/playground/nuvor-playground.html (scripts/playground.sh).
+playground: setup-playground
+	@bash scripts/playground.sh $(BUILD) $(JOBS)
 
 # The release build, installed; DESTDIR is honoured for packaging.
 install: setup-build release

@@ -3,8 +3,9 @@
 # profile of training runs) and the benchmark tools, writes the seeded
 # pieces, times nuvor against the baseline side by side and nvs2mid beside
 # nuvor, runs the in-process benchmark of the compile library, then times
-# the render to sound against FluidSynth's own command (bench/audio.sh), and
-# times the language server over pipes (bench/lsp_bench_main.cpp).
+# the render to sound against FluidSynth's own command (bench/audio.sh),
+# times the language server over pipes (bench/lsp_bench_main.cpp) and
+# measures the playground page in chromium (bench/playground.mjs).
 #
 #   BENCH_BUILD   build directory of the tools (default build/bench)
 #   BENCH_ROUNDS  timed runs of each program on each piece (default 41)
@@ -84,3 +85,8 @@ bash bench/roll_in_browser.sh "$bin/nvs2mid" "$bin/nuvor_gen_piece" "$seed"
 echo
 echo "== audio: nvs2mid's render against FluidSynth's own command"
 bash bench/audio.sh build/release/nvs2mid "$bin/nuvor_gen_piece" "$scratch"
+
+echo
+echo "== the playground page in chromium (make playground)"
+bash scripts/playground.sh build "$jobs" >/dev/null
+node bench/playground.mjs build/playground/nuvor-playground.html "$pieces/p10k.NVS" "$pieces/p100k.NVS"

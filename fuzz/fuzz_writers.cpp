@@ -2,7 +2,7 @@
 // once (the MIDI track, the piano roll through its event spool, the bar check,
 // the listing on its own thread and a second MIDI track written beside the
 // compile), each output then checked by a reader of its format or against
-// its twin.
+// its twin, and the source put into the playground page and read back.
 //
 // Input layout: three header bytes, then the source.
 //   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
@@ -40,6 +40,7 @@
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "midi_check.hpp"
+#include "programs/playground_page.hpp"
 
 namespace {
 
@@ -118,6 +119,47 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// The source in the playground page: the text it opens with must come
+// back whole from its element, which nothing in it may close.
+void check_playground_page(std::string_view source) {
+  constexpr std::string_view kPage =
+      "<p>\n<textarea id=\"nuvor-initial-source\" data-name=\"song.NVS\" hidden></textarea>\n</p>";
+  std::string page;
+  nuvor::StringSink sink(page);
+  nuvor::MemorySource bytes(source);
+  if (!nuvor::write_playground_page(kPage, sink, "a\"<&.NVS", bytes).empty()) {
+    fail("the playground page was refused");
+  }
+  const std::size_t open = page.find(" hidden>");
+  const std::size_t close = page.find("</textarea>");
+  if (open == std::string::npos || close == std::string::npos || close < open ||
+      page.find("</textarea>", close + 1) != std::string::npos ||
+      page.find('"', close) != page.npos) {
+    fail("the playground page's source is not held in its element");
+  }
+  std::string text;
+  const std::string_view held(page.data() + open + 8, close - open - 8);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (held[i] == '<') fail("a '<' stands unescaped in the playground page's source");
+    if (held[i] != '&') {
+      text += held[i];
+      continue;
+    }
+    const std::size_t end = held.find(';', i);
+    const std::string_view entity = held.substr(i, end == held.npos ? held.npos : end - i + 1);
+    if (entity == "&amp;")
+      text += '&';
+    else if (entity == "&lt;")
+      text += '<';
+    else if (entity == "&quot;")
+      text += '"';
+    else
+      fail("an unknown entity in the playground page's source");
+    i += entity.size() - 1;
+  }
+  if (text != source) fail("the playground page's source differs from the source");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input in = split(data, size);
   const std::int16_t whole = in.settings.whole_ticks;
@@ -168,5 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (threaded != plain_listing(in.source, in.settings)) {
     fail("the threaded listing differs from the plain one");
   }
+  check_playground_page(in.source);
   return 0;
 }

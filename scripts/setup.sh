@@ -4,6 +4,8 @@
 #   scripts/setup.sh build   what the programs and `make demo` need
 #   scripts/setup.sh test    that, and what the tests, benchmarks and fuzzer need,
 #                            and the browser tests' npm packages (tests/browser)
+#   scripts/setup.sh playground  the build's, and what the playground page needs
+#                            (emscripten, node and the page's npm packages)
 # Package names are the generic ones where Debian has them, so that they
 # follow the release's default versions.
 set -euo pipefail
@@ -33,12 +35,19 @@ test_packages=(
   musescore3 musescore3-common xvfb xauth  # MuseScore's demo scores exported to MIDI for mid2nvs
   neovim                         # its built-in LSP client talks to nuvor-lsp in the tests
 )
+# The playground page: the compiler built for WebAssembly, bundled with
+# its editor (playground/package.json) by node.
+playground_packages=(
+  emscripten   # the WebAssembly build
+  nodejs npm   # the page's bundler and editor (esbuild, CodeMirror)
+)
 
 case "$target" in
   build) packages=("${build_packages[@]}") ;;
-  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}" "${playground_packages[@]}") ;;
+  playground) packages=("${build_packages[@]}" "${playground_packages[@]}") ;;
   *)
-    echo "setup: unknown target $target (build or test)" >&2
+    echo "setup: unknown target $target (build, test or playground)" >&2
     exit 2
     ;;
 esac
@@ -68,11 +77,18 @@ fi
 # The browser tests' packages, exactly as the lock file names them (npm ci
 # checks each against the hash recorded there). puppeteer-core drives the
 # system's chromium and downloads no browser of its own.
-if [ "$target" = test ]; then
-  browser_dir="$(dirname "$0")/../tests/browser"
-  stamp="$browser_dir/node_modules/.package-lock.json"
-  if [ ! -f "$stamp" ] || [ "$browser_dir/package-lock.json" -nt "$stamp" ]; then
-    echo "setup: installing the browser tests' npm packages"
-    (cd "$browser_dir" && npm ci --no-audit --no-fund --loglevel=error)
+npm_packages() {
+  local dir=$1 what=$2
+  local stamp="$dir/node_modules/.package-lock.json"
+  if [ ! -f "$stamp" ] || [ "$dir/package-lock.json" -nt "$stamp" ]; then
+    echo "setup: installing $what"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   fi
+}
+if [ "$target" = test ]; then
+  npm_packages "$(dirname "$0")/../tests/browser" "the browser tests' npm packages"
+fi
+# The playground's editor and bundler, pinned by its lock file.
+if [ "$target" = test ] || [ "$target" = playground ]; then
+  npm_packages "$(dirname "$0")/../playground" "the playground's npm packages"
 fi

@@ -8,8 +8,10 @@
 # to one file each of them compiles that file, so the slowest alone sets the
 # pace. Then, side by side again: the tests on the Debug and on the
 # sanitizer build, the release programs against the Debug ones
-# (scripts/release_check.sh) and a short fuzz run (FUZZ_SMOKE_SECONDS, 30
-# here). Each step's output is shown when it ends; any failure fails the run.
+# (scripts/release_check.sh), a short fuzz run (FUZZ_SMOKE_SECONDS, 30
+# here) and the WebAssembly build against the Debug programs
+# (playground/differential.sh). The playground page is built before all
+# of them, since nvs2mid carries it. Each step's output is shown when it ends; any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -46,6 +48,10 @@ side_by_side() {
   return "$failed"
 }
 
+# The playground page first: nvs2mid carries it when it is there to build in.
+echo "== playground"
+bash scripts/playground.sh "$build" "$jobs"
+
 side_by_side \
   debug "cmake --build '$build/debug' -j $jobs" \
   asan "cmake --build '$build/asan' -j $jobs" \
@@ -56,4 +62,5 @@ side_by_side \
   debug-tests "cd '$build/debug' && ctest --output-on-failure -j $jobs" \
   asan-tests "cd '$build/asan' && ctest --output-on-failure -j $jobs" \
   release-check "bash scripts/release_check.sh '$build'" \
-  fuzz-smoke "FUZZ_SMOKE_SECONDS=${FUZZ_SMOKE_SECONDS:-30} bash fuzz/smoke.sh"
+  fuzz-smoke "FUZZ_SMOKE_SECONDS=${FUZZ_SMOKE_SECONDS:-30} bash fuzz/smoke.sh" \
+  playground-differential "bash playground/differential.sh '$build'"

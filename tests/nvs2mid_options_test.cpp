@@ -70,7 +70,7 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
   EXPECT_EQ(format_named("musicxml")->format, OutputFormat::kMusicXml);
   EXPECT_EQ(known_extensions(),
-            ".mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm");
+            ".mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, .playground.html");
   EXPECT_EQ(format_for_file("a.WAV")->format, OutputFormat::kWav);
   EXPECT_EQ(format_for_file("a.flac")->format, OutputFormat::kFlac);
   EXPECT_EQ(format_for_file("a.ogg")->format, OutputFormat::kOgg);
@@ -169,15 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"unknown_extension",
                    {"a", "-o", "x.mp3"},
                    "can't tell what to write to x.mp3 from its extension "
-                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm)"},
+                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, .playground.html)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
         OptionCase{"format_missing",
                    {"a", "-o", "-"},
-                   "-o - needs --format (midi, svg, musicxml, wav, flac, ogg, json, html)"},
+                   "-o - needs --format (midi, svg, musicxml, wav, flac, ogg, json, html, playground)"},
         OptionCase{"format_unknown",
                    {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg, json, html)"},
+                   "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg, json, html, playground)"},
         OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
         OptionCase{"color_joined", {"a", "--color=never"}, ""},
         OptionCase{"color_apart", {"a", "--color", "always"}, ""},

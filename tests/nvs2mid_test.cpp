@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "can't tell what to write to song.wav2 from its extension "
-                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm)"},
+                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, .playground.html)"},
         StatusCase{"o_with_two_sources",
                    {"song", "typo", "-o", "a.mid"},
                    nullptr,
@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "unknown format mp3 (midi, svg, musicxml, wav, flac, ogg, json, html)"},
+                   "unknown format mp3 (midi, svg, musicxml, wav, flac, ogg, json, html, playground)"},
         StatusCase{"format_without_stdout",
                    {"song", "--format", "midi"},
                    nullptr,

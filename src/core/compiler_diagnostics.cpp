@@ -259,4 +259,18 @@ void CompilerDiagnostics::error(SourcePlace at, std::string_view text) {
   report(Kind::kError, at, text, false);
 }
 
+std::string faulty_source_note(bool accepted, std::string_view written, std::size_t count) {
+  const std::string outputs(written);
+  if (!accepted) {
+    std::string note = "the compile stopped here";
+    if (count > 0)
+      note += "; " + outputs + (count == 1 ? " holds" : " hold") + " only the music before it";
+    return note;
+  }
+  std::string note = "the compile went on after a syntax error";
+  if (count > 0)
+    note += "; " + outputs + " leave" + (count == 1 ? "s" : "") + " out what it skipped";
+  return note;
+}
+
 }  // namespace nuvor

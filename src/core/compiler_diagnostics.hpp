@@ -5,6 +5,7 @@
 // line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -89,5 +90,10 @@ std::string_view open_bracket_in_words(char bracket);
 // The words for a warning the compile writes ("Illegal Length"); the
 // warning itself when it has none.
 std::string_view warning_in_words(std::string_view what);
+
+// The last line about a source with syntax errors: where the compile stopped
+// (or that it went on past them) and what the `count` outputs named
+// `written` hold.
+std::string faulty_source_note(bool accepted, std::string_view written, std::size_t count);
 
 }  // namespace nuvor

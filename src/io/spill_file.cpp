@@ -10,6 +10,7 @@ SpillFile::~SpillFile() {
 
 bool SpillFile::append(const char* data, std::size_t size) {
   if (failed_) return false;
+  if (size == 0) return true;
   if (file_ == nullptr) file_ = open_unnamed_stream();
   if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {
     failed_ = true;

@@ -8,6 +8,7 @@
 #include "formats/musicxml/musicxml_writer.hpp"
 #include "formats/page/page_writer.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
+#include "programs/playground_page.hpp"
 #include "programs/roll_picture_files.hpp"
 
 namespace nuvor {
@@ -137,6 +138,31 @@ class PageFileWriter final : public FormatWriter {
   FanoutSink both_{&extent_, &spool_};
 };
 
+// The playground page with the source as the text it opens with; the page
+// compiles the text itself, so the events are not needed.
+class PlaygroundFileWriter final : public FormatWriter {
+ public:
+  PlaygroundFileWriter(ByteSink& file, const PieceSource& source) : file_(file), source_(source) {}
+  EventSink& events() override { return nowhere_; }
+  std::string finish() override {
+    const std::string_view page = playground_page();
+    if (page.empty()) {
+      return "this nvs2mid was built without the playground page (make playground, then build "
+             "nvs2mid again); can't write";
+    }
+    if (source_.text == nullptr || source_.text->failed()) return "can't read the source for";
+    CopyingSource::Replay bytes(*source_.text);
+    const std::string problem = write_playground_page(page, file_, title_of(source_), bytes);
+    if (bytes.failed()) return "can't read the source for";
+    return problem;
+  }
+
+ private:
+  ByteSink& file_;
+  PieceSource source_;
+  FanoutSink nowhere_{};
+};
+
 // The events with their places, one JSON object a line.
 class EventsFileWriter final : public FormatWriter {
  public:
@@ -252,6 +278,8 @@ std::unique_ptr<FormatWriter> make_format_writer(OutputFormat format, OutputFile
       return std::make_unique<PageFileWriter>(file, whole_ticks, warnings, source);
     case OutputFormat::kEvents:
       return std::make_unique<EventsFileWriter>(file, whole_ticks, *source.places);
+    case OutputFormat::kPlayground:
+      return std::make_unique<PlaygroundFileWriter>(file, source);
     case OutputFormat::kMusicXml:
       return std::make_unique<MusicXmlFileWriter>(file, whole_ticks, warnings);
     case OutputFormat::kWav:

@@ -90,11 +90,13 @@ constexpr std::string_view kUsageText =
     "                 (.mid, .midi: MIDI file; .svg: piano roll; .musicxml: score;\n"
     "                 .wav, .flac, .ogg: the piece played by a General MIDI synthesiser;\n"
     "                 .json: the events with their times and source places; .html,\n"
-    "                 .htm: a page that plays the piece and follows it in its text);\n"
+    "                 .htm: a page that plays the piece and follows it in its text;\n"
+    "                 .playground.html: the playground, the compiler in a page with an\n"
+    "                 editor, opening with the source);\n"
     "                 may be given several times, with a single SOURCE;\n"
     "                 \"-o -\" writes standard output\n"
     "  --format NAME  the format of \"-o -\" (midi, svg, musicxml, wav, flac, ogg, json,\n"
-    "                 html)\n"
+    "                 html, playground)\n"
     "  --color WHEN   colour the messages: auto (on a terminal, unless NO_COLOR is\n"
     "                 set), always or never\n"
     "  --from-bar N   write bar N onwards only, starting with the tempo, key, time and\n"
@@ -315,21 +317,6 @@ bool outputs_allowed(Run& run, const std::vector<nuvor::OutputRequest>& requests
   return true;
 }
 
-// The last line about a source with syntax errors: where the compile stopped
-// (or that it went on past them) and what the outputs hold.
-std::string faulty_source_note(bool accepted, const std::string& written, std::size_t count) {
-  if (!accepted) {
-    std::string note = "the compile stopped here";
-    if (count > 0)
-      note += "; " + written + (count == 1 ? " holds" : " hold") + " only the music before it";
-    return note;
-  }
-  std::string note = "the compile went on after a syntax error";
-  if (count > 0)
-    note += "; " + written + " leave" + (count == 1 ? "s" : "") + " out what it skipped";
-  return note;
-}
-
 // Finishes every writer; false, having said why, when one of them failed.
 bool finish_outputs(Run& run, std::vector<std::unique_ptr<Output>>& outputs) {
   bool all_written = true;
@@ -363,7 +350,8 @@ int convert_piece(Run& run, const std::string& name) {
   }
   for (const nuvor::OutputRequest& request : requests) {
     if (request.format == nuvor::OutputFormat::kEvents ||
-        request.format == nuvor::OutputFormat::kPage) {
+        request.format == nuvor::OutputFormat::kPage ||
+        request.format == nuvor::OutputFormat::kPlayground) {
       say(run.err, "an event list or a page goes with the source of one part, not " + request.name);
       return kUsageError;
     }
@@ -521,7 +509,8 @@ int convert(Run& run, const std::string& argument) {
   nuvor::FdSource bytes(source.fd());
   std::optional<nuvor::CopyingSource> copy;
   const bool shows_text = std::any_of(requests.begin(), requests.end(), [](const auto& request) {
-    return request.format == nuvor::OutputFormat::kPage;
+    return request.format == nuvor::OutputFormat::kPage ||
+           request.format == nuvor::OutputFormat::kPlayground;
   });
   if (shows_text || !S_ISREG(source.identity().st_mode)) {
     copy.emplace(bytes);
@@ -656,7 +645,7 @@ int convert(Run& run, const std::string& argument) {
     }
     if (!accepted || diagnostics.syntax_errors() > 0) {
       diagnostics.error(diagnostics.last_report_place(),
-                        faulty_source_note(accepted, written_names, outputs.size()));
+                        nuvor::faulty_source_note(accepted, written_names, outputs.size()));
     }
   } catch (const std::bad_alloc&) {
   }

@@ -9,6 +9,7 @@
 #include "formats/page/page_writer.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
 #include "formats/sound/sound_marks.hpp"
+#include "programs/playground_page.hpp"
 
 namespace nuvor {
 
@@ -59,6 +60,15 @@ bool looks_like_our_page(std::string_view head) {
   return second_line == kPageMark;
 }
 
+bool looks_like_our_playground(std::string_view head) {
+  const std::size_t first_line_end = head.find('\n');
+  if (first_line_end == std::string_view::npos || !head.starts_with("<!DOCTYPE html>"))
+    return false;
+  std::string_view second_line = head.substr(first_line_end + 1);
+  second_line = second_line.substr(0, second_line.find('\n'));
+  return second_line == kPlaygroundMark;
+}
+
 constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kMidi, "midi", "MIDI file", {".mid", ".midi"}, &looks_like_our_midi},
     {OutputFormat::kPianoRoll, "svg", "piano roll", {".svg", ""}, &looks_like_our_piano_roll},
@@ -72,6 +82,11 @@ constexpr OutputFormatInfo kFormats[] = {
     {OutputFormat::kOgg, "ogg", "Ogg Vorbis sound file", {".ogg", ""}, &looks_like_our_ogg},
     {OutputFormat::kEvents, "json", "event list", {".json", ""}, &looks_like_our_events},
     {OutputFormat::kPage, "html", "page", {".html", ".htm"}, &looks_like_our_page},
+    {OutputFormat::kPlayground,
+     "playground",
+     "playground page",
+     {".playground.html", ""},
+     &looks_like_our_playground},
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -87,15 +102,19 @@ const OutputFormatInfo* format_for_file(std::string_view file_name) {
   const std::size_t slash = file_name.rfind('/');
   const std::string_view base =
       slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
-  const std::size_t dot = base.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return nullptr;
-  const std::string_view extension = base.substr(dot);
+  const OutputFormatInfo* found = nullptr;
+  std::size_t found_length = 0;
   for (const OutputFormatInfo& info : kFormats) {
     for (std::string_view known : info.extensions) {
-      if (!known.empty() && equal_ignoring_case(extension, known)) return &info;
+      // The name must hold more than the extension: ".mid" alone is no MIDI file.
+      if (known.empty() || base.size() <= known.size() || known.size() <= found_length) continue;
+      if (equal_ignoring_case(base.substr(base.size() - known.size()), known)) {
+        found = &info;
+        found_length = known.size();
+      }
     }
   }
-  return nullptr;
+  return found;
 }
 
 const OutputFormatInfo* format_named(std::string_view name) {

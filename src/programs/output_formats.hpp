@@ -14,7 +14,17 @@
 
 namespace nuvor {
 
-enum class OutputFormat { kMidi, kPianoRoll, kMusicXml, kWav, kFlac, kOgg, kEvents, kPage };
+enum class OutputFormat {
+  kMidi,
+  kPianoRoll,
+  kMusicXml,
+  kWav,
+  kFlac,
+  kOgg,
+  kEvents,
+  kPage,
+  kPlayground
+};
 
 // The sound files, rendered from the MIDI track by the audio library.
 inline bool is_audio(OutputFormat format) {
@@ -24,9 +34,11 @@ inline bool is_audio(OutputFormat format) {
 
 struct OutputFormatInfo {
   OutputFormat format;
-  std::string_view name;                       // for --format: "midi"
-  std::string_view description;                // for messages: "MIDI file"
-  std::array<std::string_view, 2> extensions;  // lower case, with the dot; "" unused
+  std::string_view name;         // for --format: "midi"
+  std::string_view description;  // for messages: "MIDI file"
+  // Lower case, with the dot; "" unused. The longest that ends a file's
+  // name names its format (".playground.html" before ".html").
+  std::array<std::string_view, 2> extensions;
   // True when `head`, the first bytes of a file (at most kHeadBytes), is what
   // this program writes in this format.
   bool (*looks_like_ours)(std::string_view head);

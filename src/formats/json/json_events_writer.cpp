@@ -1,6 +1,6 @@
 #include "formats/json/json_events_writer.hpp"
 
-#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "core/note_names.hpp"
@@ -30,11 +30,14 @@ void JsonEventsWriter::begin(std::string_view kind) {
   out_.put('"');
   field("tick", clock_.ticks());
   // Microseconds are finer than any player needs and keep the text short.
-  char digits[32];
-  const auto done =
-      std::to_chars(digits, digits + sizeof digits, clock_.seconds(), std::chars_format::fixed, 6);
+  // printf's %f rounds exactly in every C library this is built with (the
+  // WebAssembly build's has no floating-point to_chars); the programs never
+  // set a locale, so the point is always '.'.
+  char digits[48];
+  const int length = std::snprintf(digits, sizeof digits, "%.6f", clock_.seconds());
   out_.write(",\"seconds\":");
-  out_.write(std::string_view(digits, static_cast<std::size_t>(done.ptr - digits)));
+  const int shown = length < 0 ? 0 : length < int{sizeof digits} ? length : int{sizeof digits} - 1;
+  out_.write(std::string_view(digits, static_cast<std::size_t>(shown)));
   field("line", place_.element.line);
   field("column", place_.element.column);
 }
