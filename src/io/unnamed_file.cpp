@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace nuvor {
@@ -23,8 +24,11 @@ const char* temporary_folder() {
 
 int open_unnamed_file() {
   const char* folder = temporary_folder();
-  int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
+#endif
   // A file system without O_TMPFILE: a name, taken away at once.
   char pattern[PATH_MAX];
   std::strcpy(pattern, folder);
