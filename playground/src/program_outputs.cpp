@@ -45,7 +45,9 @@ class OutputWriter {
 class MidiOutput final : public OutputWriter {
  public:
   MidiOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings)
-      : sink_(file), timing_(midi_timing(whole_ticks)), track_(sink_, warnings, whole_ticks) {
+      : sink_(file),
+        timing_(midi_timing(whole_ticks)),
+        track_(sink_, warnings, whole_ticks, marked_track()) {
     const auto head = midi_file_head(timing_, 0);
     sink_.write(head.data(), head.size());
   }

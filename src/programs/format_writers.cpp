@@ -22,7 +22,7 @@ class MidiFileWriter final : public FormatWriter {
   MidiFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings)
       : file_(file),
         timing_(midi_timing(whole_ticks)),
-        track_(file, warnings, whole_ticks, marked()) {
+        track_(file, warnings, whole_ticks, marked_track()) {
     const auto head = midi_file_head(timing_, 0);
     head_written_ = file.write(head.data(), head.size());
   }
@@ -38,12 +38,6 @@ class MidiFileWriter final : public FormatWriter {
   }
 
  private:
-  static MidiTrackOptions marked() {
-    MidiTrackOptions options;
-    options.mark = true;
-    return options;
-  }
-
   PatchableSink& file_;
   MidiTiming timing_;
   bool head_written_ = false;

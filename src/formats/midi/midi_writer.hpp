@@ -70,6 +70,13 @@ struct MidiTrackOptions {
   bool mark = false;
 };
 
+// The one track of a format 0 file as nvs2mid writes it: with the mark.
+inline MidiTrackOptions marked_track() {
+  MidiTrackOptions options;
+  options.mark = true;
+  return options;
+}
+
 class MidiTrackWriter final : public EventSink {
  public:
   // Writes the track body to `track`; warnings about what MIDI cannot hold go
