@@ -80,7 +80,7 @@ void BM_Compile(benchmark::State& state) {
   report(state, p);
 }
 
-void events_on(benchmark::State& state, nuvor::parse::Engine engine, bool places = false) {
+void events_on(benchmark::State& state, nuvor::Engine engine, bool places = false) {
   const Piece& p = piece(state.range(0));
   nuvor::NullSink null;
   auto console = std::make_unique<nuvor::TextWriter>(null);
@@ -98,16 +98,16 @@ void events_on(benchmark::State& state, nuvor::parse::Engine engine, bool places
 }
 
 void BM_Events(benchmark::State& state) {
-  events_on(state, nuvor::parse::Engine::kFast);
+  events_on(state, nuvor::Engine::kFast);
 }
 
 void BM_EventsOnReference(benchmark::State& state) {
-  events_on(state, nuvor::parse::Engine::kReference);
+  events_on(state, nuvor::Engine::kReference);
 }
 
 // The same with the place of every event kept, as nvs2mid asks.
 void BM_EventsWithPlaces(benchmark::State& state) {
-  events_on(state, nuvor::parse::Engine::kFast, true);
+  events_on(state, nuvor::Engine::kFast, true);
 }
 
 // 1000 note and pause lines of varied width per iteration.

@@ -23,10 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "compile/compile.hpp"
+#include "compile/habit_finder.hpp"
 #include "core/fanout_sink.hpp"
 #include "formats/json/json_events_writer.hpp"
 #include "formats/listing/listing_writer.hpp"
@@ -130,9 +132,9 @@ Placed compile_placed(std::string_view source, const nuvor::CompileSettings& set
 nuvor::CompiledText compile_both(std::string_view source, const nuvor::CompileSettings& settings,
                                  std::size_t piece = std::string_view::npos) {
   nuvor::CompileSettings fast = settings;
-  fast.engine = nuvor::parse::Engine::kFast;
+  fast.engine = nuvor::Engine::kFast;
   nuvor::CompileSettings reference = settings;
-  reference.engine = nuvor::parse::Engine::kReference;
+  reference.engine = nuvor::Engine::kReference;
   nuvor::CompiledText on_fast = nuvor::compile_text(source, fast, piece);
   const nuvor::CompiledText on_reference = nuvor::compile_text(source, reference, piece);
   if (on_fast.listing != on_reference.listing) fail("the engines' listings differ");
@@ -146,6 +148,45 @@ nuvor::CompiledText compile_both(std::string_view source, const nuvor::CompileSe
   }
   if (placed_fast.listing != on_fast.listing) fail("keeping places changed the listing");
   return on_fast;
+}
+
+// The hints for other notations' habits found in a source read `piece`
+// bytes at a time, written out with their places, fixes and edits.
+std::string hints_of(std::string_view source, std::size_t piece) {
+  struct Collected final : nuvor::HintReceiver {
+    std::string text;
+    void found(nuvor::Hint&& hint) override {
+      text += std::to_string(hint.at.line) + ":" + std::to_string(hint.at.column) + ":" +
+              std::to_string(hint.length) + " " + hint.words + "|" + hint.fix + "|" +
+              hint.replacement + "\n";
+    }
+  } collected;
+  const nuvor::HintSwitches all;
+  nuvor::HabitFinder finder(collected, all);
+  for (std::size_t at = 0; at < source.size(); at += piece) {
+    const std::string_view part = source.substr(at, piece);
+    finder.feed(part.data(), part.size());
+  }
+  finder.finish();
+  return collected.text;
+}
+
+// A compile with the hints beside it: its listing, which they never change.
+std::string listing_with_hints(std::string_view source, const nuvor::CompileSettings& settings) {
+  struct Quiet final : nuvor::Diagnostics {
+    void warning(nuvor::DiagnosticId, nuvor::SourcePlace) override {}
+    void syntax_error(nuvor::SourcePlace, std::string_view, std::span<const std::string_view>,
+                      nuvor::OpenBracket) override {}
+  } quiet;
+  const nuvor::HintSwitches all;
+  nuvor::CompileSettings hinted = settings;
+  hinted.diagnostics = &quiet;
+  hinted.hints = &all;
+  nuvor::CompileSettings plain = settings;
+  plain.diagnostics = &quiet;
+  const std::string with = nuvor::compile_text(source, hinted).listing;
+  if (with != nuvor::compile_text(source, plain).listing) fail("the hints changed the listing");
+  return with;
 }
 
 // The trace and the echo only add lines of their own: the listing, the
@@ -203,6 +244,14 @@ void cross_check(std::string_view source, std::int16_t whole_ticks, std::size_t 
       after_cut.accepted != base.accepted) {
     fail("text after a Ctrl-Z changed the result");
   }
+
+  // The hints read the source as the compile does: in pieces, with carriage
+  // returns anywhere or something after a Ctrl-Z, they are the same.
+  const std::string hints = hints_of(source, source.size() + 1);
+  if (hints_of(source, piece) != hints) fail("reading in pieces changed the hints");
+  if (hints_of(with_returns, piece) != hints) fail("carriage returns changed the hints");
+  if (hints_of(cut, piece) != hints) fail("text after a Ctrl-Z changed the hints");
+  listing_with_hints(source, plain);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "midi_check.hpp"
-#include "programs/playground_page.hpp"
+#include "formats/playground/playground_page.hpp"
 
 namespace {
 

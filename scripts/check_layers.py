@@ -19,6 +19,7 @@ LAYERS = [
     ("formats",),
     ("compile",),
     ("piece",),
+    ("outputs",),
     ("lsp",),
     ("programs",),
 ]

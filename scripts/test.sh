@@ -3,15 +3,19 @@
 #
 #   scripts/test.sh [BUILD [JOBS]]    (BUILD defaults to build)
 #
-# First the four builds side by side: Debug, the sanitizer build, the
-# profiled release (scripts/release.sh) and the fuzz target. After a change
-# to one file each of them compiles that file, so the slowest alone sets the
-# pace. Then, side by side again: the tests on the Debug and on the
-# sanitizer build, the release programs against the Debug ones
-# (scripts/release_check.sh), a short fuzz run (FUZZ_SMOKE_SECONDS, 30
-# here) and the WebAssembly build against the Debug programs
-# (playground/differential.sh). The playground page is built before all
-# of them, since nvs2mid carries it. Each step's output is shown when it ends; any failure fails the run.
+# First the four builds: Debug, the sanitizer build, the profiled release
+# (scripts/release.sh) and the fuzz target. After a change to one file each
+# of them compiles that file, so they run side by side and the slowest
+# alone sets the pace. Then the tests on the Debug and on the sanitizer
+# build, the release programs against the Debug ones
+# (scripts/release_check.sh) and a short fuzz run (FUZZ_SMOKE_SECONDS, 30
+# here). JOBS bounds the jobs of the whole run, not of each step: it is
+# split among the steps that run side by side (the release check and the
+# fuzz run take one each); with fewer than four the steps take turns.
+# The playground page is built first, since nvs2mid carries it, and the
+# WebAssembly build is compared with the Debug programs beside the tests
+# (playground/differential.sh). Each step's output is shown when it ends;
+# any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -23,20 +27,20 @@ trap 'rm -rf "$logs"' EXIT
 [ -f "$build/asan/Makefile" ] ||
   cmake -S . -B "$build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVOR_SANITIZE=ON >/dev/null
 
-# Runs the named steps side by side, each with its output in a log; shows
-# each log as its step ends and fails if any step failed.
+# Runs the named steps, at most `slots` at a time, each with its output in
+# a log; shows each log as its step ends and fails if any step failed.
+#   side_by_side SLOTS NAME COMMAND [NAME COMMAND]...
 side_by_side() {
-  local -A pids=()
-  local name failed=0
-  while [ $# -gt 0 ]; do
-    name=$1
-    shift
-    bash -c "$1" >"$logs/$name" 2>&1 &
-    pids[$name]=$!
-    shift
-  done
-  for name in "${!pids[@]}"; do
-    if wait "${pids[$name]}"; then
+  local slots=$1
+  shift
+  local -A names=()
+  local pid name failed=0
+  finish_one() {
+    status=0
+    wait -n -p pid || status=$?
+    name=${names[$pid]}
+    unset "names[$pid]"
+    if [ "$status" -eq 0 ]; then
       echo "== $name: done"
       grep -vE 'Leaving directory|did not run|\(Skipped\)|^$' "$logs/$name" | tail -n 2
     else
@@ -44,23 +48,47 @@ side_by_side() {
       cat "$logs/$name"
       failed=1
     fi
+  }
+  while [ $# -gt 0 ]; do
+    [ "${#names[@]}" -ge "$slots" ] && finish_one
+    bash -c "$2" >"$logs/$1" 2>&1 &
+    names[$!]=$1
+    shift 2
   done
+  while [ "${#names[@]}" -gt 0 ]; do finish_one; done
   return "$failed"
 }
+
+# The jobs of step `index` (0 first) of `steps` that share `total` jobs
+# side by side, `fixed` of them being taken by steps of one job each: the
+# rest shared evenly, the first steps taking what does not divide. With
+# fewer jobs than steps the steps take turns, each with every job.
+share() {
+  local total=$1 steps=$2 index=$3 fixed=${4:-0}
+  if [ "$total" -lt "$steps" ]; then
+    echo "$total"
+    return
+  fi
+  local shared=$((steps - fixed)) left=$((total - fixed))
+  echo $((left / shared + (index < left % shared ? 1 : 0)))
+}
+[ "$jobs" -ge 1 ] || jobs=1
+slots=1
+[ "$jobs" -ge 4 ] && slots=4
 
 # The playground page first: nvs2mid carries it when it is there to build in.
 echo "== playground"
 bash scripts/playground.sh "$build" "$jobs"
 
-side_by_side \
-  debug "cmake --build '$build/debug' -j $jobs" \
-  asan "cmake --build '$build/asan' -j $jobs" \
-  release "bash scripts/release.sh '$build' $jobs" \
-  fuzz-build "FUZZ_BUILD_JOBS=$jobs bash fuzz/build.sh"
+side_by_side "$slots" \
+  debug "cmake --build '$build/debug' -j $(share "$jobs" 4 0)" \
+  asan "cmake --build '$build/asan' -j $(share "$jobs" 4 1)" \
+  release "bash scripts/release.sh '$build' $(share "$jobs" 4 2)" \
+  fuzz-build "FUZZ_BUILD_JOBS=$(share "$jobs" 4 3) bash fuzz/build.sh"
 
-side_by_side \
-  debug-tests "cd '$build/debug' && ctest --output-on-failure -j $jobs" \
-  asan-tests "cd '$build/asan' && ctest --output-on-failure -j $jobs" \
+side_by_side "$slots" \
+  debug-tests "cd '$build/debug' && ctest --output-on-failure -j $(share "$jobs" 5 0 3)" \
+  asan-tests "cd '$build/asan' && ctest --output-on-failure -j $(share "$jobs" 5 1 3)" \
   release-check "bash scripts/release_check.sh '$build'" \
   fuzz-smoke "FUZZ_SMOKE_SECONDS=${FUZZ_SMOKE_SECONDS:-30} bash fuzz/smoke.sh" \
   playground-differential "bash playground/differential.sh '$build'"

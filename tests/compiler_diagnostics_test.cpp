@@ -55,12 +55,12 @@ TEST(CompilerDiagnostics, LinesInTheFormEditorsRead) {
   {
     TextWriter out(sink);
     CompilerDiagnostics diagnostics(out, "songs/waltz.NVS");
-    diagnostics.warning("Illegal Length", {3, 0});
-    diagnostics.warning("Something New", {4, 0});
+    diagnostics.warning(DiagnosticId::kIllegalLength, {3, 0});
+    diagnostics.warning(DiagnosticId::kOctaveTooHigh, {4, 0});
     const std::string_view expected[] = {"|"};
     diagnostics.syntax_error({12, 0}, "DIGIT", expected, {});
     EXPECT_EQ(diagnostics.last_report_place(), (SourcePlace{12, 0}));
-    diagnostics.warning("Nesting Too Deep", {13, 0});
+    diagnostics.warning(DiagnosticId::kNestingTooDeep, {13, 0});
     EXPECT_EQ(diagnostics.last_report_place(), (SourcePlace{13, 0}));
     diagnostics.error({}, "no line");
     EXPECT_EQ(diagnostics.syntax_errors(), 1);
@@ -68,10 +68,32 @@ TEST(CompilerDiagnostics, LinesInTheFormEditorsRead) {
   EXPECT_EQ(text,
             "songs/waltz.NVS:3: warning: a length number of 0, or one that gives no ticks; the "
             "length was taken as 1\r\n"
-            "songs/waltz.NVS:4: warning: Something New\r\n"
+            "songs/waltz.NVS:4: warning: the octave is above the highest one; it stays where it "
+            "was\r\n"
             "songs/waltz.NVS:12: error: a number can't stand here; it takes a bar line |\r\n"
             "songs/waltz.NVS:13: warning: chords, tuplets and rhythm lists nested too deep\r\n"
             "songs/waltz.NVS: error: no line\r\n");
+}
+
+// A name turns a report off on a command line, so each is its own, in the
+// form such names take, and leads back to its row.
+TEST(DiagnosticTable, NamesAreDistinctAndLeadBackToTheirRow) {
+  for (const DiagnosticInfo& row : kDiagnosticTable) {
+    SCOPED_TRACE(std::string(row.name));
+    for (char c : row.name) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '-');
+    EXPECT_EQ(diagnostic_named(row.name), &row);
+  }
+  EXPECT_EQ(diagnostic_named("no-such-warning"), nullptr);
+}
+
+// A warning raised by its console text is the row that holds that text.
+TEST(DiagnosticTable, TextNamesTheWarningThatHoldsIt) {
+  constexpr WarningId length("Illegal Length");
+  constexpr WarningId key("Illegal KEY #");
+  constexpr WarningId quote("Unclosed Quote");
+  EXPECT_EQ(length.id, DiagnosticId::kIllegalLength);
+  EXPECT_EQ(key.id, DiagnosticId::kIllegalKey);
+  EXPECT_EQ(quote.id, DiagnosticId::kUnclosedQuote);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The manual pages and the installation: the pages are clean roff (groff
 // warns about nothing), show with man, name every option the programs take,
-// and an installation into an empty folder holds the programs and their
-// pages.
+// the notation's page is the guide as it stands, and an installation into an
+// empty folder holds the programs, their pages and the guides.
 #if defined(NVS2MID_BINARY) && defined(NUVOR_CMAKE_COMMAND)
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ ProcessResult show_page(const fs::path& page) {
 }
 
 TEST(ManualPages, GroffFindsNothingToWarnAbout) {
-  for (const char* name : {"nuvor.1", "nvs2mid.1", "mid2nvs.1", "nuvor-lsp.1"}) {
+  for (const char* name :
+       {"nuvor.1", "nvs2mid.1", "mid2nvs.1", "nuvor-lsp.1", "nuvor-notation.7"}) {
     ProcessOptions options;
     options.args = {"-z", "-ww", "-man", (kPages / name).string()};
     const ProcessResult run = run_process("/usr/bin/groff", options);
@@ -114,7 +115,38 @@ TEST(ManualPages, LanguageServerPageNamesItsOptionsAndStatuses) {
   EXPECT_EQ(run_process(NUVOR_LSP_BINARY, options).exit_code, 2);
 }
 
-TEST(Install, IntoAnEmptyFolderPutsTheProgramsAndTheirPages) {
+// The notation's page is made from the guide by scripts/md2man.py; the one
+// in the repository must be what the guide gives now.
+TEST(ManualPages, NotationPageIsTheGuideAsItStands) {
+  const fs::path source(NUVOR_SOURCE_DIR);
+  ProcessOptions options;
+  options.args = {(source / "scripts" / "md2man.py").string(),
+                  (source / "docs" / "notation.md").string(), "nuvor-notation", "7",
+                  "the notation NUVOR compiles"};
+  const ProcessResult made = run_process("/usr/bin/python3", options);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(made.out, read_file(kPages / "nuvor-notation.7").value_or(""))
+      << "docs/man/nuvor-notation.7 is out of step with docs/notation.md: "
+         "scripts/md2man.py docs/notation.md nuvor-notation 7 'the notation NUVOR compiles' "
+         "> docs/man/nuvor-notation.7";
+}
+
+// What man shows of the notation: each section of the guide, its examples
+// as written (a rhythm list, a tuplet) and no troff escape left in the text.
+TEST(ManualPages, NotationPageShowsTheGuidesSectionsAndExamples) {
+  const ProcessResult page = show_page(kPages / "nuvor-notation.7");
+  ASSERT_EQ(page.exit_code, 0) << page.err;
+  EXPECT_EQ(page.err, "");
+  for (const char* text :
+       {"READING A LISTING", "CHORDS AND GROUPS", "QUICK REFERENCE", "Tuplets: { }",
+        "(CEG)[C4 C8 C8]", "{CDE}4", "WITH 3 FLATTS", "T1<CR>20 C4<CR>"}) {
+    EXPECT_NE(page.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(page.out.find("\\f"), std::string::npos);
+  EXPECT_EQ(page.out.find("```"), std::string::npos);
+}
+
+TEST(Install, IntoAnEmptyFolderPutsTheProgramsPagesAndGuides) {
   TempDir prefix("nuvor-install");
   ProcessOptions options;
   options.args = {"--install", NUVOR_BUILD_DIR, "--prefix", prefix.path().string()};
@@ -126,11 +158,23 @@ TEST(Install, IntoAnEmptyFolderPutsTheProgramsAndTheirPages) {
   for (const auto& entry : fs::recursive_directory_iterator(prefix.path())) {
     if (!entry.is_directory()) files.push_back(entry.path().lexically_relative(prefix.path()));
   }
+  std::vector<std::string> expected = {"bin/mid2nvs",
+                                       "bin/nuvor",
+                                       "bin/nuvor-lsp",
+                                       "bin/nvs2mid",
+                                       "share/man/man1/mid2nvs.1",
+                                       "share/man/man1/nuvor-lsp.1",
+                                       "share/man/man1/nuvor.1",
+                                       "share/man/man1/nvs2mid.1",
+                                       "share/man/man7/nuvor-notation.7"};
+  for (const auto& guide : fs::directory_iterator(fs::path(NUVOR_SOURCE_DIR) / "docs")) {
+    if (guide.path().extension() == ".md") {
+      expected.push_back("share/doc/nuvor/" + guide.path().filename().string());
+    }
+  }
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"bin/mid2nvs", "bin/nuvor", "bin/nuvor-lsp",
-                                             "bin/nvs2mid", "share/man/man1/mid2nvs.1",
-                                             "share/man/man1/nuvor-lsp.1", "share/man/man1/nuvor.1",
-                                             "share/man/man1/nvs2mid.1"}));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
   for (const char* program : {"bin/nuvor", "bin/nvs2mid", "bin/mid2nvs", "bin/nuvor-lsp"}) {
     struct stat info;
     ASSERT_EQ(::stat((prefix / program).c_str(), &info), 0);
@@ -141,10 +185,10 @@ TEST(Install, IntoAnEmptyFolderPutsTheProgramsAndTheirPages) {
   EXPECT_EQ(run_process(prefix / "bin/nvs2mid", version).exit_code, 0);
   for (const char* page :
        {"share/man/man1/nuvor.1", "share/man/man1/nvs2mid.1", "share/man/man1/mid2nvs.1",
-        "share/man/man1/nuvor-lsp.1"}) {
+        "share/man/man1/nuvor-lsp.1", "share/man/man7/nuvor-notation.7"}) {
     const ProcessResult shown = show_page(prefix / page);
     EXPECT_EQ(shown.exit_code, 0) << page << shown.err;
-    EXPECT_NE(shown.out.find("SYNOPSIS"), std::string::npos) << page;
+    EXPECT_NE(shown.out.find("DESCRIPTION"), std::string::npos) << page;
   }
 }
 

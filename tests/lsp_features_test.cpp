@@ -27,8 +27,11 @@ TEST(LspDiagnostics, MessagesStandAtTheirElementsInNvs2midsWords) {
       "the end of the piece can't stand here; it takes the ) that closes the chord";
   const Case cases[] = {
       {"C4 D4 E4 |", {}},
-      // Three quarters in a bar of four: 144 ticks of the 192.
-      {":4/4: C4 D4 E4 |", {{range(0, 15, 0, 16), 2, "bar 1 holds 144 ticks, TIME 4/4 needs 192"}}},
+      // Three quarters in a first bar of four: a pickup, which fits.
+      {":4/4: C4 D4 E4 |", {}},
+      // Three quarters in a second bar of four.
+      {":4/4: C4 D4 E4 F4 | C4 D4 E4 |",
+       {{range(0, 29, 0, 30), 2, "bar 2 holds 3 quarters; 4/4 needs 4"}}},
       {"L0 C",
        {{range(0, 0, 0, 1), 2,
          "a length number of 0, or one that gives no ticks; the length was taken as 1"}}},
@@ -86,6 +89,35 @@ TEST(LspDiagnostics, AnOpenChordPointsAtItsBracketAndOffersToCloseIt) {
             Json::array());
 }
 
+// The hints for other notations' habits come as nvs2mid gives them, each
+// with its fix as related information and, where one edit mends it, as a
+// quick fix over the characters of the habit.
+TEST(LspDiagnostics, HabitsOfOtherNotationsComeWithTheirFix) {
+  LspClient client;
+  client.open(kUri, "L4 Bb C mf D\n");
+  const Json got = client.diagnostics(kUri);
+  ASSERT_EQ(got.size(), 2u) << got.dump(1);
+  EXPECT_EQ(got[0]["range"], range(0, 3, 0, 5));
+  EXPECT_EQ(got[0]["severity"], 2);
+  EXPECT_EQ(got[0]["message"],
+            "a b after a note letter is another note B, not a flat [-Whabit-flat-b]");
+  EXPECT_EQ(got[0]["relatedInformation"][0]["message"], "write B- for B flat");
+  EXPECT_EQ(got[1]["range"], range(0, 8, 0, 10));
+
+  const Json actions = client.request("textDocument/codeAction", {{"textDocument", {{"uri", kUri}}},
+                                                                  {"range", range(0, 8, 0, 8)},
+                                                                  {"context", Json::object()}});
+  ASSERT_EQ(actions["result"].size(), 1u) << actions.dump(1);
+  EXPECT_EQ(actions["result"][0]["title"], "write the loudness as a velocity: @V80 for mf");
+  EXPECT_EQ(actions["result"][0]["edit"]["changes"][kUri][0],
+            Json({{"range", range(0, 8, 0, 10)}, {"newText", "@V80"}}));
+  // Both mended, nothing is left to say.
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                 {"contentChanges", Json::array({{{"text", "L4 B- C @V80 D\n"}}})}});
+  EXPECT_EQ(client.diagnostics(kUri), Json::array());
+}
+
 TEST(LspDiagnostics, AGroupOpenAtTheEndIsClosedAfterTheLastNote) {
   LspClient client;
   client.open(kUri, "C4 {CDE  \n\n");
@@ -122,9 +154,11 @@ TEST(LspHover, TellsTheMusicUnderTheCursor) {
        {"**E4** (MIDI 64)", "beat 2 and 3/4", "1.750 s", "step 0 ticks", "gate 42 ticks",
         "length: `4` at line 1, column 22"}},
       {19, {"**G4** (MIDI 67)", "step 48 ticks"}},
+      // 48 + 36 + 48 = 132 ticks of the 144 a bar of 3/4 holds: the first
+      // bar, short, is a pickup.
       {23,
        {"**bar line**: bar 1 ends, bar 2 begins",
-        "it does not fit: bar 1 holds 132 ticks, TIME 3/4 needs 144"}},
+        "bar 1 holds 132 ticks, less than TIME 3/4 asks: a pickup"}},
       {25, {"**rest**", "bar 2, beat 1;", "2.750 s", "step 96 ticks"}},
       // Without a key names are spelled with flats; no length: the default, an eighth.
       {28,

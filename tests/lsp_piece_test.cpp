@@ -19,7 +19,7 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
 
 TEST(LspPiece, MistakesAndPartMessagesOnTheirLines) {
   TempDir dir("nuvor-lsp-piece");
-  write_file(dir.path() / "tune.NVS", "C4 D4\nE4 H\n");
+  write_file(dir.path() / "tune.NVS", "C4 D4\nE4 X\n");
   write_file(dir.path() / "bass.NVS", "C2 C2 |");
   const std::string piece_uri = lsp::uri_of_path((dir.path() / "duet.piece").string());
   const std::string tune_uri = lsp::uri_of_path((dir.path() / "tune.NVS").string());
@@ -45,7 +45,7 @@ TEST(LspPiece, MistakesAndPartMessagesOnTheirLines) {
   EXPECT_EQ(got[0]["range"], range(1, 0, 1, 26));
   EXPECT_EQ(got[0]["severity"], 1);
   const std::string message = got[0]["message"];
-  EXPECT_EQ(message.substr(0, 26), "tune.NVS:2:4: the letter H");
+  EXPECT_EQ(message.substr(0, 26), "tune.NVS:2:4: the letter X");
   EXPECT_EQ(got[0]["relatedInformation"][0]["location"]["uri"], tune_uri);
   EXPECT_EQ(got[0]["relatedInformation"][0]["location"]["range"]["start"], position(1, 3));
   EXPECT_EQ(got[1]["message"], "tune.NVS:2:4: the compile stopped here");

@@ -250,7 +250,8 @@ TEST(Nvs2midOneReading, APageAndThePlacesNeedOneReading) {
 // A MIDI file alone is written on a thread beside the compile; with an
 // output that shows places it is written on the compile's own. Both give
 // the same file and the same messages, in the same order: the MIDI
-// writer's and the bar check's while the piece is read, the reports after.
+// writer's while the piece is read, the reports after. The bar check keeps
+// the places, so that each bar is reported at its bar line among them.
 TEST(Nvs2midWritersBeside, WriteWhatTheCompileAloneWould) {
   std::string source = "T100 :4/4: \"Long\" ";
   // Each bar: a key signature MIDI can't hold, and one quarter short for
@@ -260,17 +261,16 @@ TEST(Nvs2midWritersBeside, WriteWhatTheCompileAloneWould) {
   const auto run = [&](const char* dir_name, std::vector<std::string> extra) {
     TempDir dir(dir_name);
     dir.write("song.NVS", source);
-    std::vector<std::string> args = {"-q", "--check", "--color", "never", "song", "-o", "a.mid"};
+    std::vector<std::string> args = {"-q", "--color", "never", "song", "-o", "a.mid"};
     args.insert(args.end(), extra.begin(), extra.end());
     const ProcessResult r = run_nvs2mid(dir.path(), args);
     return std::make_tuple(r.exit_code, r.err, read_file(dir / "a.mid").value_or("(none)"));
   };
   const auto [beside_status, beside_err, beside_midi] = run("nvs2mid-beside", {});
   const auto [alone_status, alone_err, alone_midi] = run("nvs2mid-alone", {"-o", "a.json"});
+  const auto [checked_status, checked_err, checked_midi] = run("nvs2mid-checked", {"--check"});
   EXPECT_EQ(beside_status, alone_status);
   EXPECT_NE(beside_err.find("MIDI: key signature of -1 sharps left out"), std::string::npos);
-  EXPECT_NE(beside_err.find("song.NVS: bar 19999 holds 144 ticks, TIME 4/4 needs 192"),
-            std::string::npos);
   // The last line names the outputs, which differ.
   const auto before_last_line = [](const std::string& text) {
     return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
@@ -282,6 +282,17 @@ TEST(Nvs2midWritersBeside, WriteWhatTheCompileAloneWould) {
       << beside_err.size() << " bytes of messages against " << alone_err.size();
   EXPECT_GT(beside_midi.size(), 100000u);
   EXPECT_TRUE(beside_midi == alone_midi);
+  EXPECT_TRUE(checked_midi == alone_midi);
+
+  // Bar 1 is a pickup; every later bar is three quarters, its bar line on a
+  // line of its own at column 23, reported after that bar's MIDI warning.
+  // The syntax error at the end is the more serious status.
+  EXPECT_EQ(checked_status, 3) << checked_err.substr(0, 400);
+  EXPECT_EQ(checked_err.find("bar 1 holds"), std::string::npos);
+  const std::string bar_19999 =
+      "MIDI: key signature of -1 sharps left out: a count below 0 is no key\n"
+      "song.NVS:19999:23: warning: bar 19999 holds 3 quarters; 4/4 needs 4\n";
+  EXPECT_NE(checked_err.find(bar_19999), std::string::npos);
 }
 
 // A report on standard input shows its line and caret from the copy of

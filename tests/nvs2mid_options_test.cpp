@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/output_formats.hpp"
+#include "formats/sound/sound_file_writer.hpp"
+#include "outputs/format_registry.hpp"
 
 namespace nuvor {
 namespace {
@@ -69,8 +70,9 @@ TEST(Nvs2midNaming, FormatsByExtension) {
   EXPECT_EQ(format_named("midi")->format, OutputFormat::kMidi);
   EXPECT_EQ(format_named("SVG")->format, OutputFormat::kPianoRoll);
   EXPECT_EQ(format_named("musicxml")->format, OutputFormat::kMusicXml);
-  EXPECT_EQ(known_extensions(),
-            ".mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, .playground.html");
+  EXPECT_EQ(
+      known_extensions(),
+      ".mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, .playground.html");
   EXPECT_EQ(format_for_file("a.WAV")->format, OutputFormat::kWav);
   EXPECT_EQ(format_for_file("a.flac")->format, OutputFormat::kFlac);
   EXPECT_EQ(format_for_file("a.ogg")->format, OutputFormat::kOgg);
@@ -145,6 +147,22 @@ struct OptionCase {
 
 class Nvs2midOptionsCase : public ::testing::TestWithParam<OptionCase> {};
 
+// A device takes the format --format names, else it is a MIDI file.
+TEST(Nvs2midOptions, ADeviceIsWrittenInTheFormatNamed) {
+  for (const auto& [extra, format] :
+       {std::pair<std::vector<const char*>, OutputFormat>{{}, OutputFormat::kMidi},
+        std::pair<std::vector<const char*>, OutputFormat>{{"--format", "wav"},
+                                                          OutputFormat::kWav}}) {
+    std::vector<const char*> argv{"nvs2mid", "a", "-o", "/dev/null", "-o", "x.svg"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    Nvs2midOptions options;
+    ASSERT_EQ(parse_nvs2mid_options(static_cast<int>(argv.size()), argv.data(), options), "");
+    ASSERT_EQ(options.outputs.size(), 2u);
+    EXPECT_EQ(options.outputs[0].format, format);
+    EXPECT_EQ(options.outputs[1].format, OutputFormat::kPianoRoll);
+  }
+}
+
 TEST_P(Nvs2midOptionsCase, ProblemIsNamed) {
   const OptionCase& c = GetParam();
   std::vector<const char*> argv{"nvs2mid"};
@@ -169,16 +187,27 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"unknown_extension",
                    {"a", "-o", "x.mp3"},
                    "can't tell what to write to x.mp3 from its extension "
-                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, .playground.html)"},
+                   "(.mid, .midi, .svg, .musicxml, .wav, .flac, .ogg, .json, .html, .htm, "
+                   ".playground.html)"},
         OptionCase{"o_at_the_end", {"a", "-o"}, "-o needs a file name"},
         OptionCase{"empty_output_value", {"a", "--output="}, "-o needs a file name"},
-        OptionCase{"format_missing",
-                   {"a", "-o", "-"},
-                   "-o - needs --format (midi, svg, musicxml, wav, flac, ogg, json, html, playground)"},
-        OptionCase{"format_unknown",
-                   {"a", "-o", "-", "--format", "wav9"},
-                   "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg, json, html, playground)"},
-        OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o -"},
+        OptionCase{
+            "format_missing",
+            {"a", "-o", "-"},
+            "-o - needs --format (midi, svg, musicxml, wav, flac, ogg, json, html, playground)"},
+        OptionCase{
+            "format_unknown",
+            {"a", "-o", "-", "--format", "wav9"},
+            "unknown format wav9 (midi, svg, musicxml, wav, flac, ogg, json, html, playground)"},
+        OptionCase{"format_alone", {"a", "--format", "svg"}, "--format goes with -o - or a device"},
+        OptionCase{"a_device_without_extension", {"a", "-o", "/dev/null"}, ""},
+        OptionCase{"a_device_in_a_format", {"a", "-o", "/dev/null", "--format", "json"}, ""},
+        OptionCase{"hints_off", {"a", "-w"}, ""},
+        OptionCase{"one_hint_off", {"a", "-Wno-habit-flat-b"}, ""},
+        OptionCase{"an_unknown_hint",
+                   {"a", "-Wno-illegal-length"},
+                   "unknown hint illegal-length (habit-flat-b, habit-dynamics, habit-comment, "
+                   "habit-repeat, habit-ending, habit-octave-mark, habit-rest-z, habit-german-h)"},
         OptionCase{"color_joined", {"a", "--color=never"}, ""},
         OptionCase{"color_apart", {"a", "--color", "always"}, ""},
         OptionCase{"color_unknown",

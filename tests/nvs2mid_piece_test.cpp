@@ -69,7 +69,7 @@ TEST(Nvs2midPiece, EveryMistakeIsReportedWithItsLineAndStatusTwo) {
 TEST(Nvs2midPiece, StatusesAsForASource) {
   TempDir dir("nvs2mid-piece");
   dir.write("a.NVS", ":4/4: L4 C C C C |\n");
-  dir.write("short.NVS", ":4/4: L4 C C C | C C C C |\n");
+  dir.write("short.NVS", ":4/4: L4 C C C C | C C C |\n");
   dir.write("typo.NVS", "C )) D\n");
   dir.write("duo.piece", "part a\npart a\n");
   dir.write("uneven.piece", "part a\npart short\n");
@@ -85,11 +85,11 @@ TEST(Nvs2midPiece, StatusesAsForASource) {
       {{"-o", "other.mid", "duo.piece"}, 1, "won't overwrite other.mid"},
       {{"-o", "r.svg", "duo.piece"}, 0, "wrote r.svg ("},
       {{"-o", "full.mid", "duo.piece"}, 1, "can't write full.mid"},
-      {{"faulty.piece"}, 3, "typo.NVS:1: error: the compile stopped here"},
+      {{"faulty.piece"}, 3, "typo.NVS:1:3: error: the compile stopped here"},
       {{"uneven.piece", "--check"},
        4,
-       "part 2, short (short.NVS):\nshort.NVS: bar 1 holds 144 ticks, TIME 4/4 needs "
-       "192\nbar check: the parts hold different numbers of bars: a 1, short 2"},
+       "part 2, short (short.NVS):\nshort.NVS:1:26: warning: bar 2 holds 3 quarters; 4/4 needs "
+       "4\nbar check: the parts hold different numbers of bars: a 1, short 2"},
       {{"uneven.piece"}, 0, "wrote uneven.mid"},
   };
   for (const auto& c : cases) {

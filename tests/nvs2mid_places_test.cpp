@@ -205,7 +205,7 @@ TEST(CompilerLayout, PlaceThenLineThenCaretUnderTheColumn) {
   EXPECT_EQ(reported(false,
                      [&](CompilerDiagnostics& d) {
                        d.syntax_error({2, 4}, "H", expected, {});
-                       d.warning("Illegal Length", {1, 4});
+                       d.warning(DiagnosticId::kIllegalLength, {1, 4});
                      }),
             crlf("s.NVS:2:4: error: the letter H can't stand here; it takes a number\n"
                  "\tV H\n"
@@ -231,7 +231,7 @@ TEST(CompilerLayout, PlaceThenLineThenCaretUnderTheColumn) {
 
 TEST(CompilerLayout, ColoursAsCompilersDo) {
   const std::string text = reported(true, [](CompilerDiagnostics& d) {
-    d.warning("Illegal KEY #", {1, 3});
+    d.warning(DiagnosticId::kIllegalKey, {1, 3});
   });
   // Bold place, magenta kind, bold message, green caret, each ended by a reset.
   EXPECT_EQ(text, crlf("\x1b[1ms.NVS:1:3: \x1b[1;35mwarning: \x1b[0m\x1b[1ma key number after K "
@@ -482,15 +482,20 @@ TEST(Section, MidiFileOfASectionIsThatPartOfTheWhole) {
   EXPECT_TRUE(tempo_first);
 }
 
-TEST(Section, APastTheEndStartSaysSo) {
+// A section that starts past the end is a mistake of the command line:
+// nothing is written, and an output already there stays as it was.
+TEST(Section, APastTheEndStartWritesNothing) {
   TempDir dir("places");
-  dir.write("s.NVS", "C | D |");
-  const ProcessResult run = nvs2mid(dir, {"-q", "s", "--from-bar", "9", "-o", "s.json"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.err.find("s.NVS has no bar 9; the outputs hold none of the piece"),
+  dir.write("s.NVS", "C | D |");  // two bar lines: bars 1 to 3, the last empty
+  dir.write("s.json", "kept\n");
+  const ProcessResult run =
+      nvs2mid(dir, {"-q", "--force", "s", "--from-bar", "9", "-o", "s.json", "-o", "s.mid"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("s.NVS has no bar 9 (it has 3 bars); nothing was written"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(json_lines(*read_file(dir / "s.json")).size(), 1u);  // the format line only
+  EXPECT_EQ(read_file(dir / "s.json"), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.mid"));
 }
 
 }  // namespace

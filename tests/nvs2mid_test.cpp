@@ -178,7 +178,7 @@ TEST(Nvs2mid, EveryExampleReadsBackAndPlaysItsListing) {
 // the column; a syntax error that stops the compile says so on the last line.
 TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
   TempDir dir("nvs2mid");
-  dir.write("warn.NVS", "K200 C\nO11 D\nC H E\n");
+  dir.write("warn.NVS", "K200 C\nO11 D\nC X E\n");
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "warn"});
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_EQ(run.out, "");
@@ -187,29 +187,67 @@ TEST(Nvs2mid, CompileMessagesNameFileAndLineInPlainWords) {
        "K200 C", "^",
        "warn.NVS:2:1: warning: the octave is above the highest one; it stays where it was", "O11 D",
        "^",
-       "warn.NVS:3:3: error: the letter H can't stand here; it takes the end of the piece, a key "
+       "warn.NVS:3:3: error: the letter X can't stand here; it takes the end of the piece, a key "
        "or time signature : :, a bar line |, a directive (V L Q T @ and the others), a tuplet { "
        "}, an octave mark (O > <), a note or rest letter (A to G, P or R), a key number K or a "
        "chord ( )",
-       "C H E", "  ^",
+       "C X E", "  ^",
        "warn.NVS:3:3: error: the compile stopped here; warn.mid holds only the music before it"});
   EXPECT_EQ(run.err, expected);
   // The notes before the error are in the file: C (K200 gives no tone), D
-  // (the octave stays) and the C before H.
+  // (the octave stays) and the C before X.
   EXPECT_EQ(performance_from_midi(read_midi(dir / "warn.mid")).notes.size(), 3u);
+}
+
+// What MIDI can't hold is said as every warning is, at the place of the
+// note or setting: in O9, G is 127, A 129 and B 131; :#65535: wraps to -1.
+// The same whether the compile keeps places for an output (the events) or
+// reads the source again for its reports (the MIDI file alone).
+TEST(Nvs2mid, MidiWarningsGiveTheirPlace) {
+  TempDir dir("nvs2mid");
+  dir.write("hi.NVS", "T120 O9 G4 A4 B4 R4 |\n:#65535: C |\n");
+  const std::string expected = lines_of(
+      {"hi.NVS:1:12: warning: MIDI: note 129 in bar 1 is above 127, left out (and every later one "
+       "of that number)",
+       "hi.NVS:1:15: warning: MIDI: note 131 in bar 1 is above 127, left out (and every later one "
+       "of that number)",
+       "hi.NVS:2:1: warning: MIDI: key signature of -1 sharps left out: a count below 0 is no "
+       "key"});
+  for (const std::vector<std::string>& outputs :
+       {std::vector<std::string>{"-o", "hi.mid"},
+        std::vector<std::string>{"-o", "hi.mid", "-o", "hi.json"},
+        std::vector<std::string>{"-o", "hi.wav"}}) {
+    std::vector<std::string> args = {"-q", "hi"};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    const ProcessResult run = run_in(dir, NVS2MID_BINARY, args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, expected) << outputs.back();
+  }
+}
+
+// The score, written once the piece is measured, still says where each
+// note it leaves out stands: in O10, G is 139, beyond what a score shows.
+TEST(Nvs2mid, ScoreWarningsGiveTheirPlace) {
+  TempDir dir("nvs2mid");
+  dir.write("h.NVS", "T120 O10 G4 A4 |\n");
+  const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "h", "-o", "h.musicxml"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("h.NVS:1:10: warning: MusicXML: note 139 in bar 1 lies outside ", 0), 0u)
+      << run.err;
 }
 
 TEST(Nvs2mid, CheckReportsBarsThatDoNotFitTheTimeSignature) {
   TempDir dir("nvs2mid");
-  // Bar 1 holds 144 ticks, bar 2 a full 192, bar 3 48 + 48 + 3 * 24 = 168;
-  // after :3/4: bar 4 holds 144 (fits) and bar 5 192 (does not).
+  // Bar 1 holds three quarters, a pickup; bar 2 a full four, bar 3
+  // 48 + 48 + 3 * 24 = 168 ticks, seven eighths; after :3/4: bar 4 holds
+  // three quarters (fits) and bar 5 four (does not). Each is reported at
+  // the bar line that closes it.
   dir.write("bars.NVS", ":4/4: L4 C C C | C C C C | C C C8 C8 C8 | :3/4: C C C | C C C C |\n");
   const ProcessResult run = run_in(dir, NVS2MID_BINARY, {"-q", "bars", "--check"});
   EXPECT_EQ(run.exit_code, 4) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, lines_of({"bars.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192",
-                               "bars.NVS: bar 3 holds 168 ticks, TIME 4/4 needs 192",
-                               "bars.NVS: bar 5 holds 192 ticks, TIME 3/4 needs 144"}));
+  EXPECT_EQ(run.err, lines_of({"bars.NVS:1:41: warning: bar 3 holds 7 eighths; 4/4 needs 8 eighths",
+                               "bars.NVS:1:65: warning: bar 5 holds 4 quarters; 3/4 needs 3"}));
   // Without --check nothing is said, and a piece whose bars fit passes the check.
   const ProcessResult plain = run_in(dir, NVS2MID_BINARY, {"-q", "bars"});
   EXPECT_EQ(plain.exit_code, 0);
@@ -244,11 +282,11 @@ TEST(Nvs2mid, StandardInputAndOutput) {
   EXPECT_EQ(roll.err.rfind("wrote standard output (", 0), 0u) << roll.err;
 
   // Messages about standard input name it as compilers do.
-  options.stdin_data = "C H\n";
+  options.stdin_data = "C X\n";
   options.args = {"-q", "-", "-o", "typo.mid"};
   const ProcessResult typo = run_process(NVS2MID_BINARY, options);
   EXPECT_EQ(typo.exit_code, 3);
-  EXPECT_EQ(typo.err.rfind("<stdin>:1:3: error: the letter H can't stand here", 0), 0u) << typo.err;
+  EXPECT_EQ(typo.err.rfind("<stdin>:1:3: error: the letter X can't stand here", 0), 0u) << typo.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "typo.mid"));
 }
 
@@ -443,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    2,
                    "",
-                   "--format goes with -o -"},
+                   "--format goes with -o - or a device"},
+        StatusCase{"a_device_as_it_is", {"song", "-o", "/dev/null"}, nullptr, 0, "", ""},
         StatusCase{"stdin_needs_o", {"-"}, nullptr, 2, "", "standard input needs -o"},
         StatusCase{"same_output_twice",
                    {"song", "-o", "a.mid", "-o", "a.mid"},
@@ -483,12 +522,14 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "won't overwrite the source tune.mid"},
-        StatusCase{"another_source_as_output",
-                   {"--force", "tune", "tune.mid"},
+        // Among several, a file of another kind is no source: it is named
+        // and left alone (a source as another's output: nvs2mid_sources_test).
+        StatusCase{"odd_name_among_several_skipped",
+                   {"--force", "song", "tune.mid"},
                    nullptr,
-                   2,
+                   0,
                    "",
-                   "won't overwrite the source tune.mid"},
+                   "skipped tune.mid: neither a source (.NVS) nor a piece file (.piece)"},
         StatusCase{
             "syntax_error",
             {"typo"},

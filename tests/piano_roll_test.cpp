@@ -13,7 +13,7 @@
 
 #include "compile/compile.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
-#include "programs/roll_picture_names.hpp"
+#include "formats/roll/roll_picture_names.hpp"
 #include "support/both_engines.hpp"
 #include "support/memory_pictures.hpp"
 #include "support/midi_events.hpp"

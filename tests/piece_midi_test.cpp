@@ -239,7 +239,7 @@ TEST(PieceMidi, OnePartAlonePlaysAsItsSingleTrackFile) {
 TEST(PieceMidi, BarCheckCoversEveryPartAndComparesTheirBars) {
   const Sources sources = {
       {"a.NVS", ":4/4: L4 C C C C | C C C C |\n"},
-      {"b.NVS", ":4/4: L4 E E E | E E E E | E E E E |\n"},
+      {"b.NVS", ":4/4: L4 E E E E | E E E | E E E E |\n"},
   };
   PieceMidiSettings settings;
   settings.check_bars = true;
@@ -247,7 +247,7 @@ TEST(PieceMidi, BarCheckCoversEveryPartAndComparesTheirBars) {
   ASSERT_EQ(w.outcome.status, PieceMidiStatus::kWritten);
   EXPECT_EQ(w.console,
             "part 2, Bass (b.NVS):\r\n"
-            "b.NVS: bar 1 holds 144 ticks, TIME 4/4 needs 192\r\n"
+            "b.NVS:1:26: warning: bar 2 holds 3 quarters; 4/4 needs 4\r\n"
             "bar check: the parts hold different numbers of bars: a 2, Bass 3\r\n");
 }
 

@@ -1,7 +1,7 @@
 // nvs2mid's playground page: the source goes into the page's text, escaped
 // so that nothing in it can end the element that holds it, and names ending
 // in .playground.html ask for it.
-#include "programs/playground_page.hpp"
+#include "formats/playground/playground_page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "io/byte_io.hpp"
-#include "programs/output_formats.hpp"
+#include "outputs/format_registry.hpp"
 #include "support/run_process.hpp"
 
 namespace nuvor {

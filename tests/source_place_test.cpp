@@ -24,8 +24,8 @@ std::int64_t number_field(std::string_view line, std::string_view name) {
 }
 
 std::vector<std::string> placed(std::string_view source) {
-  const PlacedText fast = compile_placed(source, {.engine = parse::Engine::kFast});
-  const PlacedText reference = compile_placed(source, {.engine = parse::Engine::kReference});
+  const PlacedText fast = compile_placed(source, {.engine = Engine::kFast});
+  const PlacedText reference = compile_placed(source, {.engine = Engine::kReference});
   EXPECT_EQ(fast.events, reference.events) << "the engines' places differ";
   std::vector<std::string> events;
   std::string_view rest = fast.events;
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The reports, as "kind L:C what" (and "open B L:C" for a bracket still open).
 class RecordedDiagnostics final : public Diagnostics {
  public:
-  void warning(std::string_view what, SourcePlace at) override {
-    lines.push_back("warning " + place(at) + " " + std::string(what));
+  void warning(DiagnosticId what, SourcePlace at) override {
+    lines.push_back("warning " + place(at) + " " + std::string(diagnostic_info(what).text));
   }
   void syntax_error(SourcePlace at, std::string_view found, std::span<const std::string_view>,
                     OpenBracket open) override {
@@ -125,7 +125,7 @@ class RecordedDiagnostics final : public Diagnostics {
   std::vector<std::string> lines;
 };
 
-std::vector<std::string> reports(std::string_view source, parse::Engine engine) {
+std::vector<std::string> reports(std::string_view source, Engine engine) {
   RecordedDiagnostics diagnostics;
   EventPlace place;
   CompileSettings settings;
@@ -152,8 +152,8 @@ struct ReportCase {
 class ReportPlaces : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportPlaces, EveryReportNamesWhereItArose) {
-  const std::vector<std::string> fast = reports(GetParam().source, parse::Engine::kFast);
-  EXPECT_EQ(fast, reports(GetParam().source, parse::Engine::kReference));
+  const std::vector<std::string> fast = reports(GetParam().source, Engine::kFast);
+  EXPECT_EQ(fast, reports(GetParam().source, Engine::kReference));
   EXPECT_EQ(fast, GetParam().reports);
 }
 

@@ -17,7 +17,7 @@ void ReportList::end(SourcePlace at, bool error) {
   records_.insert(records_.end(), record, record + kReportFields);
 }
 
-void ReportList::warning(std::string_view what, SourcePlace at) {
+void ReportList::warning(DiagnosticId what, SourcePlace at) {
   begin();
   words_.warning(what, at);
   end(at, false);

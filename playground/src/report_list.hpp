@@ -30,7 +30,7 @@ class ReportList final : public Diagnostics {
  public:
   explicit ReportList(std::string source_name);
 
-  void warning(std::string_view what, SourcePlace at) override;
+  void warning(DiagnosticId what, SourcePlace at) override;
   void syntax_error(SourcePlace at, std::string_view found,
                     std::span<const std::string_view> expected, OpenBracket open) override;
   // After the compile: nvs2mid's last word about a source with syntax

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "compile/habit_hints.hpp"
 #include "core/console.hpp"
 #include "core/debug_echo.hpp"
 #include "formats/listing/listing_writer.hpp"
@@ -41,14 +42,32 @@ struct Compilation {
   DebugEcho echo;
   ScoreState score;
   ActionContext actions;
-  parse::Engine engine;
+  Engine engine;
   bool trace;
 };
+
+// The compile with the hints beside it: the finder reads what the compile
+// reads, and its hints join the compile's reports in the source's order.
+bool compile_with_hints(ByteSource& source, EventSink& listing, TextWriter& console,
+                        const CompileSettings& settings) {
+  auto order = std::make_unique<HintsInOrder>(*settings.diagnostics);
+  auto finder = std::make_unique<HabitFinder>(*order, *settings.hints);
+  HintingSource read(source, *finder);
+  CompileSettings inner = settings;
+  inner.diagnostics = order.get();
+  inner.hints = nullptr;
+  const bool accepted = compile(read, listing, console, inner);
+  order->finish(accepted);
+  return accepted;
+}
 
 }  // namespace
 
 bool compile(ByteSource& source, EventSink& listing, TextWriter& console,
              const CompileSettings& settings) {
+  if (settings.hints != nullptr && settings.diagnostics != nullptr) {
+    return compile_with_hints(source, listing, console, settings);
+  }
   auto compilation = std::make_unique<Compilation>(source, listing, console, settings);
   Compilation& c = *compilation;
   return parse::yyparse(c.engine, c.trace, c.scanner, c.actions, c.console) == 0;

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "core/diagnostics.hpp"
+#include "core/engine.hpp"
 #include "core/event_sink.hpp"
 #include "io/byte_io.hpp"
 #include "io/source_place.hpp"
 #include "io/text_writer.hpp"
-#include "parse/parser.hpp"
 
 namespace nuvor {
 
@@ -26,7 +26,7 @@ struct CompileSettings {
   bool debug_echo = false;
   // Which engine parses. Both give the same listing and console text; a
   // traced compile always runs the reference engine, which writes the trace.
-  parse::Engine engine = parse::Engine::kFast;
+  Engine engine = Engine::kFast;
   // Where warnings and syntax errors go instead of the console text in the
   // listing compiler's formats; nullptr for those formats. Not owned.
   Diagnostics* diagnostics = nullptr;
@@ -34,6 +34,10 @@ struct CompileSettings {
   // sinks, and where reports get their columns; nullptr keeps no places
   // (and costs nothing). Not owned.
   EventPlace* event_place = nullptr;
+  // Which hints for habits from other notations go to `diagnostics` beside
+  // the compile's own reports ("Bb" for B flat, "% a comment"); nullptr
+  // gives none, as the listing compiler gives none. Not owned.
+  const HintSwitches* hints = nullptr;
 };
 
 // Parses the whole source. Listing content goes to `listing`; warnings,

@@ -9,22 +9,6 @@ namespace nuvor {
 
 namespace {
 
-struct WarningWords {
-  std::string_view what;
-  std::string_view words;
-};
-
-constexpr WarningWords kWarnings[] = {
-    {"Illegal Length",
-     "a length number of 0, or one that gives no ticks; the length was taken as 1"},
-    {"Illegal KEY #", "a key number after K must be 13 to 127; that tone is left out"},
-    {"Octarb Too High.", "the octave is above the highest one; it stays where it was"},
-    {"Octarb Too Low.", "the octave is below the lowest one; it stays where it was"},
-    {"Too Many Notes", "too many notes in one chord or tuplet; the extra ones are left out"},
-    {"Unclosed Quote", "this quoted text has no closing quote, so it runs to the end of the piece"},
-    {"Nesting Too Deep", "chords, tuplets and rhythm lists nested too deep"},
-};
-
 // What each token stands for in the notation. Tokens of one kind share their
 // words, so that a list of what may come names each kind once. A row names
 // either one named token ("TONE") or a set of character tokens ("O><").
@@ -117,13 +101,6 @@ std::string expected_in_words(std::span<const std::string_view> token_names) {
   return text;
 }
 
-std::string_view warning_in_words(std::string_view what) {
-  for (const WarningWords& row : kWarnings) {
-    if (row.what == what) return row.words;
-  }
-  return what;
-}
-
 namespace {
 
 // The colours of GCC and Clang: the place and the message bold, the kind of
@@ -157,7 +134,9 @@ std::string_view open_bracket_in_words(char bracket) {
 
 std::string syntax_error_in_words(std::string_view found,
                                   std::span<const std::string_view> expected) {
-  std::string text = found_in_words(found) + " can't stand here";
+  std::string text = found_in_words(found);
+  text += ' ';
+  text += diagnostic_info(DiagnosticId::kSyntaxError).words;
   if (!expected.empty()) text += "; it takes " + expected_in_words(expected);
   return text;
 }
@@ -241,9 +220,19 @@ void CompilerDiagnostics::excerpt(SourcePlace at) {
   out_.put('\n');
 }
 
-void CompilerDiagnostics::warning(std::string_view what, SourcePlace at) {
+void CompilerDiagnostics::warning(DiagnosticId what, SourcePlace at) {
   last_report_place_ = at;
-  report(Kind::kWarning, at, warning_in_words(what), true);
+  const DiagnosticInfo& row = diagnostic_info(what);
+  report(Kind::kWarning, at, row.words, true);
+  if (!row.fix.empty()) report(Kind::kNote, at, row.fix, false);
+}
+
+// A hint leaves the place of the last report as it was: that tells where a
+// compile stopped, and hints are not why it did.
+void CompilerDiagnostics::hint(const Hint& hint) {
+  const DiagnosticInfo& row = diagnostic_info(hint.id);
+  report(Kind::kWarning, hint.at, hint.words + " [-W" + std::string(row.name) + "]", true);
+  if (!hint.fix.empty()) report(Kind::kNote, hint.at, hint.fix, false);
 }
 
 void CompilerDiagnostics::syntax_error(SourcePlace at, std::string_view found,

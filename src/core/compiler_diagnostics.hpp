@@ -35,7 +35,10 @@ class CompilerDiagnostics final : public Diagnostics {
                       bool color = false)
       : out_(out), file_name_(file_name), lines_(lines), color_(color) {}
 
-  void warning(std::string_view what, SourcePlace at) override;
+  void warning(DiagnosticId what, SourcePlace at) override;
+  // "FILE:LINE:COL: warning: ... [-Whabit-flat-b]" with its excerpt, and
+  // the fix as a note.
+  void hint(const Hint& hint) override;
   void syntax_error(SourcePlace at, std::string_view found,
                     std::span<const std::string_view> expected, OpenBracket open) override;
 
@@ -87,9 +90,10 @@ std::string syntax_error_in_words(std::string_view found,
 // The note under a syntax error that names the bracket still open ("the
 // chord ( opened here").
 std::string_view open_bracket_in_words(char bracket);
-// The words for a warning the compile writes ("Illegal Length"); the
-// warning itself when it has none.
-std::string_view warning_in_words(std::string_view what);
+// nvs2mid's words for a warning, from its row of the table.
+constexpr std::string_view warning_in_words(DiagnosticId what) {
+  return diagnostic_info(what).words;
+}
 
 // The last line about a source with syntax errors: where the compile stopped
 // (or that it went on past them) and what the `count` outputs named

@@ -7,23 +7,23 @@ SourcePlace Console::here() const {
   return {static_cast<std::uint32_t>(line_), 0};
 }
 
-void Console::warn(std::string_view what) {
+void Console::warn(WarningId what) {
   if (diagnostics_ != nullptr) {
-    diagnostics_->warning(what, here());
+    diagnostics_->warning(what.id, here());
     return;
   }
-  out_.write(what);
+  out_.write(diagnostic_info(what.id).text);
   out_.write(" line ");
   out_.write_int(line_);
   out_.write(".\n");
 }
 
-void Console::warn_at(std::string_view what, SourcePlace at) {
+void Console::warn_at(WarningId what, SourcePlace at) {
   if (diagnostics_ != nullptr) {
-    diagnostics_->warning(what, at);
+    diagnostics_->warning(what.id, at);
     return;
   }
-  out_.write(what);
+  out_.write(diagnostic_info(what.id).text);
   out_.write(" line ");
   out_.write_int(at.line);
   out_.write(".\n");
@@ -35,7 +35,8 @@ void Console::syntax_error(std::string_view found, std::span<const std::string_v
     diagnostics_->syntax_error(here(), found, expected, open);
     return;
   }
-  out_.write("syntax error line ");
+  out_.write(diagnostic_info(DiagnosticId::kSyntaxError).text);
+  out_.write(" line ");
   out_.write_int(line_);
   out_.write(" near \"");
   out_.write(found);

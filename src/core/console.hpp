@@ -25,11 +25,12 @@ class Console {
   // the scanner has reached, as ever.
   void follow(const SourcePlace* place) { place_ = place; }
 
-  // "<what> line %d.\n" with the line the scanner has reached. Warnings are
-  // rare, so they stay out of the way of the code that may write them.
-  [[gnu::cold, gnu::noinline]] void warn(std::string_view what);
+  // "<text> line %d.\n", the warning's text from its row, with the line the
+  // scanner has reached. Warnings are rare, so they stay out of the way of
+  // the code that may write them.
+  [[gnu::cold, gnu::noinline]] void warn(WarningId what);
   // The same about the element at `at`.
-  [[gnu::cold, gnu::noinline]] void warn_at(std::string_view what, SourcePlace at);
+  [[gnu::cold, gnu::noinline]] void warn_at(WarningId what, SourcePlace at);
   // "syntax error line %d near \"%s\"\n\t: expecting %s...\n" on the line
   // the scanner has reached.
   [[gnu::cold, gnu::noinline]] void syntax_error(std::string_view found,

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "core/diagnostic_table.hpp"
 #include "io/source_place.hpp"
 
 namespace nuvor {
@@ -18,18 +20,34 @@ struct OpenBracket {
   SourcePlace at;
 };
 
+// A hint for a habit from another notation: the characters it spans, its
+// words and its fix (its row's, filled in with what was written) and, where
+// one edit mends it, the text to write over those characters (empty when
+// none).
+struct Hint {
+  DiagnosticId id = DiagnosticId::kHabitFlatB;
+  SourcePlace at;
+  std::uint32_t length = 0;
+  std::string words;
+  std::string fix;
+  std::string replacement;
+};
+
 class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
-  // A warning such as "Illegal Length" about the element at `at` (column 0
-  // when only the line is known).
-  virtual void warning(std::string_view what, SourcePlace at) = 0;
+  // The warning `what` (core/diagnostic_table.hpp) about the element at
+  // `at` (column 0 when only the line is known).
+  virtual void warning(DiagnosticId what, SourcePlace at) = 0;
   // A syntax error at `at`: the printable name of the token found there and
   // those of the tokens the parse could take instead, in the order of the
   // tables ("TONE", "DIGIT", "EOF" or one character), and the bracket still
   // open there, if any.
   virtual void syntax_error(SourcePlace at, std::string_view found,
                             std::span<const std::string_view> expected, OpenBracket open) = 0;
+  // A hint, given in order among the warnings and errors; taken as its
+  // warning where a program has nothing more to say of it.
+  virtual void hint(const Hint& hint) { warning(hint.id, hint.at); }
 };
 
 }  // namespace nuvor

@@ -51,6 +51,9 @@ class SectionSink final : public EventSink {
 
   // Whether the section's first bar was reached.
   bool reached() const { return reached_ || from_ == 1; }
+  // The bars the piece has begun so far (bar 1 and one more at each bar
+  // line), for saying how far a section asked for lies past its end.
+  std::int64_t bars_begun() const { return bar_; }
 
  private:
   // A setting kept while the section has not begun.

@@ -21,7 +21,7 @@
 // files of a process that is gone (killed outright, so that nothing could
 // remove them) are removed by the next group that writes in that folder.
 //
-// There is no fsync before the rename: see the README ("Unusual input").
+// There is no fsync before the rename: see docs/unusual-input.md.
 #pragma once
 
 #include <sys/stat.h>

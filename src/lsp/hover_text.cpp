@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "lsp/source_tokens.hpp"
 #include "core/note_names.hpp"
+#include "lsp/source_tokens.hpp"
 
 namespace nuvor::lsp {
 
@@ -90,10 +90,12 @@ std::string bar_text(const MusicIndex& index, const IndexedElement& e) {
   const std::string holds =
       "bar " + std::to_string(closed) + " holds " + std::to_string(e.value[1]) + " ticks";
   if (!e.have_time) return text + "  \n" + holds + "; no time signature to check it against";
-  if (e.fits) {
-    return text + "  \n" + holds + ", as TIME " + std::to_string(e.time_num) + "/" +
-           std::to_string(e.time_den) + " asks: it fits";
+  const std::string time = "TIME " + std::to_string(e.time_num) + "/" + std::to_string(e.time_den);
+  if (e.pickup) {
+    return text + "  \n" + holds + ", less than " + time +
+           " asks: a pickup (an upbeat), which the bar check leaves alone";
   }
+  if (e.fits) return text + "  \n" + holds + ", as " + time + " asks: it fits";
   const auto report = static_cast<std::size_t>(e.value[2]);
   return text + "  \nit does not fit: " +
          (report < index.bar_reports.size() ? index.bar_reports[report] : holds);

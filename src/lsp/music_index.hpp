@@ -34,7 +34,8 @@ struct IndexedElement {
   std::int32_t tick_in_bar = 0;
   ElementKind kind = ElementKind::kNote;
   bool sharp_names = false;
-  bool fits = true;  // a bar line: the bar it closes fits its time signature
+  bool fits = true;     // a bar line: the bar it closes fits its time signature
+  bool pickup = false;  // a bar line: the bar it closes is a first bar, short: an upbeat
   // Note: pitch, step, gate, velocity. Rest: -, step, gate. Bar line: the
   // bar it opens, the ticks of the bar it closes, its report in
   // `bar_reports` when it does not fit. Key: count, sharps (0/1).

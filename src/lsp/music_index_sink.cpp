@@ -68,19 +68,19 @@ void MusicIndexSink::bar(std::int16_t number, std::int16_t ticks) {
   e.value[1] = ticks;
   const long reported = bar_check_.reported();
   bar_check_.bar(number, ticks);
+  e.pickup = bar_check_.last_was_pickup();
   if (bar_check_.reported() != reported) {
     e.fits = false;
-    bar_report_out_.flush();
-    // One line, "bar 5 holds ...", stored with the text rule's CR LF.
-    while (!bar_report_.empty() && (bar_report_.back() == '\n' || bar_report_.back() == '\r'))
-      bar_report_.pop_back();
     SourceDiagnostic& d = diagnostics_.emplace_back();
     d.at = place_.element;
     d.severity = Severity::kWarning;
-    d.message = bar_report_;
+    d.message = bar_check_.last_report();
+    // A sequence's bar says why it counts short, at the same bar line.
+    if (!bar_check_.last_note().empty()) {
+      d.related = RelatedPlace{{}, place_.element, bar_check_.last_note(), 0, 0};
+    }
     e.value[2] = static_cast<std::int16_t>(std::min<std::size_t>(index_.bar_reports.size(), 32767));
-    index_.bar_reports.push_back(std::move(bar_report_));
-    bar_report_.clear();
+    index_.bar_reports.push_back(bar_check_.last_report());
   }
   bar_ = number;
   tick_in_bar_ = 0;

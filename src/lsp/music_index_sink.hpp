@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/event_sink.hpp"
+#include "events/bar_check.hpp"
+#include "events/playing_clock.hpp"
 #include "io/byte_io.hpp"
 #include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 #include "lsp/music_index.hpp"
 #include "lsp/source_diagnostic.hpp"
-#include "events/bar_check.hpp"
-#include "core/event_sink.hpp"
-#include "events/playing_clock.hpp"
 
 namespace nuvor::lsp {
 
@@ -48,8 +48,8 @@ class MusicIndexSink final : public EventSink {
   std::vector<SourceDiagnostic>& diagnostics_;
   const EventPlace& place_;
   PlayingClock clock_;
-  std::string bar_report_;
-  StringSink bar_report_sink_{bar_report_};
+  // The bar check's words are taken from it; its lines go nowhere.
+  NullSink bar_report_sink_;
   TextWriter bar_report_out_{bar_report_sink_};
   BarCheck bar_check_;
   std::int32_t bar_ = 1;

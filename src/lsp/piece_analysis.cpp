@@ -3,9 +3,9 @@
 #include <charconv>
 #include <filesystem>
 
-#include "piece/piece_file.hpp"
 #include "lsp/protocol_json.hpp"
 #include "lsp/source_analysis.hpp"
+#include "piece/piece_file.hpp"
 
 namespace nuvor::lsp {
 

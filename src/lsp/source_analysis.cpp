@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "compile/compile.hpp"
+#include "core/compiler_diagnostics.hpp"
+#include "core/diagnostics.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "lsp/music_index_sink.hpp"
-#include "core/compiler_diagnostics.hpp"
-#include "core/diagnostics.hpp"
 
 namespace nuvor::lsp {
 
@@ -52,7 +52,7 @@ class DiagnosticsCollector final : public Diagnostics {
   DiagnosticsCollector(const TextDocument& document, std::vector<SourceDiagnostic>& out)
       : document_(document), out_(out) {}
 
-  void warning(std::string_view what, SourcePlace at) override {
+  void warning(DiagnosticId what, SourcePlace at) override {
     last_ = at;
     SourceDiagnostic& d = out_.emplace_back();
     d.at = at;
@@ -78,6 +78,19 @@ class DiagnosticsCollector final : public Diagnostics {
                       where, where, closer};
   }
 
+  // A hint for a habit of another notation: nvs2mid's words, its fix as
+  // related information and, where one edit mends it, that edit. It spans
+  // the characters of the habit, on one line.
+  void hint(const Hint& hint) override {
+    SourceDiagnostic& d = out_.emplace_back();
+    d.at = hint.at;
+    d.end = SourcePlace{hint.at.line, hint.at.column + hint.length};
+    d.severity = Severity::kWarning;
+    d.message = hint.words + " [-W" + std::string(diagnostic_info(hint.id).name) + "]";
+    d.related = RelatedPlace{{}, hint.at, hint.fix};
+    if (!hint.replacement.empty()) d.fix = SourceFix{hint.fix, d.at, d.end, hint.replacement};
+  }
+
   SourcePlace last() const { return last_; }
 
  private:
@@ -100,6 +113,8 @@ void analyse_source(const TextDocument& document, SourceAnalysis& analysis,
   settings.whole_ticks = whole_ticks;
   settings.diagnostics = &collected;
   settings.event_place = &place;
+  const HintSwitches every_hint;
+  settings.hints = &every_hint;
   analysis.accepted = compile(document.text(), index, console, settings);
   index.finish();
   if (!analysis.accepted) {

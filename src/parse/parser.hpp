@@ -6,16 +6,15 @@
 #include <cstdint>
 
 #include "core/console.hpp"
+#include "core/engine.hpp"
 #include "scan/scanner.hpp"
 #include "score/actions.hpp"
 
 namespace nuvor::parse {
 
-// Two engines give the same parse. The reference engine walks the tables as
-// they are written (parse/reference_engine.cpp); the fast engine drives the
-// same parse through lookups derived from them (parse/fast/). The trace is
-// written by the reference engine only, so a traced parse runs there.
-enum class Engine : std::uint8_t { kFast, kReference };
+// The engines (core/engine.hpp): the reference engine is
+// parse/reference_engine.cpp, the fast engine parse/fast/.
+using Engine = nuvor::Engine;
 
 // 0 when the source was accepted, 1 when the parse gave up. Runs once per
 // compile.

@@ -182,17 +182,28 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   if (context.index > 0) {
     agreement = std::make_unique<TempoAgreement>(context.first_tempos, label, *part_console);
   }
-  std::unique_ptr<BarCheck> check;
-  if (settings.check_bars) {
-    check = std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source + ": ");
-  }
-  EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
   CompileSettings compile_settings;
   compile_settings.whole_ticks = settings.whole_ticks;
+  // The bar check and the track's warnings report at the place of what
+  // they are about, as the compile's reports do: with those, the compile
+  // keeps the places.
+  std::unique_ptr<EventPlace> place;
+  if (settings.check_bars || settings.compiler_reports) {
+    place = std::make_unique<EventPlace>();
+    compile_settings.event_place = place.get();
+  }
+  if (settings.compiler_reports) writer->place_warnings(part.source, place.get());
+  std::unique_ptr<BarCheck> check;
+  if (settings.check_bars) {
+    check =
+        std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source, place.get());
+  }
+  EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
   std::unique_ptr<CompilerDiagnostics> diagnostics;
   if (settings.compiler_reports) {
     diagnostics = std::make_unique<CompilerDiagnostics>(*part_console, part.source);
     compile_settings.diagnostics = diagnostics.get();
+    compile_settings.hints = settings.hints;
   }
 
   FanoutSink all{writer.get(), agreement.get(), check.get(), extra};

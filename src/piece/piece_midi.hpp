@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/diagnostic_table.hpp"
 #include "core/event_sink.hpp"
 #include "io/byte_io.hpp"
 #include "io/patchable_sink.hpp"
@@ -38,8 +39,12 @@ struct PieceMidiSettings {
   // The bar check of every part, and a report of parts whose bar counts differ.
   bool check_bars = false;
   // The compile's warnings and syntax errors as compilers write them
-  // ("bass.NVS:3: warning: ..."); otherwise in the listing compiler's forms.
+  // ("bass.NVS:3:5: warning: ..."), at their places; otherwise in the
+  // listing compiler's forms.
   bool compiler_reports = false;
+  // With compiler_reports, the hints for other notations' habits to give
+  // beside them; nullptr for none. Not owned.
+  const HintSwitches* hints = nullptr;
   // Any further sink that should hear a part's compile with its track (a
   // picture of every part, say); may give nullptr. Called once per part,
   // in order, before that part is compiled.

@@ -23,9 +23,9 @@
 #include "formats/midi_import/piece_writer.hpp"
 #include "io/byte_io.hpp"
 #include "io/interrupt_cleanup.hpp"
+#include "io/output_file.hpp"
 #include "io/output_group.hpp"
 #include "io/standard_descriptors.hpp"
-#include "programs/output_file.hpp"
 
 namespace {
 
@@ -294,10 +294,8 @@ int main(int argc, char** argv) {
   }
   names.push_back(first_name);
 
-  const nuvor::OutputFormatInfo source_format{
-      nuvor::OutputFormat::kMidi, "nvs", "NUVOR source", {".nvs", ""}, &source_head};
-  const nuvor::OutputFormatInfo piece_format{
-      nuvor::OutputFormat::kMidi, "piece", "piece file", {".piece", ""}, &piece_head};
+  const nuvor::FileMark source_format{"NUVOR source", &source_head};
+  const nuvor::FileMark piece_format{"piece file", &piece_head};
   const struct stat sources[] = {input_info};
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool is_piece = as_piece && i + 1 == names.size();

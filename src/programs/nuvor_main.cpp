@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -18,10 +17,9 @@
 #include "formats/listing/threaded_listing.hpp"
 #include "io/byte_io.hpp"
 #include "io/file_identity.hpp"
-#include "io/interrupt_cleanup.hpp"
 #include "io/output_group.hpp"
-#include "io/standard_descriptors.hpp"
 #include "io/text_writer.hpp"
+#include "programs/program_start.hpp"
 
 namespace {
 
@@ -119,33 +117,17 @@ int run(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
   return 0;
 }
 
+int lost_text(int) {
+  return kFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any file is opened, so that none becomes the console.
-  if (!nuvor::open_missing_standard_descriptors()) return kFailure;
-  nuvor::remove_files_on_interrupt();
-
-  nuvor::FdSink stderr_sink(STDERR_FILENO);
-  nuvor::FdSink stdout_sink(STDOUT_FILENO);
-  nuvor::TextWriter err(stderr_sink);
-  nuvor::TextWriter out(stdout_sink);
-
-  err.write(nuvor::kBanner);
-  err.flush();
-  int status = kFailure;
-  try {
-    status = run(argc, argv, out, err);
-  } catch (const std::bad_alloc&) {
-    // Every file of the run is closed and any new listing removed by now.
-    out.flush();
-    err.flush();
-    if (::write(STDERR_FILENO, kOutOfMemory.data(), kOutOfMemory.size()) < 0) return kFailure;
-    return kFailure;
-  }
-  // What the console and the messages held must have reached them too.
-  out.flush();
-  err.flush();
-  if (out.failed() || err.failed()) return kFailure;
-  return status;
+  const nuvor::ProgramStart start{.line_feeds_alone = false,
+                                  .banner = nuvor::kBanner,
+                                  .out_of_memory = kOutOfMemory,
+                                  .failure = kFailure,
+                                  .lost_text = &lost_text};
+  return nuvor::run_program(argc, argv, start, &run);
 }

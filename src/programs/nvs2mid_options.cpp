@@ -1,6 +1,10 @@
 #include "programs/nvs2mid_options.hpp"
 
+#include <sys/stat.h>
+
 #include <charconv>
+
+#include "core/general_midi.hpp"
 
 namespace nuvor {
 
@@ -103,7 +107,7 @@ bool audio_option(int argc, const char* const* argv, int& i, AudioOptions& audio
 
 // Checks what the options say together, once all are read.
 std::string check_together(const Nvs2midOptions& options, std::string_view format_name,
-                           const OutputFormatInfo* standard_output_format) {
+                           const OutputFormatInfo* standard_output_format, bool to_a_stream) {
   if (options.help || options.version) return {};
   if (options.sources.empty()) return "no source named";
   if (options.from_bar > 0 && options.to_bar > 0 && options.to_bar < options.from_bar) {
@@ -132,7 +136,7 @@ std::string check_together(const Nvs2midOptions& options, std::string_view forma
   if (to_standard_output && standard_output_format == nullptr) {
     return "-o - needs --format (" + known_format_names() + ")";
   }
-  if (!to_standard_output && !format_name.empty()) return "--format goes with -o -";
+  if (!to_a_stream && !format_name.empty()) return "--format goes with -o - or a device";
   for (const std::string& source : options.sources) {
     if (source == kStandardStream && options.outputs.empty()) {
       return "a source read from standard input needs -o";
@@ -141,12 +145,31 @@ std::string check_together(const Nvs2midOptions& options, std::string_view forma
   return {};
 }
 
+// Whether `name` is a device or a pipe, which has no extension to tell a
+// format by and is written as it is.
+bool is_device(const std::string& name) {
+  struct stat info;
+  return ::stat(name.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
+}
+
+// The names -Wno- takes: the hints for other notations' habits.
+std::string hint_names() {
+  std::string names;
+  for (const DiagnosticInfo& row : kDiagnosticTable) {
+    if (row.group != kHabitGroup) continue;
+    names += (names.empty() ? "" : ", ") + std::string(row.name);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOptions& options) {
   bool options_end = false;
   std::string_view format_name;
   const OutputFormatInfo* standard_output_format = nullptr;
+  // The outputs whose format --format names: standard output and devices.
+  std::vector<std::size_t> streams;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (options_end || arg.size() < 2 || arg[0] != '-') {
@@ -166,16 +189,28 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
       options.force = true;
     } else if (arg == "-q" || arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "-w") {
+      options.hints.turn_all_off();
+    } else if (arg.starts_with("-Wno-")) {
+      const DiagnosticInfo* row = diagnostic_named(arg.substr(5));
+      if (row == nullptr || row->group != kHabitGroup) {
+        return "unknown hint " + std::string(arg.substr(5)) + " (" + hint_names() + ")";
+      }
+      options.hints.turn_off(row->id);
     } else if (is_option(arg, "-o", "--output")) {
       if (!option_value(argc, argv, i, "-o", "--output", value)) return "-o needs a file name";
-      OutputRequest request{std::string(value), OutputFormat::kMidi};
-      if (value != kStandardStream) {
-        const OutputFormatInfo* info = format_for_file(value);
-        if (info == nullptr) {
-          return "can't tell what to write to " + request.name + " from its extension (" +
-                 known_extensions() + ")";
-        }
+      OutputRequest request{std::string(value), kDefaultFormat};
+      if (value == kStandardStream) {
+        streams.push_back(options.outputs.size());
+      } else if (const OutputFormatInfo* info = format_for_file(value); info != nullptr) {
         request.format = info->format;
+      } else if (is_device(request.name)) {
+        // A device (/dev/null, a pipe made with mkfifo) is written as it
+        // is, in the format --format names, else as a MIDI file.
+        streams.push_back(options.outputs.size());
+      } else {
+        return "can't tell what to write to " + request.name + " from its extension (" +
+               known_extensions() + ")";
       }
       options.outputs.push_back(std::move(request));
     } else if (is_option(arg, "", "--parts-from")) {
@@ -214,12 +249,31 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
       return "unknown option " + std::string(arg);
     }
   }
-  for (OutputRequest& request : options.outputs) {
-    if (request.name == kStandardStream && standard_output_format != nullptr) {
-      request.format = standard_output_format->format;
+  for (std::size_t index : streams) {
+    if (standard_output_format != nullptr) {
+      options.outputs[index].format = standard_output_format->format;
     }
   }
-  return check_together(options, format_name, standard_output_format);
+  // A wrong instrument is a wrong command line, found before anything is read.
+  if (!options.audio.instrument.empty() && !instrument_program(options.audio.instrument)) {
+    return "unknown instrument " + options.audio.instrument +
+           ": give a General MIDI program 1 to 128 or its name, such as flute or "
+           "\"acoustic grand piano\"";
+  }
+  return check_together(options, format_name, standard_output_format, !streams.empty());
+}
+
+std::optional<int> instrument_program(std::string_view text) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error == std::errc() && stop == end) {
+    if (number >= 1 && number <= 128) return number;
+    return std::nullopt;
+  }
+  const std::optional<std::uint8_t> program = general_midi_program(text);
+  if (!program) return std::nullopt;
+  return *program + 1;
 }
 
 std::string nvs2mid_source_name(std::string_view argument) {

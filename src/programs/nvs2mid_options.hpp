@@ -9,20 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "programs/output_formats.hpp"
+#include "core/diagnostic_table.hpp"
+#include "io/standard_stream.hpp"
+#include "outputs/format_registry.hpp"
 
 namespace nuvor {
-
-// The name that stands for standard input (as a source) or standard output
-// (after -o).
-inline constexpr std::string_view kStandardStream = "-";
 
 // Outputs one run may write from its source (-o given this often at most).
 inline constexpr std::size_t kMaxOutputs = 6;
 
 struct OutputRequest {
   std::string name;  // "-" for standard output
-  OutputFormat format = OutputFormat::kMidi;
+  OutputFormat format = kDefaultFormat;
 };
 
 // When messages are coloured, as compilers choose: only on a terminal, always
@@ -46,6 +44,7 @@ struct Nvs2midOptions {
   bool quiet = false;                  // no "wrote ..." lines
   bool check = false;                  // the bar check
   ColorMode color = ColorMode::kAuto;  // --color
+  HintSwitches hints;                  // -w turns them all off, -Wno-NAME one
   // --from-bar and --to-bar: the bars every output holds, counted as the
   // bar lines count them (bar 1 starts the piece); 0: from the start, to the end.
   std::int64_t from_bar = 0;
@@ -58,6 +57,10 @@ struct Nvs2midOptions {
 // Reads argv[1..argc-1] into `options`. Returns an empty text when the command
 // line makes sense, else what is wrong with it, in words for the user.
 std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOptions& options);
+
+// The General MIDI program 1 to 128 that --instrument names, by its number
+// or its name; nothing when it names none.
+std::optional<int> instrument_program(std::string_view text);
 
 // The name a source is opened under: as given, with ".NVS" appended when its
 // file name (the part after the last '/') holds no '.' after its first

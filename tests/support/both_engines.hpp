@@ -51,9 +51,9 @@ inline PlacedText compile_placed(std::string_view source, const CompileSettings&
 inline CompiledText compile_both(std::string_view source, const CompileSettings& settings = {},
                                  std::size_t piece = std::string_view::npos) {
   CompileSettings fast = settings;
-  fast.engine = parse::Engine::kFast;
+  fast.engine = Engine::kFast;
   CompileSettings reference = settings;
-  reference.engine = parse::Engine::kReference;
+  reference.engine = Engine::kReference;
   CompiledText on_fast = compile_text(source, fast, piece);
   const CompiledText on_reference = compile_text(source, reference, piece);
   EXPECT_EQ(on_fast.listing, on_reference.listing) << "the engines' listings differ";

@@ -1,12 +1,12 @@
 #include "formats/midi/midi_writer.hpp"
 
-#include "formats/midi/midi_mark.hpp"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
+
+#include "formats/midi/midi_mark.hpp"
 
 namespace nuvor {
 
@@ -157,6 +157,7 @@ void MidiTrackWriter::bar(std::int16_t number, std::int16_t) {
 void MidiTrackWriter::key_signature(std::int16_t count, bool sharps) {
   if (!settings_) return;
   if (count < 0 || count > 7) {
+    begin_warning();
     warnings_.write("MIDI: key signature of ");
     warnings_.write_int(count);
     warnings_.write(sharps ? " sharps" : " flats");
@@ -175,6 +176,7 @@ void MidiTrackWriter::time_signature(std::int16_t numerator, std::int16_t denomi
   if (!settings_) return;
   const bool power_of_two = denominator > 0 && (denominator & (denominator - 1)) == 0;
   if (!power_of_two || numerator < 1 || numerator > 255) {
+    begin_warning();
     warnings_.write("MIDI: TIME ");
     warnings_.write_int(numerator);
     warnings_.put('/');
@@ -195,6 +197,7 @@ void MidiTrackWriter::time_signature(std::int16_t numerator, std::int16_t denomi
 void MidiTrackWriter::tempo(std::int16_t tempo) {
   if (!settings_) return;
   if (tempo < kSlowestTempo) {
+    begin_warning();
     warnings_.write("MIDI: TEMPO ");
     warnings_.write_int(tempo);
     warnings_.write(" left out: the slowest MIDI tempo is 4 quarter notes a minute\n");
@@ -236,6 +239,7 @@ bool MidiTrackWriter::finish() {
   put(0);
   flush_out();
   if (track_bytes() > std::numeric_limits<std::uint32_t>::max()) {
+    begin_warning();
     warnings_.write("MIDI: the track is longer than a MIDI file can hold\n");
     return false;
   }
@@ -383,10 +387,28 @@ void MidiTrackWriter::flush_out() {
   out_len_ = 0;
 }
 
+void MidiTrackWriter::place_warnings(std::string_view file, const EventPlace* places) {
+  warning_file_ = file;
+  warning_places_ = places;
+}
+
+void MidiTrackWriter::begin_warning() {
+  if (warning_file_.empty()) return;
+  warnings_.write(warning_file_);
+  if (warning_places_ != nullptr && warning_places_->element.known()) {
+    warnings_.put(':');
+    warnings_.write_int(warning_places_->element.line);
+    warnings_.put(':');
+    warnings_.write_int(warning_places_->element.column);
+  }
+  warnings_.write(": warning: ");
+}
+
 void MidiTrackWriter::warn_once(std::int16_t note) {
   const auto index = static_cast<std::uint16_t>(note);
   if (warned_notes_.test(index)) return;
   warned_notes_.set(index);
+  begin_warning();
   warnings_.write("MIDI: note ");
   warnings_.write_int(note);
   warnings_.write(" in bar ");

@@ -32,6 +32,7 @@
 #include "core/event_sink.hpp"
 #include "formats/midi/note_off_queue.hpp"
 #include "io/byte_io.hpp"
+#include "io/source_place.hpp"
 #include "io/spill_file.hpp"
 #include "io/text_writer.hpp"
 
@@ -106,6 +107,11 @@ class MidiTrackWriter final : public EventSink {
   bool finish();
 
   const MidiTiming& timing() const { return timing_; }
+  // Warnings then begin as compilers write them, "FILE:LINE:COL: warning: ",
+  // at the place the compile leaves in `places` for the event being written
+  // (just the file when `places` is nullptr or holds none). Without it, a
+  // warning is a line of its own ("MIDI: ...").
+  void place_warnings(std::string_view file, const EventPlace* places);
   // Bytes of the body so far (all of it after finish()).
   std::uint64_t track_bytes() const { return written_ + out_len_; }
 
@@ -132,10 +138,13 @@ class MidiTrackWriter final : public EventSink {
   void put_varlen(std::uint32_t value);
   void flush_out();
   void warn_once(std::int16_t note);
+  void begin_warning();
   void write_track_head(const MidiTrackOptions& options);
 
   ByteSink& track_;
   TextWriter& warnings_;
+  std::string warning_file_;  // "" until place_warnings()
+  const EventPlace* warning_places_ = nullptr;
   MidiTiming timing_;
   unsigned char note_on_;
   unsigned char note_off_;

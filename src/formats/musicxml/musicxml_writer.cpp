@@ -533,6 +533,17 @@ void MusicXmlWriter::flush_text(bool more_follows) {
 }
 
 void MusicXmlWriter::warn_start() {
+  if (!settings_.warning_file.empty()) {
+    warnings_.write(settings_.warning_file);
+    const EventPlace* places = settings_.warning_places;
+    if (places != nullptr && places->element.known()) {
+      warnings_.put(':');
+      warnings_.write_int(places->element.line);
+      warnings_.put(':');
+      warnings_.write_int(places->element.column);
+    }
+    warnings_.write(": warning: ");
+  }
   warnings_.write("MusicXML: ");
   warnings_.write(settings_.warning_label);
 }

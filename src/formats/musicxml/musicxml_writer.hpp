@@ -54,6 +54,7 @@
 #include "formats/musicxml/spelling.hpp"
 #include "formats/musicxml/xml_output.hpp"
 #include "io/byte_io.hpp"
+#include "io/source_place.hpp"
 #include "io/text_writer.hpp"
 
 namespace nuvor {
@@ -80,6 +81,11 @@ struct MusicXmlSettings {
   int transpose = 0;
   // Put before every warning: which part it is about, in a piece.
   std::string warning_label;
+  // With a file, warnings begin as compilers write them, "FILE:LINE:COL:
+  // warning: ", at the place `warning_places` holds for the event being
+  // written (just the file when it is nullptr or holds none).
+  std::string warning_file;
+  const EventPlace* warning_places = nullptr;
 };
 
 // The document of a score of several parts up to its first part: the

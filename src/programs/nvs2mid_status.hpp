@@ -1,0 +1,19 @@
+// nvs2mid's exit statuses, and which of two is the more serious: with
+// several sources, the most serious one met is the program's.
+#pragma once
+
+namespace nuvor {
+
+enum Nvs2midStatus : int {
+  kOk = 0,
+  kBarsDoNotFit = 4,  // --check found a bar that does not fit its time signature
+  kSourceFaulty = 3,  // a syntax error: the outputs hold only part of the piece
+  kFileError = 1,     // a file could not be read or written, or was not replaced
+  kUsageError = 2,    // the command line (or DEV) is wrong; nothing was written
+};
+
+// The more serious of two statuses, from the least to the most serious:
+// 0, 4, 3, 1, 2.
+int worse(int a, int b);
+
+}  // namespace nuvor
