@@ -29,7 +29,8 @@ nvs2mid=$(pwd)/build/release/nvs2mid
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUVOR_BENCH=ON -DNUVOR_TESTS=OFF \
   -DNUVOR_PROFILE=use -DNUVOR_PROFILE_DIR="$(pwd)/build/release-profile" >/dev/null
 cmake --build "$build" -j "$jobs" --target nuvor_baseline nuvor_gen_piece \
-  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_compile_bench nvs2mid nuvor-lsp nuvor_bench_lsp >/dev/null
+  nuvor_bench_compare nuvor_bench_nvs2mid nuvor_compile_bench nvs2mid nuvor-lsp nuvor_bench_lsp \
+  nuvor_bench_jitter >/dev/null
 
 bin=$(cd "$build" && pwd)
 tools="$bin/bench"
@@ -69,6 +70,7 @@ echo "== nvs2mid beside nuvor (MIDI only, and with the piano roll)"
 echo
 echo "== mid2nvs: the MIDI files of the pieces read back into sources (twice a run: parts, then files)"
 bash bench/mid2nvs.sh build/release "$scratch" 5 p10k p100k p1m
+"$tools/nuvor_bench_jitter" "$(pwd)/build/release/mid2nvs" "$nvs2mid" "$scratch"
 
 echo
 echo "== in-process: the compile library on pieces in memory"

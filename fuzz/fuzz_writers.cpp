@@ -2,7 +2,9 @@
 // once (the MIDI track, the piano roll through its event spool, the bar check,
 // the listing on its own thread and a second MIDI track written beside the
 // compile), each output then checked by a reader of its format or against
-// its twin, and the source put into the playground page and read back.
+// its twin, the source put into the playground page and read back, and the
+// source as both parts of a piece, written as its event list (each line read
+// as JSON) and its page.
 //
 // Input layout: three header bytes, then the source.
 //   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
@@ -23,6 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -35,12 +40,14 @@
 #include "formats/listing/listing_writer.hpp"
 #include "formats/listing/threaded_listing.hpp"
 #include "formats/midi/midi_writer.hpp"
+#include "formats/playground/playground_page.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
 #include "formats/roll/roll_pictures.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 #include "midi_check.hpp"
-#include "formats/playground/playground_page.hpp"
+#include "piece/piece_events.hpp"
+#include "piece/piece_page.hpp"
 
 namespace {
 
@@ -110,6 +117,92 @@ std::string plain_listing(const std::string& source, const nuvor::CompileSetting
   nuvor::compile(source, writer, console, settings);
   text.flush();
   return listing;
+}
+
+// The source as both parts of a piece (the second an octave down), read
+// from memory a few bytes at a time.
+class TwiceOver final : public nuvor::PartSources {
+ public:
+  explicit TwiceOver(const std::string& source) : source_(source) {}
+  nuvor::ByteSource* open(const nuvor::PiecePart&) override {
+    bytes_ = std::make_unique<nuvor::MemorySource>(source_, 61);
+    return bytes_.get();
+  }
+  bool close() override {
+    bytes_.reset();
+    return true;
+  }
+
+ private:
+  const std::string& source_;
+  std::unique_ptr<nuvor::MemorySource> bytes_;
+};
+
+// Whether `text` is well-formed UTF-8: quoted text goes into the event list
+// byte for byte, so only then is every line JSON a strict reader takes.
+bool well_formed_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A piece's event list, every line one JSON object naming its part, and its
+// page, ended as a page is and holding every part's text.
+void check_piece_writers(const Input& in) {
+  nuvor::Piece piece;
+  piece.name = "Fuzz <&> \"piece\"";
+  piece.parts.resize(2);
+  piece.parts[0].source = piece.parts[0].path = piece.parts[0].name = "a.NVS";
+  piece.parts[1].source = piece.parts[1].path = piece.parts[1].name = "b \"\\\x01.NVS";
+  piece.parts[1].transpose = -12;
+  piece.parts[1].channel = 1;
+  nuvor::PieceSection section;
+  if (!in.source.empty() && (in.source.front() & 1) != 0) section = {2, 3};
+  TwiceOver sources(in.source);
+  std::string events;
+  std::string page;
+  {
+    nuvor::StringSink events_sink(events);
+    nuvor::TextWriter events_text(events_sink);
+    if (!nuvor::write_piece_events(piece, sources, events_text, in.settings.whole_ticks, section)
+             .empty()) {
+      fail("the piece's event list failed on memory");
+    }
+    nuvor::StringSink page_sink(page);
+    nuvor::NullSink null_sink;
+    nuvor::TextWriter page_text(page_sink);
+    nuvor::TextWriter warnings(null_sink);
+    if (!nuvor::write_piece_page(piece, sources, page_text, warnings, in.settings.whole_ticks,
+                                 section)
+             .empty()) {
+      fail("the piece's page failed on memory");
+    }
+  }
+  if (!page.ends_with("</html>\r\n")) fail("the page does not end its html element");
+  if (page.find("data-part=\"2\" hidden>") == std::string::npos) fail("a part's text is missing");
+  if (!well_formed_utf8(in.source)) return;
+  std::istringstream lines(events);
+  bool first = true;
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_discarded() || !event.is_object()) fail("a line of the event list is not JSON");
+    if (first != event.contains("parts")) fail("only the first line lists the parts");
+    if (!first && !(event.contains("part") && event.contains("source"))) {
+      fail("an event does not name its part");
+    }
+    first = false;
+  }
 }
 
 }  // namespace
@@ -211,5 +304,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the threaded listing differs from the plain one");
   }
   check_playground_page(in.source);
+  check_piece_writers(in);
   return 0;
 }

@@ -40,13 +40,15 @@ TEST(FormatRegistry, EveryRowSaysWhatItIsAndHowItIsWritten) {
   }
 }
 
-// The event list, the page and the playground point back into the text of
-// one source: a piece of several parts has no such text.
-TEST(FormatRegistry, TheFormatsOfOneSourceAloneAreNamedInMessages) {
-  EXPECT_EQ(one_source_formats_in_words(), "an event list, a page or a playground page");
-  EXPECT_EQ(format_info(OutputFormat::kEvents).for_piece, nullptr);
-  EXPECT_EQ(format_info(OutputFormat::kPage).for_piece, nullptr);
-  EXPECT_NE(format_info(OutputFormat::kMidi).for_piece, nullptr);
+// Every format but the playground is written from a piece of several parts
+// too, the event list and the page with each part's places. The playground
+// opens with the text of one source, which a piece has not.
+TEST(FormatRegistry, EveryFormatButThePlaygroundHasAWriterForAPiece) {
+  EXPECT_EQ(one_source_formats_in_words(), "a playground page");
+  for (const OutputFormatInfo& row : output_formats()) {
+    if (row.format == OutputFormat::kPlayground) continue;
+    EXPECT_NE(row.for_piece, nullptr) << row.name;
+  }
 }
 
 // The help text is written for people, not made from the rows: it must name

@@ -146,7 +146,8 @@ TEST(HabitHints, LeaveTheNotationsOwnFormsAlone) {
       {"lower-case notes run together", "cbag bb eb"},
       {"quoted text", "\"Bb mf % here // c' [1 |: H z4\n\" C"},
       {"what follows a Ctrl-Z", "C \x1a Bb mf"},
-      {"a word that only starts like a habit", "C mfa D ppp3"},
+      {"a word that only starts like a habit", "C mfa D ppp E"},
+      {"dynamics letters written as notes", "{fff}2 (ff)4 [pp] C8 pp8 mf. >ff <pp_C ff^ pp*8"},
   };
   for (const auto& c : cases) {
     const Lines hints = hints_of(c.source);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/jitter_tune.hpp"
 #include "bench/piece_generator.hpp"
 #include "support/run_process.hpp"
 
@@ -119,6 +120,8 @@ const RoundTrip kRoundTrips[] = {
     {"a rhythm list over a bar line", ":3/4: C[C4 C4 C4 | C4 C2] | R4 (DF)[C8 C8 R4 C4] |", ""},
     {"at 96 ticks a whole", "L16 C D E F {GAB}4 C32 C2. |", "96"},
     {"at 384 ticks a whole", "C64 D64 E32 F16 {CDEFGAB}4 C128 C4... |", "384"},
+    {"tuplets of other ratios", "{CDEFGA}4 {CDEFGAB}4 {CDEFG}4. {CDE}2 Q5 {CDE}4 {CDEFG}8^ |", ""},
+    {"uneven tuplets at 384 ticks a whole", "{CDEFG}4 {CDEFGA}4 {CDEFGAB}8 {CDE}4.^ |", "384"},
 };
 
 class Mid2nvsRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -173,6 +176,52 @@ TEST(Mid2nvsRoundTrip, ThePieceOfSeveralPartsComesBackWithItsParts) {
   EXPECT_NE(text.find("name=Drums  drums"), std::string::npos) << text;
   EXPECT_NE(text.find("instrument=\"Alto Sax\"  channel=1  volume=104  pan=72"), std::string::npos)
       << text;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Notes on the tones of a tuplet are written as the tuplet, where its
+// compile gives the same ticks and the plain values would not read better.
+TEST(Mid2nvsTuplets, AreWrittenAsTupletsWhereTheyGiveTheSameTicks) {
+  struct Case {
+    const char* source;
+    const char* dev;
+    const char* written;  // in the source mid2nvs writes; "" for none
+    const char* absent;
+  };
+  const Case cases[] = {
+      // Twelfths are triplet eighths: three fill a quarter.
+      {"C12 D12 E12 F4 G2 |", "", "{CDE}4 F4 G2", "C12"},
+      // 9, 9, 9, 9, 12 and 6 six times and 12: the last takes the rest.
+      {"{CDEFG}4 {CDEFGAB}4 R2 |", "", "{CDEFG}4 {CDEFGAB}4 R2", ""},
+      {"{C R E}4 {CDE}4^ D4 R4 |", "", "{C R E}4 {CDE}4^ D4", ""},
+      {"Q5 {CDE}4 R2. |", "", "Q5 {CDE}4 R2.", ""},
+      {"{CDE}2 R2 |", "", "{CDE}2 R2", ""},
+      // 19, 19, 19, 19, 20 at 384 a whole note.
+      {"{CDEFG}4 R2. |", "384", "{CDEFG}4 R2.", ""},
+      // Even eighths stay eighths, also from a tuplet that makes them.
+      {"C8 D8 E8 F8 R2 |", "", "C8 D8 E8 F8", "{"},
+      {"{CDE}4. R4. R2 |", "", "C8 D8 E8", "{"},
+      // One tuplet plays at one velocity.
+      {"C12 V10 D12 E12 F4 R2 |", "", "C12 V10 D12 E12 F4", "{"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir("mid2nvs-tuplets");
+    write_file(dir.path() / "orig.NVS", c.source);
+    ASSERT_EQ(
+        run_in(dir.path(), NVS2MID_BINARY, {"-q", "-o", "in.mid", "orig.NVS"}, c.dev).exit_code, 0);
+    import_and_export(dir.path(), c.dev);
+    const std::string written = read_text(dir.path() / "in.NVS");
+    EXPECT_NE(written.find(c.written), std::string::npos) << c.source << "\n" << written;
+    if (*c.absent) {
+      EXPECT_EQ(written.find(c.absent), std::string::npos) << c.source << "\n" << written;
+    }
+    EXPECT_EQ(read_midi(dir.path() / "in.mid").notes, read_midi(dir.path() / "back.mid").notes)
+        << c.source;
+  }
 }
 
 // A held note under moving ones cannot be one source: two parts.
@@ -273,117 +322,47 @@ TEST(Mid2nvsNames, ReplacesOnlyItsOwnFilesUnlessForced) {
 
 // --- Played files --------------------------------------------------------
 
-// A MIDI file of format 0 at 480 ticks a quarter note and 120 a minute from
-// notes given in seconds.
-struct Played {
-  int pitch;
-  double onset;
-  double length;
-};
-std::string varlen(std::uint32_t v) {
-  std::string out(1, char(v & 0x7F));
-  while (v >>= 7) out.insert(out.begin(), char((v & 0x7F) | 0x80));
-  return out;
-}
-std::string played_file(std::vector<Played> notes) {
-  struct Event {
-    std::int64_t tick;
-    int order;
-    std::string bytes;
-  };
-  std::vector<Event> events;
-  auto tick = [](double seconds) { return std::max<std::int64_t>(0, std::llround(seconds * 960)); };
-  for (const Played& n : notes) {
-    events.push_back({tick(n.onset), 1, {char(0x90), char(n.pitch), char(80)}});
-    events.push_back({tick(n.onset + n.length), 0, {char(0x80), char(n.pitch), char(0)}});
-  }
-  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
-  });
-  std::string body = std::string("\x00\xff\x51\x03\x07\xa1\x20", 7);  // 120 a minute
-  std::int64_t now = 0;
-  for (const Event& e : events) {
-    body += varlen(static_cast<std::uint32_t>(e.tick - now)) + e.bytes;
-    now = e.tick;
-  }
-  return header(0, 1, 480) + track(body + kEnd);
-}
-
-// A tune in sixteenths, eighths, quarters and triplet eighths, with chords,
-// at 120 a minute: quarter notes of half a second.
-std::vector<Played> tune(int bars, std::uint64_t seed) {
-  bench::Rng rng(seed);
-  std::vector<Played> notes;
-  for (int bar = 0; bar < bars; ++bar) {
-    for (int beat = 0; beat < 4; ++beat) {
-      const double start = (bar * 4 + beat) * 0.5;
-      const int pitch = 55 + rng.below(20);
-      switch (rng.below(5)) {
-        case 0:
-          notes.push_back({pitch, start, 0.45});
-          notes.push_back({pitch + 4, start, 0.45});
-          break;
-        case 1:
-          for (int i = 0; i < 2; ++i) notes.push_back({pitch + i, start + i * 0.25, 0.2});
-          break;
-        case 2:
-          for (int i = 0; i < 4; ++i) notes.push_back({pitch + i, start + i * 0.125, 0.1});
-          break;
-        case 3:
-          for (int i = 0; i < 3; ++i) notes.push_back({pitch + i, start + i / 6.0, 0.14});
-          break;
-        default:
-          notes.push_back({pitch, start, 0.2});
-          notes.push_back({pitch + 2, start + 0.25, 0.1});
-          notes.push_back({pitch + 3, start + 0.375, 0.1});
-          break;
-      }
-    }
-  }
-  return notes;
-}
-
-// Of the tune's onsets, the share that nvs2mid of the import plays at the
-// very tick it was written at (48 to the quarter note: half a second).
-double exact_share(const std::vector<Played>& written, const MidiContent& back) {
-  std::multimap<int, std::int64_t> heard;
-  for (const Heard& n : back.notes) heard.emplace(n.pitch, n.onset * 48 / back.per_quarter);
-  std::size_t exact = 0;
-  for (const Played& n : written) {
-    const auto want = std::llround(n.onset * 96);
-    auto [from, to] = heard.equal_range(n.pitch);
-    if (std::any_of(from, to, [&](const auto& h) { return h.second == want; })) ++exact;
-  }
-  return static_cast<double>(exact) / static_cast<double>(written.size());
-}
-
 // Onsets and lengths moved by up to the jitter, either way.
 TEST(Mid2nvsPlayed, JitteredOnsetsComeBackAsWritten) {
-  const std::vector<Played> written = tune(48, 5);
+  const std::vector<bench::Played> written = bench::jitter_tune(48, 5);
   std::printf("jitter sweep (%zu notes at 120 a minute): ", written.size());
   for (const int jitter_ms : {0, 10, 20, 30, 40}) {
-    bench::Rng rng(static_cast<std::uint64_t>(jitter_ms) + 1);
-    std::vector<Played> played = written;
-    auto wobble = [&] { return (rng.below(2 * jitter_ms + 1) - jitter_ms) / 1000.0; };
-    for (Played& n : played) {
-      n.onset = std::max(0.0, n.onset + wobble());
-      n.length = std::max(0.02, n.length + wobble());
-    }
     TempDir dir("mid2nvs-played");
-    write_file(dir.path() / "in.mid", played_file(played));
+    write_file(dir.path() / "in.mid", bench::played_midi(bench::jittered(written, jitter_ms)));
     import_and_export(dir.path(), "");
-    const double share = exact_share(written, read_midi(dir.path() / "back.mid"));
-    std::printf("±%d ms %.1f %%  ", jitter_ms, 100 * share);
-    // Up to 20 ms the grid is told apart every time; beyond, a sixteenth and
-    // a triplet eighth (4 ticks, 42 ms apart here) begin to look alike, and
-    // the share is printed for docs/midi-import.md.
-    if (jitter_ms <= 20) {
-      EXPECT_GE(share, 0.99) << "jitter " << jitter_ms << " ms";
-    } else {
-      EXPECT_GE(share, 0.9) << "jitter " << jitter_ms << " ms";
+    const MidiContent back = read_midi(dir.path() / "back.mid");
+    std::vector<std::pair<int, std::int64_t>> heard;
+    for (const Heard& n : back.notes) heard.emplace_back(n.pitch, n.onset * 48 / back.per_quarter);
+    const double share = bench::exact_share(written, heard);
+    if (jitter_ms == 0) {
+      // A triplet has two onsets off the sixteenths; each is written {...}4.
+      const auto off = std::count_if(written.begin(), written.end(), [](const bench::Played& n) {
+        return std::llround(n.onset * 96) % 12 != 0;
+      });
+      const std::string text = read_text(dir.path() / "in.NVS");
+      EXPECT_EQ(std::count(text.begin(), text.end(), '{'), off / 2) << text;
     }
+    std::printf("±%d ms %.1f %%  ", jitter_ms, 100 * share);
+    // At 120 a minute a sixteenth and a triplet eighth lie 4 ticks (42 ms)
+    // apart, so at ±40 ms single onsets look alike; the beat's onsets
+    // together still tell them apart.
+    EXPECT_GE(share, 0.99) << "jitter " << jitter_ms << " ms";
   }
   std::printf("\n");
+}
+
+// A played triplet is written as a tuplet at its first note's velocity
+// (a source sets none inside the braces); the next note takes its own.
+TEST(Mid2nvsPlayed, ATripletOfUnevenVelocitiesIsOneTuplet) {
+  const std::vector<bench::Played> played = {{60, 0.010, 0.15, 72},
+                                             {62, 1 / 6.0 - 0.015, 0.15, 96},
+                                             {64, 2 / 6.0 + 0.020, 0.15, 80},
+                                             {65, 0.5, 0.45, 80}};
+  TempDir dir("mid2nvs-played-triplet");
+  write_file(dir.path() / "in.mid", bench::played_midi(played));
+  import_and_export(dir.path(), "");
+  const std::string text = read_text(dir.path() / "in.NVS");
+  EXPECT_NE(text.find("V9 {CDE}4 V10 F4"), std::string::npos) << text;
 }
 
 // --- MuseScore's demo scores ---------------------------------------------
@@ -393,11 +372,12 @@ TEST(Mid2nvsMuseScore, DemoScoresImportAndPlayTheSameNotesWithinTheGrid) {
   if (!fs::exists("/usr/bin/mscore3") || !fs::exists("/usr/bin/xvfb-run") || !fs::exists(demos)) {
     GTEST_SKIP() << "MuseScore 3 (mscore3, xvfb-run, musescore3-common) is not installed";
   }
-  for (const char* score : {"Fugue_1", "Brassed_Up", "Dynamic_Strings", "Unclaimed_Gift"}) {
+  for (const char* score : {"Fugue_1.mscx", "Brassed_Up.mscx", "Dynamic_Strings.mscx",
+                            "Unclaimed_Gift.mscx", "Reunion.mscz"}) {
     TempDir dir("mid2nvs-musescore");
     ProcessOptions export_options;
     export_options.args = {"-a", "/usr/bin/mscore3", "-o", (dir.path() / "in.mid").string(),
-                           (demos / (std::string(score) + ".mscx")).string()};
+                           (demos / score).string()};
     export_options.timeout = std::chrono::seconds(120);
     const ProcessResult exported = run_process("/usr/bin/xvfb-run", export_options);
     if (!fs::exists(dir.path() / "in.mid")) {

@@ -96,6 +96,31 @@ TEST(PieceMemory, LongPartsDrawTheirRollInNoMoreThanShortOnes) {
       << "peak memory " << peak[0] << " kB for short parts, " << peak[1] << " kB for long ones";
 }
 
+// The event list and the page of a piece compile each part from its file as
+// they write it, and the page reads each part's text again for its text.
+TEST(PieceMemory, LongPartsWriteTheirEventsAndPageInNoMoreThanShortOnes) {
+  TempDir dir("nvs2mid-piece-memory");
+  dir.write("band.piece", "part tune\npart bass instrument=34 transpose=-12\npart kit drums\n");
+  long peak[2] = {0, 0};
+  const int bars[2] = {50, 4'000};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(bars[i]);
+    write_part(dir / "tune.NVS", "T120 :4/4: L8 ", "C D E F G A B >C< |\n", bars[i]);
+    write_part(dir / "bass.NVS", ":4/4: L8 O3 ", "C C G G A A G G |\n", bars[i]);
+    write_part(dir / "kit.NVS", ":4/4: L8 O2 ", "(C F#) F# (D F#) F# (C F#) F# (D F#) F# |\n",
+               bars[i]);
+    peak[i] = peak_kb({"-q", "--force", "-o", (dir / "band.json").string(), "-o",
+                       (dir / "band.html").string(), (dir / "band.piece").string()});
+    ASSERT_GT(peak[i], 0);
+    // Every note of every part is a line of the list, and every bar line a
+    // line of the page's text.
+    EXPECT_GT(std::filesystem::file_size(dir / "band.json"), std::uintmax_t(bars[i]) * 3 * 8 * 60);
+    EXPECT_GT(std::filesystem::file_size(dir / "band.html"), std::uintmax_t(bars[i]) * 3 * 20);
+  }
+  EXPECT_LE(peak[1] - peak[0], kAllowedGrowthKb)
+      << "peak memory " << peak[0] << " kB for short parts, " << peak[1] << " kB for long ones";
+}
+
 }  // namespace
 }  // namespace nuvor::testing
 

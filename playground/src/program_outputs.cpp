@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "compile/compile.hpp"
 #include "core/compiler_diagnostics.hpp"
@@ -44,10 +45,12 @@ class OutputWriter {
 // The file head carries the track's length, filled in once it is known.
 class MidiOutput final : public OutputWriter {
  public:
-  MidiOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings)
+  MidiOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings,
+             std::string_view source_name)
       : sink_(file),
         timing_(midi_timing(whole_ticks)),
         track_(sink_, warnings, whole_ticks, marked_track()) {
+    track_.place_warnings(source_name, nullptr);
     const auto head = midi_file_head(timing_, 0);
     sink_.write(head.data(), head.size());
   }
@@ -70,8 +73,15 @@ class MidiOutput final : public OutputWriter {
 // The clef follows the piece's range: the events wait in a spool.
 class MusicXmlOutput final : public OutputWriter {
  public:
-  MusicXmlOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings)
-      : sink_(file), whole_ticks_(whole_ticks), warnings_(warnings) {}
+  // The events wait with their places, so that a warning about one names
+  // where it stands, as nvs2mid's do.
+  MusicXmlOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings,
+                 std::string_view source_name, const EventPlace& place)
+      : sink_(file),
+        whole_ticks_(whole_ticks),
+        warnings_(warnings),
+        source_name_(source_name),
+        spool_(&place) {}
   EventSink& events() override { return both_; }
   std::string finish() override {
     MusicXmlSettings settings;
@@ -80,8 +90,10 @@ class MusicXmlOutput final : public OutputWriter {
       settings.lowest = extent_.lowest();
       settings.highest = extent_.highest();
     }
+    settings.warning_file = source_name_;
+    settings.warning_places = &replayed_place_;
     MusicXmlWriter score(sink_, warnings_, settings);
-    const bool replayed = spool_.replay(score);
+    const bool replayed = spool_.replay(score, &replayed_place_);
     const bool written = score.finish();
     if (!replayed) return "can't keep the piece in a temporary file for";
     return written ? std::string() : "can't write";
@@ -91,6 +103,8 @@ class MusicXmlOutput final : public OutputWriter {
   StringSink sink_;
   std::int16_t whole_ticks_;
   TextWriter& warnings_;
+  std::string source_name_;
+  EventPlace replayed_place_;
   PieceExtent extent_;
   EventSpool spool_;
   FanoutSink both_{&extent_, &spool_};
@@ -141,9 +155,19 @@ class SourceCopy {
   int fd_ = -1;
 };
 
+// Counts the bytes of what a writer has to say, without writing it.
+class CountingSink final : public ByteSink {
+ public:
+  bool write(const char*, std::size_t size) override {
+    bytes += size;
+    return true;
+  }
+  std::uint64_t bytes = 0;
+};
+
 // Counts what a compile has to report, without writing it.
 struct ReportCount final : Diagnostics {
-  void warning(std::string_view, SourcePlace) override { ++reports; }
+  void warning(DiagnosticId, SourcePlace) override { ++reports; }
   void syntax_error(SourcePlace, std::string_view, std::span<const std::string_view>,
                     OpenBracket) override {
     ++reports;
@@ -153,12 +177,12 @@ struct ReportCount final : Diagnostics {
 
 std::unique_ptr<OutputWriter> make_output(ProgramFormat format, std::string& file,
                                           std::int16_t whole_ticks, TextWriter& warnings,
-                                          const EventPlace& place) {
+                                          std::string_view source_name, const EventPlace& place) {
   switch (format) {
     case ProgramFormat::kMidi:
-      return std::make_unique<MidiOutput>(file, whole_ticks, warnings);
+      return std::make_unique<MidiOutput>(file, whole_ticks, warnings, source_name);
     case ProgramFormat::kMusicXml:
-      return std::make_unique<MusicXmlOutput>(file, whole_ticks, warnings);
+      return std::make_unique<MusicXmlOutput>(file, whole_ticks, warnings, source_name, place);
     case ProgramFormat::kEvents:
       return std::make_unique<EventsOutput>(file, whole_ticks, place);
   }
@@ -173,26 +197,40 @@ FileRun run_nvs2mid(std::string_view source, std::string_view source_name,
   StringSink messages(run.messages);
   LineFeedSink lines(messages);
   TextWriter err(lines);
-  // Only the event list shows places; the other formats are compiled
-  // without them, and once more, quietly, when there is something to report.
-  const bool reports_later = format != ProgramFormat::kEvents;
+  // As nvs2mid does: the event list and the score keep places; the MIDI file
+  // is compiled without them, its warnings and the reports held back, and
+  // once more, quietly, with a MIDI track to nowhere that says its warnings
+  // again at their places, when there is something to report.
+  const bool reports_later = format == ProgramFormat::kMidi;
   EventPlace event_place;
-  std::unique_ptr<OutputWriter> output =
-      make_output(format, run.file, whole_ticks, err, event_place);
+  NullSink held_bytes;
+  CountingSink counted_bytes;
+  TextWriter counted(counted_bytes);
+  std::unique_ptr<OutputWriter> output = make_output(
+      format, run.file, whole_ticks, reports_later ? counted : err, source_name, event_place);
   SourceCopy copy(source);
   FileLines message_lines(copy.fd());
   CompilerDiagnostics diagnostics(err, source_name, &message_lines, false);
   ReportCount count;
+  const HintSwitches every_hint;
   CompileSettings settings;
   settings.whole_ticks = whole_ticks;
   settings.event_place = reports_later ? nullptr : &event_place;
   settings.diagnostics = reports_later ? static_cast<Diagnostics*>(&count) : &diagnostics;
+  settings.hints = &every_hint;
   FanoutSink all{&output->events()};
   const bool accepted = compile(source, all, err, settings);
-  if (reports_later && count.reports > 0) {
+  counted.flush();
+  const bool warned = counted_bytes.bytes > 0;
+  if (reports_later && (count.reports > 0 || warned)) {
     settings.diagnostics = &diagnostics;
     settings.event_place = &event_place;
-    FanoutSink nowhere{};
+    std::optional<MidiTrackWriter> warner;
+    if (warned) {
+      warner.emplace(held_bytes, err, whole_ticks);
+      warner->place_warnings(source_name, &event_place);
+    }
+    FanoutSink nowhere{warner ? &*warner : nullptr};
     NullSink null_sink;
     TextWriter quiet(null_sink);
     compile(source, nowhere, quiet, settings);

@@ -37,6 +37,16 @@ std::string fill_in(std::string_view pattern, std::initializer_list<std::string_
   return text;
 }
 
+// Whether a word of letters stands as notes do: inside a chord, tuplet or
+// rhythm list, after an octave mark or before a length, a dot, a tie or an
+// accidental ("{fff}2", "(ff)4", "pp8"). A dynamics mark stands alone.
+bool written_as_notes(char before, char after) {
+  constexpr std::string_view kBefore = "({[<>_*";
+  constexpr std::string_view kAfter = ")}]*.^#+-=";
+  return kBefore.find(before) != std::string_view::npos ||
+         kAfter.find(after) != std::string_view::npos || is_digit(after);
+}
+
 // The common velocities of the dynamics marks, as MIDI players map them.
 struct Dynamic {
   std::string_view mark;
@@ -117,6 +127,7 @@ void HabitFinder::take(char c, SourcePlace at) {
     if (word_length_ == 0) {
       word_at_ = at;
       word_all_notes_ = true;
+      before_word_ = prev_.c;
     }
     if (word_length_ < kWordKept) word_[word_length_] = c;
     ++word_length_;
@@ -215,7 +226,7 @@ void HabitFinder::end_word(char after, SourcePlace after_at) {
          fill_in(diagnostic_info(DiagnosticId::kHabitFlatB).fix, {letter, letter}), letter + "-");
     return;
   }
-  if (length <= 3) {
+  if (length <= 3 && !written_as_notes(before_word_, after)) {
     for (const Dynamic& dynamic : kDynamics) {
       if (word != dynamic.mark) continue;
       give(DiagnosticId::kHabitDynamics, word_at_, static_cast<std::uint32_t>(length), {},

@@ -69,6 +69,8 @@ class HabitFinder {
   SourcePlace word_at_;
   // Whether every letter of the word is a note letter, A to G.
   bool word_all_notes_ = false;
+  // The character before the word: "(fff" or "{pp" are notes in a group.
+  char before_word_ = ' ';
 
   // A lone z waiting for its digits: with a comma after them it is the
   // setting Z n,m; otherwise abc's rest.

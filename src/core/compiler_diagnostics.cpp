@@ -173,6 +173,7 @@ void CompilerDiagnostics::paint(std::string_view colour) {
 }
 
 void CompilerDiagnostics::report(Kind kind, SourcePlace at, std::string_view text, bool show) {
+  if (listener_ != nullptr) listener_->reported(kind, at, text);
   paint(kBold);
   out_.write(file_name_);
   out_.put(':');

@@ -25,6 +25,15 @@ class SourceLines {
   virtual bool line(std::uint32_t line, std::string& text) = 0;
 };
 
+// Hears every line of report as it is written, with its place and its words
+// as nvs2mid prints them (a page lists them beside the text).
+class ReportListener {
+ public:
+  enum class Kind { kError, kWarning, kNote };
+  virtual ~ReportListener() = default;
+  virtual void reported(Kind kind, SourcePlace at, std::string_view words) = 0;
+};
+
 class CompilerDiagnostics final : public Diagnostics {
  public:
   // Writes to `out`, naming the source `file_name` ("<stdin>" for standard
@@ -46,13 +55,16 @@ class CompilerDiagnostics final : public Diagnostics {
   // the compile stopped), without an excerpt; an unknown place is left out.
   void error(SourcePlace at, std::string_view text);
 
+  // Every report from now on also goes to `listener` (nullptr: none).
+  void listen(ReportListener* listener) { listener_ = listener; }
+
   long syntax_errors() const { return syntax_errors_; }
   // The place of the last warning or error: where a compile that gave up
   // stopped (a syntax error, or nesting too deep).
   SourcePlace last_report_place() const { return last_report_place_; }
 
  private:
-  enum class Kind { kError, kWarning, kNote };
+  using Kind = ReportListener::Kind;
   // The first line of a report, then its excerpt when `excerpt`.
   void report(Kind kind, SourcePlace at, std::string_view text, bool excerpt);
   void excerpt(SourcePlace at);
@@ -62,6 +74,7 @@ class CompilerDiagnostics final : public Diagnostics {
   std::string file_name_;
   SourceLines* lines_;
   bool color_;
+  ReportListener* listener_ = nullptr;
   long syntax_errors_ = 0;
   SourcePlace last_report_place_;
   std::string line_text_;

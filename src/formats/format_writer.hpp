@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/event_sink.hpp"
+#include "formats/page/page_reports.hpp"
 #include "formats/sound/sound_process.hpp"
 #include "io/copying_source.hpp"
 #include "io/output_file.hpp"
@@ -43,6 +44,9 @@ struct PieceSource {
   // The sound file a page plays, as the page reaches it (beside it); ""
   // when there is none.
   std::string page_sound;
+  // What the compile said of the source, for a page to show beside its
+  // text; nullptr when no page is written.
+  const PageReports* reports = nullptr;
 };
 
 struct WrittenFile {

@@ -63,9 +63,9 @@ constexpr OutputFormatInfo kFormats[] = {
     row(OutputFormat::kOgg, "ogg", {".ogg", ""}, kOggFileMark, kSound, &make_ogg_file_writer,
         &write_piece_ogg_output),
     row(OutputFormat::kEvents, "json", {".json", ""}, kEventsFileMark, kPlaces,
-        &make_events_file_writer, nullptr),
+        &make_events_file_writer, &write_piece_events_output),
     row(OutputFormat::kPage, "html", {".html", ".htm"}, kPageFileMark, kPageNeeds,
-        &make_page_file_writer, nullptr),
+        &make_page_file_writer, &write_piece_page_output),
     // Chosen over the page by its longer extension.
     row(OutputFormat::kPlayground, "playground", {".playground.html", ""}, kPlaygroundFileMark,
         kSourceText, &make_playground_file_writer, nullptr),

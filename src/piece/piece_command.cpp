@@ -11,6 +11,8 @@
 #include "io/printable_text.hpp"
 #include "io/unnamed_file.hpp"
 #include "piece/part_places.hpp"
+#include "piece/piece_events.hpp"
+#include "piece/piece_page.hpp"
 #include "piece/piece_roll.hpp"
 #include "piece/piece_score.hpp"
 
@@ -163,15 +165,29 @@ bool AssembledPiece::copy_to(ByteSink& out) const {
 }
 
 std::string write_piece_score_file(const Piece& piece, ByteSink& out, TextWriter& warnings,
-                                   std::int16_t whole_ticks) {
+                                   std::int16_t whole_ticks, const PieceSection& section) {
   FileSources sources;
-  return write_piece_score(piece, sources, out, warnings, whole_ticks);
+  return write_piece_score(piece, sources, out, warnings, whole_ticks, section);
 }
 
 std::string write_piece_roll_file(const Piece& piece, RollPictures& pictures, TextWriter& warnings,
-                                  std::int16_t whole_ticks) {
+                                  std::int16_t whole_ticks, const PieceSection& section) {
   FileSources sources;
-  return write_piece_roll(piece, sources, pictures, warnings, whole_ticks);
+  return write_piece_roll(piece, sources, pictures, warnings, whole_ticks, section);
+}
+
+std::string write_piece_events_file(const Piece& piece, ByteSink& out, std::int16_t whole_ticks,
+                                    const PieceSection& section) {
+  FileSources sources;
+  TextWriter text(out);
+  return write_piece_events(piece, sources, text, whole_ticks, section);
+}
+
+std::string write_piece_page_file(const Piece& piece, ByteSink& out, TextWriter& warnings,
+                                  std::int16_t whole_ticks, const PieceSection& section) {
+  FileSources sources;
+  TextWriter text(out);
+  return write_piece_page(piece, sources, text, warnings, whole_ticks, section);
 }
 
 }  // namespace nuvor

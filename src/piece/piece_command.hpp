@@ -16,6 +16,7 @@
 #include "io/text_writer.hpp"
 #include "piece/piece_file.hpp"
 #include "piece/piece_midi.hpp"
+#include "piece/piece_section.hpp"
 
 namespace nuvor {
 
@@ -57,11 +58,19 @@ class AssembledPiece {
 // The score of a piece, its parts read from their files as they are
 // written (piece_score.hpp). Returns an empty text, or what went wrong.
 std::string write_piece_score_file(const Piece& piece, ByteSink& out, TextWriter& warnings,
-                                   std::int16_t whole_ticks);
+                                   std::int16_t whole_ticks, const PieceSection& section);
 
 // The piano roll of a piece, its parts read from their files as it is
 // drawn (piece_roll.hpp). Returns an empty text, or what went wrong.
 std::string write_piece_roll_file(const Piece& piece, RollPictures& pictures, TextWriter& warnings,
-                                  std::int16_t whole_ticks);
+                                  std::int16_t whole_ticks, const PieceSection& section);
+
+// The event list of a piece (piece_events.hpp) and its page
+// (piece_page.hpp), their parts read from their files as they are written.
+// Each returns an empty text, or what went wrong.
+std::string write_piece_events_file(const Piece& piece, ByteSink& out, std::int16_t whole_ticks,
+                                    const PieceSection& section);
+std::string write_piece_page_file(const Piece& piece, ByteSink& out, TextWriter& warnings,
+                                  std::int16_t whole_ticks, const PieceSection& section);
 
 }  // namespace nuvor

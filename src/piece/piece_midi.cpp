@@ -105,7 +105,8 @@ MidiTrackOptions part_track(const PiecePart& part) {
 // The first track: the piece's name and the first part's tempos, time and
 // key signatures, which `tempos` records for the check of the later parts.
 PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, PatchableSink& out,
-                                   const CompileSettings& compile_settings, TempoMap& tempos) {
+                                   const CompileSettings& compile_settings, TempoMap& tempos,
+                                   const PieceSection& section) {
   ByteSource* source = sources.open(piece.parts.front());
   if (source == nullptr) return {PieceMidiStatus::kSourceUnreadable, 0};
   NullSink nothing;
@@ -119,10 +120,14 @@ PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, Pat
   auto writer =
       std::make_unique<MidiTrackWriter>(out, *quiet, compile_settings.whole_ticks, options);
   FanoutSink both{writer.get(), &tempos};
-  compile(*source, both, *quiet, compile_settings);
+  PartSection cut(section, both, nullptr);
+  compile(*source, cut.events(), *quiet, compile_settings);
   const bool written = writer->finish();
   if (!sources.close()) return {PieceMidiStatus::kSourceUnreadable, 0};
-  return {chunk.end(writer->track_bytes(), written), 0};
+  PieceMidiOutcome outcome{chunk.end(writer->track_bytes(), written), 0};
+  outcome.section_reached = cut.reached();
+  outcome.bars_begun = cut.bars_begun();
+  return outcome;
 }
 
 // True when it reported.
@@ -206,7 +211,9 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
     compile_settings.hints = settings.hints;
   }
 
-  FanoutSink all{writer.get(), agreement.get(), check.get(), extra};
+  FanoutSink heard{writer.get(), agreement.get(), extra};
+  PartSection cut(settings.section, heard, place.get());
+  FanoutSink all{&cut.events(), check.get()};
   const bool accepted = compile(*source, all, *part_console, compile_settings);
   const bool written = writer->finish();
   PartOutcome outcome;
@@ -233,7 +240,8 @@ PieceMidiOutcome write_piece_midi(const Piece& piece, PartSources& sources, Patc
     return {PieceMidiStatus::kWriteFailed};
   }
   auto tempos = std::make_unique<TempoMap>();
-  PieceMidiOutcome outcome = write_first_track(piece, sources, out, compile_settings, *tempos);
+  PieceMidiOutcome outcome =
+      write_first_track(piece, sources, out, compile_settings, *tempos, settings.section);
   if (outcome.status != PieceMidiStatus::kWritten) return outcome;
 
   std::vector<long> bars(piece.parts.size(), 0);

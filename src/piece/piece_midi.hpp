@@ -19,6 +19,7 @@
 #include "io/patchable_sink.hpp"
 #include "io/text_writer.hpp"
 #include "piece/piece_file.hpp"
+#include "piece/piece_section.hpp"
 
 namespace nuvor {
 
@@ -49,6 +50,8 @@ struct PieceMidiSettings {
   // picture of every part, say); may give nullptr. Called once per part,
   // in order, before that part is compiled.
   std::function<EventSink*(const PiecePart& part, std::size_t index)> also_hears;
+  // The bars every track holds; the bar check still hears every bar.
+  PieceSection section;
 };
 
 enum class PieceMidiStatus {
@@ -65,6 +68,10 @@ struct PieceMidiOutcome {
   bool source_faulty = false;
   // Reports of the bar check: bars that do not fit, and parts of other lengths.
   long bar_reports = 0;
+  // Whether the first part reached the section's first bar, and the bars
+  // it began (for saying how far the section lies past its end).
+  bool section_reached = true;
+  std::int64_t bars_begun = 0;
 };
 
 // Writes the file to `out`, from its first byte. The compile's warnings,

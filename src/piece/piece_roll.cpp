@@ -21,7 +21,8 @@ std::vector<RollPart> roll_parts(const Piece& piece) {
 }
 
 std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictures& pictures,
-                             TextWriter& warnings, std::int16_t whole_ticks) {
+                             TextWriter& warnings, std::int16_t whole_ticks,
+                             const PieceSection& section) {
   const std::vector<RollPart> parts = roll_parts(piece);
   NullSink quiet_sink;
   auto quiet = std::make_unique<TextWriter>(quiet_sink);  // the MIDI file's compile reports
@@ -33,7 +34,8 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
     ByteSource* source = sources.open(piece.parts[i]);
     if (source == nullptr) return "can't read " + piece.parts[i].source;
     PieceExtent part(parts[i].transpose, parts[i].drums);
-    compile(*source, part, *quiet, settings);
+    PartSection cut(section, part, nullptr);
+    compile(*source, cut.events(), *quiet, settings);
     if (!sources.close()) return "can't read " + piece.parts[i].source;
     extent.merge(part);
   }
@@ -44,7 +46,8 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
       ByteSource* source = sources.open(piece.parts[i]);
       if (source == nullptr) return "can't read " + piece.parts[i].source;
       roll->begin_part(i, picture);
-      compile(*source, *roll, *quiet, settings);
+      PartSection cut(section, *roll, nullptr);
+      compile(*source, cut.events(), *quiet, settings);
       roll->end_part();
       if (!sources.close()) return "can't read " + piece.parts[i].source;
     }

@@ -19,6 +19,7 @@
 #include "io/text_writer.hpp"
 #include "piece/piece_file.hpp"
 #include "piece/piece_midi.hpp"
+#include "piece/piece_section.hpp"
 
 namespace nuvor {
 
@@ -29,6 +30,7 @@ std::vector<RollPart> roll_parts(const Piece& piece);
 // Returns an empty text, or what went wrong ("can't read band/bass.NVS",
 // "can't write").
 std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictures& pictures,
-                             TextWriter& warnings, std::int16_t whole_ticks);
+                             TextWriter& warnings, std::int16_t whole_ticks,
+                             const PieceSection& section = {});
 
 }  // namespace nuvor

@@ -9,7 +9,8 @@
 namespace nuvor {
 
 std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink& out,
-                              TextWriter& warnings, std::int16_t whole_ticks) {
+                              TextWriter& warnings, std::int16_t whole_ticks,
+                              const PieceSection& section) {
   std::vector<std::string> names;
   for (const PiecePart& part : piece.parts) names.push_back(part.name);
   if (!write_score_start(out, piece.name, names)) return "can't write";
@@ -28,7 +29,8 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     settings.transpose = part.transpose;
     settings.warning_label = "part " + std::to_string(i + 1) + ", " + part.name + ": ";
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, settings);
-    compile(*source, *score, *quiet, compile_settings);
+    PartSection cut(section, *score, nullptr);
+    compile(*source, cut.events(), *quiet, compile_settings);
     const bool written = score->finish();
     if (!sources.close()) return "can't read " + part.source;
     if (!written) return "can't write";

@@ -12,6 +12,7 @@
 #include "io/text_writer.hpp"
 #include "piece/piece_file.hpp"
 #include "piece/piece_midi.hpp"
+#include "piece/piece_section.hpp"
 
 namespace nuvor {
 
@@ -20,6 +21,7 @@ namespace nuvor {
 // (the MIDI file's assembly reports them). Returns an empty text, or what
 // went wrong ("can't read band/bass.NVS", "can't write").
 std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink& out,
-                              TextWriter& warnings, std::int16_t whole_ticks);
+                              TextWriter& warnings, std::int16_t whole_ticks,
+                              const PieceSection& section = {});
 
 }  // namespace nuvor

@@ -32,15 +32,16 @@ PieceWritten write_piece_midi_output(PieceWriterSetup& setup) {
 }
 
 PieceWritten write_piece_score_output(PieceWriterSetup& setup) {
-  return said(write_piece_score_file(setup.piece, setup.file, setup.warnings, setup.whole_ticks));
+  return said(write_piece_score_file(setup.piece, setup.file, setup.warnings, setup.whole_ticks,
+                                     setup.section));
 }
 
 PieceWritten write_piece_roll_output(PieceWriterSetup& setup) {
   // Its further pictures are outputs of the group too, open until it
   // commits.
   auto pictures = std::make_shared<RollPictureFiles>(setup.file, setup.place);
-  const std::string problem =
-      write_piece_roll_file(setup.piece, *pictures, setup.warnings, setup.whole_ticks);
+  const std::string problem = write_piece_roll_file(setup.piece, *pictures, setup.warnings,
+                                                    setup.whole_ticks, setup.section);
   if (!pictures->problem().empty()) {
     PieceWritten written;
     written.problem = pictures->problem() +
@@ -54,6 +55,15 @@ PieceWritten write_piece_roll_output(PieceWriterSetup& setup) {
   written.further = pictures->further_files();
   written.held_open = std::move(pictures);
   return written;
+}
+
+PieceWritten write_piece_events_output(PieceWriterSetup& setup) {
+  return said(write_piece_events_file(setup.piece, setup.file, setup.whole_ticks, setup.section));
+}
+
+PieceWritten write_piece_page_output(PieceWriterSetup& setup) {
+  return said(write_piece_page_file(setup.piece, setup.file, setup.warnings, setup.whole_ticks,
+                                    setup.section));
 }
 
 PieceWritten write_piece_wav_output(PieceWriterSetup& setup) {

@@ -14,6 +14,7 @@
 #include "io/text_writer.hpp"
 #include "piece/piece_command.hpp"
 #include "piece/piece_file.hpp"
+#include "piece/piece_section.hpp"
 
 namespace nuvor {
 
@@ -27,6 +28,7 @@ struct PieceWriterSetup {
   std::int16_t whole_ticks;
   OutputPlace place;
   SoundProcess* audio = nullptr;
+  PieceSection section = {};
 };
 
 // What came of it. A `problem` is said with the output's name after it,
@@ -49,5 +51,7 @@ PieceWritten write_piece_roll_output(PieceWriterSetup& setup);
 PieceWritten write_piece_wav_output(PieceWriterSetup& setup);
 PieceWritten write_piece_flac_output(PieceWriterSetup& setup);
 PieceWritten write_piece_ogg_output(PieceWriterSetup& setup);
+PieceWritten write_piece_events_output(PieceWriterSetup& setup);
+PieceWritten write_piece_page_output(PieceWriterSetup& setup);
 
 }  // namespace nuvor

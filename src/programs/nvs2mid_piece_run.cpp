@@ -13,15 +13,14 @@ namespace nuvor {
 
 namespace {
 
+PieceSection section_of(const SourcePlan& plan) {
+  if (!plan.sinks.section) return {};
+  return {plan.sinks.from_bar, plan.sinks.to_bar};
+}
+
 // What a piece can't be written as, said before anything is read: a
-// section, and the formats that point back into the text of one source.
+// format with no writer for a piece.
 bool piece_outputs_make_sense(Nvs2midRun& run, const SourcePlan& plan) {
-  if (plan.sinks.section) {
-    say(run.err,
-        "a piece of several parts is written whole; --from-bar and --to-bar go with "
-        "the source of one part");
-    return false;
-  }
   for (const OutputRequest& request : plan.outputs) {
     if (format_info(request.format).for_piece == nullptr) {
       say(run.err,
@@ -54,7 +53,8 @@ bool write_piece_outputs(Nvs2midRun& run, const SourcePlan& plan, const Piece& p
                            run.err,
                            run.plan.whole_ticks,
                            {request.name, run.plan.force, run.sources, &group},
-                           sounds[i].get()};
+                           sounds[i].get(),
+                           section_of(plan)};
     output.piece = format_info(request.format).for_piece(setup);
     std::string& problem = output.piece.problem;
     if (output.piece.says_all) {
@@ -88,6 +88,17 @@ void tell_piece_written(Nvs2midRun& run, const Piece& piece, const PieceSummary&
   }
 }
 
+// A section that starts past the end of the first part (which sets the
+// bars) is a mistake of the command line: nothing is written.
+bool section_found(Nvs2midRun& run, const SourcePlan& plan, const PieceMidiOutcome& outcome) {
+  if (outcome.section_reached) return true;
+  const std::int64_t bars = outcome.bars_begun;
+  say(run.err, plan.name + " has no bar " + std::to_string(plan.sinks.from_bar) + " (it has " +
+                   std::to_string(bars) + (bars == 1 ? " bar" : " bars") +
+                   "); nothing was written");
+  return false;
+}
+
 }  // namespace
 
 int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
@@ -113,6 +124,7 @@ int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
   settings.check_bars = plan.sinks.bar_check;
   settings.compiler_reports = true;
   settings.hints = &run.plan.hints;
+  settings.section = section_of(plan);
   PieceSummary summary(run.plan.whole_ticks);  // of the first part, which sets the tempos
   settings.also_hears = [&summary](const PiecePart&, std::size_t index) {
     return index == 0 ? static_cast<EventSink*>(&summary) : nullptr;
@@ -122,6 +134,7 @@ int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
     say(run.err, problem);
     return kFileError;
   }
+  if (!section_found(run, plan, midi.outcome())) return kUsageError;
   OutputGroup group;
   std::vector<std::unique_ptr<Output>> outputs;
   if (!write_piece_outputs(run, plan, *piece, midi, group, sounds, outputs)) return kFileError;

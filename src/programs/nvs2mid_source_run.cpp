@@ -107,6 +107,7 @@ class SourceRun {
   std::optional<SectionSink> section_;
   std::optional<FileLines> message_lines_;
   std::optional<CompilerDiagnostics> diagnostics_;
+  std::optional<PageReports> page_reports_;
   bool accepted_ = false;
 };
 
@@ -177,6 +178,11 @@ void SourceRun::choose_reading() {
     copy_.emplace(*bytes_);
     if (plan_.sinks.source_text) piece_source_.text = &*copy_;
   }
+  if (plan_.sinks.source_text) {
+    // What the compile says goes on the page too, beside the text.
+    page_reports_.emplace(source_.display_name());
+    piece_source_.reports = &*page_reports_;
+  }
   reports_later_ = !copy_ && !plan_.sinks.places;
   if (reports_later_) piece_source_.places = nullptr;
 }
@@ -222,6 +228,7 @@ bool SourceRun::compile_into_writers() {
   const bool regular = S_ISREG(source_.identity().st_mode);
   message_lines_.emplace(copy_ && !regular ? copy_->fd() : source_.fd());
   diagnostics_.emplace(run_.err, name, &*message_lines_, run_.plan.color);
+  if (page_reports_) diagnostics_->listen(&*page_reports_);
   ReportCount count;
   settings.diagnostics = reports_later_ ? static_cast<Diagnostics*>(&count) : &*diagnostics_;
   settings.hints = &run_.plan.hints;

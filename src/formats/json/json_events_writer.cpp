@@ -8,13 +8,63 @@
 
 namespace nuvor {
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+}  // namespace
+
+// A name (a part's source) as a JSON string: a byte that is no part of a
+// UTF-8 character becomes U+FFFD, so the line stays valid JSON.
+std::string json_quoted(std::string_view text) {
+  std::string quoted = "\"";
+  while (!text.empty()) {
+    const char c = text.front();
+    const auto byte = static_cast<unsigned char>(c);
+    std::size_t used = 1;
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      quoted += "\\u00";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 15];
+    } else if (byte < 0x80) {
+      quoted += c;
+    } else if (const int n = utf8_sequence_length(text); n > 0) {
+      used = static_cast<std::size_t>(n);
+      quoted.append(text.substr(0, used));
+    } else {
+      quoted += kReplacementCharacter;
+    }
+    text.remove_prefix(used);
+  }
+  return quoted + '"';
+}
+
 JsonEventsWriter::JsonEventsWriter(TextWriter& out, std::int16_t whole_ticks,
                                    const EventPlace& place)
-    : out_(out), place_(place), clock_(whole_ticks) {
+    : JsonEventsWriter(out, whole_ticks, place, {}) {}
+
+JsonEventsWriter::JsonEventsWriter(TextWriter& out, std::int16_t whole_ticks,
+                                   const EventPlace& place, std::string_view parts_field)
+    : out_(out), place_(place), clock_(whole_ticks), whole_ticks_(whole_ticks) {
   out_.write(kJsonEventsMark);
   out_.write(",\"version\":1");
   field("whole_ticks", whole_ticks);
+  if (!parts_field.empty()) {
+    out_.write(",\"parts\":");
+    out_.write(parts_field);
+  }
   out_.write("}\n");
+}
+
+void JsonEventsWriter::set_part(int number, std::string_view source, const TempoMap* tempos) {
+  if (in_text_) quoted_text_end();
+  clock_ = PlayingClock(whole_ticks_);
+  tempos_ = tempos;
+  tempo_cursor_ = 0;
+  part_fields_ = ",\"part\":" + std::to_string(number) + ",\"source\":" + json_quoted(source);
 }
 
 void JsonEventsWriter::field(std::string_view name, std::int64_t value) {
@@ -28,6 +78,7 @@ void JsonEventsWriter::begin(std::string_view kind) {
   out_.write("{\"event\":\"");
   out_.write(kind);
   out_.put('"');
+  if (tempos_ != nullptr) clock_.set_tempo(tempos_->tempo_at(clock_.ticks(), tempo_cursor_));
   field("tick", clock_.ticks());
   // Microseconds are finer than any player needs and keep the text short.
   // printf's %f rounds exactly in every C library this is built with (the
@@ -40,6 +91,7 @@ void JsonEventsWriter::begin(std::string_view kind) {
   out_.write(std::string_view(digits, static_cast<std::size_t>(shown)));
   field("line", place_.element.line);
   field("column", place_.element.column);
+  out_.write(part_fields_);
 }
 
 void JsonEventsWriter::length_place() {
@@ -110,14 +162,8 @@ void JsonEventsWriter::tempo(std::int16_t tempo) {
   begin("tempo");
   field("tempo", tempo);
   end();
-  clock_.set_tempo(tempo);
+  if (tempos_ == nullptr) clock_.set_tempo(tempo);
 }
-
-namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-}  // namespace
 
 // Quoted text is any bytes: a JSON string holds characters, so well-formed
 // UTF-8 goes in as it is and each stray byte as U+FFFD; a text that lost

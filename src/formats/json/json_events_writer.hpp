@@ -7,10 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/event_sink.hpp"
 #include "events/playing_clock.hpp"
+#include "events/tempo_map.hpp"
 #include "io/source_place.hpp"
 #include "io/spill_file.hpp"
 #include "io/text_writer.hpp"
@@ -20,11 +22,24 @@ namespace nuvor {
 // The start of the first line, by which an existing file is known as one of these.
 inline constexpr std::string_view kJsonEventsMark = "{\"format\":\"nuvor-events\"";
 
+// `text` as a JSON string, quotes and all.
+std::string json_quoted(std::string_view text);
+
 class JsonEventsWriter final : public EventSink {
  public:
   // `place` is where the compile leaves each event's place (its
   // event_place setting).
   JsonEventsWriter(TextWriter& out, std::int16_t whole_ticks, const EventPlace& place);
+  // The events of a piece of several parts: the first line also lists the
+  // parts (`parts_field`, the text of its "parts" array), and every event
+  // says whose it is, once set_part() has named it.
+  JsonEventsWriter(TextWriter& out, std::int16_t whole_ticks, const EventPlace& place,
+                   std::string_view parts_field);
+  // The events that follow are part `number`'s (from 1), from `source`; the
+  // part starts at the beginning of the piece. With `tempos` (the first
+  // part's, which the piece plays at), its seconds follow those rather than
+  // its own tempo lines, each step at the tempo where it starts.
+  void set_part(int number, std::string_view source, const TempoMap* tempos = nullptr);
 
   void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
             bool sharp_names) override;
@@ -55,6 +70,7 @@ class JsonEventsWriter final : public EventSink {
   TextWriter& out_;
   const EventPlace& place_;
   PlayingClock clock_;
+  std::int16_t whole_ticks_;
   bool in_text_ = false;
   // The start of a UTF-8 character that the last piece of text cut.
   std::array<char, 4> pending_{};
@@ -63,6 +79,9 @@ class JsonEventsWriter final : public EventSink {
   // all UTF-8; held in a temporary file, whatever its length.
   SpillFile exact_;
   bool replaced_ = false;
+  std::string part_fields_;
+  const TempoMap* tempos_ = nullptr;
+  std::size_t tempo_cursor_ = 0;  // ',"part":N,"source":"..."', or empty
 };
 
 }  // namespace nuvor

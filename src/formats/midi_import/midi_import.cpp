@@ -24,6 +24,8 @@ constexpr int kLargestExactWhole = 384;
 // How many bars a file may last: this many, and so many more per note.
 constexpr std::uint64_t kFewestBarsAllowed = 10000;
 constexpr std::uint64_t kBarsPerNote = 64;
+// Parts of a source tick a played note's times are read in.
+constexpr int kPlayedFine = 16;
 
 struct Run {
   const ImportSettings& settings;
@@ -117,16 +119,20 @@ void convert_lane(Run& run, const SmfFile& file, int track, int channel, const P
   if (first_lane) texts = track_texts(file, track, run.base);
   LaneVoices voices(run, info, std::move(texts));
   VoiceSplit split(voices, run.base.grid);
-  const std::int64_t longest = LengthTable::kMaxTicks;
+  // Played notes are read at a finer time than the sources' so that the
+  // quantiser weighs each onset's distance from the grid closely.
+  const int fine = run.base.grid > 0 ? kPlayedFine : 1;
+  const std::int64_t longest = std::int64_t{LengthTable::kMaxTicks} * fine;
   std::unique_ptr<Quantiser> quantiser;
   if (run.base.grid > 0) {
     quantiser = std::make_unique<Quantiser>(split, run.base.grid, run.base.whole / 4,
-                                            run.settings.triplets);
+                                            run.settings.triplets, fine);
   }
   NoteReceiver& first = quantiser ? static_cast<NoteReceiver&>(*quantiser) : split;
   NoteCollector collector(first, longest);
   TimeBase raw = run.base;
   raw.grid = 0;  // the quantiser snaps, beat by beat
+  raw.whole *= fine;
   TrackReader reader = file.track(track);
   SmfEvent event;
   while (reader.next(event)) {
@@ -138,7 +144,7 @@ void convert_lane(Run& run, const SmfFile& file, int track, int channel, const P
       collector.note_off(raw.to_source(event.time), event.data1);
     }
   }
-  collector.finish(end);
+  collector.finish(end * fine);
   if (quantiser) quantiser->finish();
   split.finish();
   if (collector.cut_notes() > 0) {

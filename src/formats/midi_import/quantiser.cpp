@@ -1,6 +1,7 @@
 #include "formats/midi_import/quantiser.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace nuvor::import {
 
@@ -11,6 +12,14 @@ std::int64_t nearest(std::int64_t t, std::int64_t origin, std::int64_t step) {
   const std::int64_t steps = from >= 0 ? (from + step / 2) / step : -((-from + step / 2) / step);
   return origin + steps * step;
 }
+
+// The prices, in fourth powers of a straight step's distance: a
+// syncopation costs as much as an onset two fifths of a step off, a
+// collision more than any one onset can.
+constexpr double kSyncopation = 0.025;
+constexpr double kCollision = 0.1;
+// Steps a beat can hold: up to 32nds, with one step either side.
+constexpr int kMostSteps = 16;
 
 }  // namespace
 
@@ -31,29 +40,48 @@ void Quantiser::finish() {
   while (!beat_notes_.empty()) close_beat();
 }
 
-void Quantiser::close_beat() {
-  const int triplet = grid_ * 4 / 3;
-  bool use_triplets = false;
-  if (triplets_ && triplet > 0 && grid_ % 3 == 0) {
-    std::int64_t straight_error = 0;
-    std::int64_t triplet_error = 0;
-    for (const Note& n : beat_notes_) {
-      // Squares: one onset far from a grid speaks against it more than two
-      // a little off.
-      const std::int64_t straight = n.onset - nearest(n.onset, beat_start_, grid_);
-      const std::int64_t third = n.onset - nearest(n.onset, beat_start_, triplet);
-      straight_error += straight * straight;
-      triplet_error += third * third;
+// How unlikely the beat reads on a grid of `step`: the distances, each to
+// the fourth power (a reading that must move one onset far is less likely
+// than one that moves several a little: players stay within some reach of
+// the time), plus the prices above.
+double Quantiser::reading_cost(std::int64_t step) const {
+  std::array<int, kMostSteps + 2> on_step{};  // index 0: the step before the beat
+  double cost = 0;
+  for (const Note& n : beat_notes_) {
+    const std::int64_t at = nearest(n.onset, beat_start_, step);
+    const double off = static_cast<double>(n.onset - at) / static_cast<double>(grid_);
+    cost += off * off * off * off;
+    const std::int64_t index = (at - beat_start_) / step + 1;
+    if (index >= 0 && index < static_cast<std::int64_t>(on_step.size())) {
+      ++on_step[static_cast<std::size_t>(index)];
     }
-    use_triplets = triplet_error < straight_error;
   }
-  const int step = use_triplets ? triplet : grid_;
+  const auto steps = static_cast<std::size_t>(beat_ / step);
+  for (std::size_t i = 1; i <= steps && i < on_step.size(); ++i) {
+    if (on_step[i] > 1) cost += (on_step[i] - 1) * kCollision;
+    // An onset on an off-step (odd within the beat) with the step after it
+    // empty: the note sounds over the stronger step.
+    const bool off_step = (i - 1) % 2 == 1;
+    if (off_step && on_step[i] > 0 && i < steps && i + 1 < on_step.size() && on_step[i + 1] == 0) {
+      cost += kSyncopation;
+    }
+  }
+  return cost;
+}
+
+void Quantiser::close_beat() {
+  const std::int64_t triplet = grid_ * 4 / 3;
+  std::int64_t step = grid_;
+  if (triplets_ && (grid_ / fine_) % 3 == 0 && beat_ / grid_ < kMostSteps &&
+      reading_cost(triplet) < reading_cost(grid_)) {
+    step = triplet;
+  }
   for (Note& n : beat_notes_) {
-    const std::int64_t onset = nearest(n.onset, beat_start_, step);
+    const std::int64_t onset = std::max<std::int64_t>(0, nearest(n.onset, beat_start_, step));
     const std::int64_t held =
         std::max<std::int64_t>(step, (n.end - n.onset + step / 2) / step * step);
-    n.onset = std::max<std::int64_t>(0, onset);
-    n.end = n.onset + held;
+    n.onset = onset / fine_;
+    n.end = (onset + held) / fine_;
   }
   std::stable_sort(beat_notes_.begin(), beat_notes_.end(),
                    [](const Note& a, const Note& b) { return a.onset < b.onset; });

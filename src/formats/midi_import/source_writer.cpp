@@ -23,7 +23,8 @@ SourceWriter::SourceWriter(const Conductor& conductor, const LengthTable& length
       settings_(settings),
       sink_(sink),
       messages_(messages),
-      bars_(conductor.times(), lengths.whole()) {}
+      bars_(conductor.times(), lengths.whole()),
+      tuplets_(lengths.whole(), lengths) {}
 
 void SourceWriter::warn(std::string_view what) {
   ++warnings_;
@@ -35,9 +36,32 @@ void SourceWriter::warn(std::string_view what) {
 }
 
 void SourceWriter::add(const Chord& chord) {
-  if (has_pending_) write_chord(pending_, chord.onset);
-  pending_ = chord;
-  has_pending_ = true;
+  if (waiting_count_ == kWaiting) write_first(chord.onset);
+  if (waiting_first_ + waiting_count_ == waiting_.size()) {
+    std::copy_n(waiting_.begin() + static_cast<std::ptrdiff_t>(waiting_first_), waiting_count_,
+                waiting_.begin());
+    waiting_first_ = 0;
+  }
+  waiting_[waiting_first_ + waiting_count_++] = chord;
+}
+
+// The first waiting chord, or the tuplet it starts; `after` is the onset of
+// the chord after the waiting ones.
+void SourceWriter::write_first(std::int64_t after) {
+  std::size_t written = 1;
+  const std::span<const Chord> run = waiting();
+  rest_until(run[0].onset);
+  const Tuplet tuplet =
+      tuplets_.find(run, after, TupletRules{gate_eighths_, settings_.exact, next_mark()});
+  if (tuplet.chords > 0) {
+    write_tuplet(tuplet);
+    written = static_cast<std::size_t>(tuplet.chords);
+  } else {
+    write_chord(run[0], run.size() > 1 ? run[1].onset : after);
+  }
+  waiting_first_ += written;
+  waiting_count_ -= written;
+  if (waiting_count_ == 0) waiting_first_ = 0;
 }
 
 void SourceWriter::text(std::int64_t time, std::string_view bytes) {
@@ -49,8 +73,9 @@ void SourceWriter::text(std::int64_t time, std::string_view bytes) {
 }
 
 bool SourceWriter::finish(std::int64_t end) {
-  if (has_pending_) write_chord(pending_, std::max(end, pending_.onset + 1));
-  has_pending_ = false;
+  while (waiting_count_ > 0) {
+    write_first(std::max(end, waiting().back().onset + 1));
+  }
   rest_until(std::max(end, cursor_));
   marks_at_cursor();
   if (out_.empty() || out_.back() != '\n') out_ += '\n';
@@ -296,6 +321,45 @@ void SourceWriter::write_tones(const Chord& chord) {
   }
 }
 
+void SourceWriter::write_velocity(int velocity) {
+  if (velocity == velocity_) return;
+  if (velocity % 8 == 0 && velocity / 8 <= 15) {
+    out_ += 'V' + std::to_string(velocity / 8) + ' ';
+  } else {
+    out_ += "@V" + std::to_string(velocity) + ' ';
+  }
+  velocity_ = velocity;
+}
+
+void SourceWriter::write_tuplet(const Tuplet& tuplet) {
+  const std::span<const Chord> run = waiting();
+  const Chord& first = run[0];
+  if (tuplet.gate_eighths != gate_eighths_) {
+    out_ += 'Q' + std::to_string(tuplet.gate_eighths) + ' ';
+    gate_eighths_ = tuplet.gate_eighths;
+  }
+  write_velocity(first.velocity);
+  std::string tones = "{";
+  bool rest_before = false;
+  for (int i = 0; i < tuplet.tones; ++i) {
+    const int chord = tuplet.chord_of[static_cast<std::size_t>(i)];
+    const bool rest = chord < 0;
+    if (i > 0 && (rest || rest_before || ends_in_digit(tones))) tones += ' ';
+    rest_before = rest;
+    // The finder takes only notes the speller writes.
+    if (rest || !speller_.write(run[static_cast<std::size_t>(chord)].pitches[0], tones)) {
+      tones += 'R';
+    }
+  }
+  out_ += tones;
+  out_ += '}';
+  out_ += std::to_string(tuplet.number);
+  out_.append(static_cast<std::size_t>(tuplet.dots), '.');
+  if (tuplet.tie) out_ += '^';
+  out_ += ' ';
+  cursor_ = first.onset + tuplet.span;
+}
+
 void SourceWriter::write_chord(const Chord& chord, std::int64_t next_onset) {
   rest_until(chord.onset);
   const Choice choice = choose(chord, next_onset);
@@ -303,14 +367,7 @@ void SourceWriter::write_chord(const Chord& chord, std::int64_t next_onset) {
     out_ += 'Q' + std::to_string(choice.gate_eighths) + ' ';
     gate_eighths_ = choice.gate_eighths;
   }
-  if (chord.velocity != velocity_) {
-    if (chord.velocity % 8 == 0 && chord.velocity / 8 <= 15) {
-      out_ += 'V' + std::to_string(chord.velocity / 8) + ' ';
-    } else {
-      out_ += "@V" + std::to_string(chord.velocity) + ' ';
-    }
-    velocity_ = chord.velocity;
-  }
+  write_velocity(chord.velocity);
   const std::size_t before = out_.size();
   write_tones(chord);
   if (out_.size() == before ||

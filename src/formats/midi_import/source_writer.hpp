@@ -3,31 +3,27 @@
 // as a letter or a chord with a length, the gate as Q, a tie or a one-note
 // sequence where that is what gives the ticks it sounds, the velocity as V
 // or @V, the rests between, and the bar lines, tempos, time and key
-// signatures and texts at their times. Only the chord waiting for the next
-// one's start (its step) is held, and the text of the bar being written.
+// signatures and texts at their times; a run of single notes on the tones
+// of a tuplet as the tuplet `{CDE}4`. Only a few chords wait (enough to
+// see a tuplet whole), and the text of the bar being written.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/midi_import/chord.hpp"
 #include "formats/midi_import/conductor.hpp"
 #include "formats/midi_import/import_messages.hpp"
 #include "formats/midi_import/length_table.hpp"
 #include "formats/midi_import/pitch_speller.hpp"
+#include "formats/midi_import/tuplet_finder.hpp"
 #include "io/byte_io.hpp"
 
 namespace nuvor::import {
-
-struct Chord {
-  std::int64_t onset = 0;  // source ticks
-  int gate = 0;            // source ticks it sounds
-  int velocity = 64;
-  int count = 0;
-  std::array<std::uint8_t, 128> pitches{};  // ascending
-};
 
 struct VoiceSettings {
   // Gates exactly as read; otherwise the notes take the value that the
@@ -65,6 +61,9 @@ class SourceWriter {
     Form form = Form::kPlain;
   };
 
+  void write_first(std::int64_t after);
+  void write_tuplet(const Tuplet& tuplet);
+  void write_velocity(int velocity);
   void write_chord(const Chord& chord, std::int64_t next_onset);
   bool gate_fits(int length, int gate, bool single, Choice& choice) const;
   Choice choose(const Chord& chord, std::int64_t next_onset);
@@ -84,8 +83,16 @@ class SourceWriter {
   ImportMessages& messages_;
 
   std::int64_t cursor_ = 0;  // source ticks written so far
-  Chord pending_;
-  bool has_pending_ = false;
+  // The chords waiting to be written: enough to see a tuplet whole.
+  static constexpr std::size_t kWaiting = 16;
+  // They lie at waiting_first_ on: moved to the front only when they reach
+  // the end, so that each chord is moved about once.
+  std::array<Chord, 2 * kWaiting> waiting_{};
+  std::size_t waiting_first_ = 0;
+  std::size_t waiting_count_ = 0;
+  std::span<const Chord> waiting() const {
+    return std::span<const Chord>(waiting_).subspan(waiting_first_, waiting_count_);
+  }
   BarClock bars_;
   std::size_t tempo_at_ = 0;
   std::size_t time_at_ = 0;
@@ -93,6 +100,7 @@ class SourceWriter {
   int gate_eighths_ = 7;
   int velocity_ = 64;
   PitchSpeller speller_;
+  TupletFinder tuplets_;
   std::string header_;
   bool started_ = false;
   std::vector<std::pair<std::int64_t, std::string>> texts_;  // not yet written, in time order

@@ -36,7 +36,7 @@ class PageFileWriter final : public FormatWriter {
     const bool replayed_all = spool_.replay(*page, &replayed);
     if (source_.text == nullptr || source_.text->failed()) return "can't read the source for";
     CopyingSource::Replay bytes(*source_.text);
-    const bool written = page->finish(bytes);
+    const bool written = page->finish(bytes, source_.reports);
     if (page->cut_short()) warnings_.write("page: the piece is longer than the piano roll shows\n");
     if (!replayed_all) return "can't keep the piece in a temporary file for";
     if (bytes.failed()) return "can't read the source for";

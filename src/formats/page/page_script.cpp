@@ -21,6 +21,17 @@ main{display:flex;gap:1em;padding:1em;align-items:flex-start}
 rect.note,rect.note-cont{cursor:pointer}
 rect.playing{fill:#e08a00}
 #playhead{stroke:#d22;stroke-width:1.5;pointer-events:none}
+.part-tabs{display:flex;gap:.3em;flex-wrap:wrap;padding:0 .3em .3em;border-bottom:1px solid #ddd;font-family:sans-serif}
+.part-tab[aria-pressed="true"]{font-weight:bold;outline:2px solid #1f5aa6}
+.reports{margin:.3em;padding:.3em .3em .3em 2em;font-size:12px;white-space:pre-wrap;border:1px solid #e0b4b4;background:#fff6f6}
+.report{cursor:pointer}
+.report.error{color:#b00}
+.report.warning{color:#8a5a00}
+.reported-error{background:#fde2e2}
+.reported-warning{background:#fdf1d6}
+.said .t{color:#b00;font-weight:bold}
+.said.warning .t{color:#8a5a00}
+.said.note .t{color:#555}
 )";
 
 const std::string_view kPageScript = R"JS('use strict';
@@ -56,6 +67,18 @@ const std::string_view kPageScript = R"JS('use strict';
     return t.tick + (ms - t.ms) / msPerTick(t);
   };
 
+  // A piece of several parts draws each part's notes with its class p1, p2,
+  // ..., and shows each part's text in a .part-text of its own; a place is
+  // then "PART/LINE:COLUMN", and for one source "LINE:COLUMN".
+  const partOf = (shape) => {
+    const m = /(?:^|\s)p(\d+)(?:\s|$)/.exec(shape.getAttribute('class') || '');
+    return m ? Number(m[1]) : 0;
+  };
+  const placeKey = (part, line, column) => (part > 0 ? part + '/' : '') + line + ':' + column;
+  const textOf = (part) => (part > 0
+    ? document.querySelector('#source .part-text[data-part="' + part + '"]')
+    : document.getElementById('source'));
+
   // The notes, each with the shapes that draw it and the places it came from.
   const notes = [];
   const byShape = new Map();
@@ -70,8 +93,9 @@ const std::string_view kPageScript = R"JS('use strict';
         start: msOfTick(Number(d.tick)), end: msOfTick(Number(d.end)),
         places: [], shapes: [],
       };
-      if (d.line) note.places.push(d.line + ':' + d.column);
-      if (d.lengthLine) note.places.push(d.lengthLine + ':' + d.lengthColumn);
+      const part = partOf(rect);
+      if (d.line) note.places.push(placeKey(part, d.line, d.column));
+      if (d.lengthLine) note.places.push(placeKey(part, d.lengthLine, d.lengthColumn));
       notes.push(note);
       firstPieces.set(key, note);
     }
@@ -90,14 +114,18 @@ const std::string_view kPageScript = R"JS('use strict';
   const columnsByLine = new Map();
   for (const n of notes) {
     for (const place of n.places) {
-      const [line, column] = place.split(':').map(Number);
-      if (!columnsByLine.has(line)) columnsByLine.set(line, new Set());
-      columnsByLine.get(line).add(column);
+      const lineKey = place.slice(0, place.indexOf(':'));
+      if (!columnsByLine.has(lineKey)) columnsByLine.set(lineKey, new Set());
+      columnsByLine.get(lineKey).add(Number(place.slice(place.indexOf(':') + 1)));
     }
   }
   const tail = /[0-9.#+\-]/;
-  for (const [line, columnSet] of columnsByLine) {
-    const box = document.querySelector('#source .l[data-line="' + line + '"] .t');
+  for (const [lineKey, columnSet] of columnsByLine) {
+    const slash = lineKey.indexOf('/');
+    const part = slash < 0 ? 0 : Number(lineKey.slice(0, slash));
+    const line = Number(lineKey.slice(slash + 1));
+    const text = textOf(part);
+    const box = text && text.querySelector('.l[data-line="' + line + '"] .t');
     if (!box) continue;
     const chars = Array.from(box.textContent);
     const columns = [...columnSet].sort((a, b) => a - b).filter((c) => c >= 1 && c <= chars.length);
@@ -111,10 +139,10 @@ const std::string_view kPageScript = R"JS('use strict';
       if (from > at) parts.append(chars.slice(at, from).join(''));
       const span = document.createElement('span');
       span.className = 'el';
-      span.dataset.place = line + ':' + column;
+      span.dataset.place = placeKey(part, line, column);
       span.textContent = chars.slice(from, to).join('');
       parts.append(span);
-      elements.set(line + ':' + column, span);
+      elements.set(span.dataset.place, span);
       at = to;
     });
     if (at < chars.length) parts.append(chars.slice(at).join(''));
@@ -272,7 +300,7 @@ const std::string_view kPageScript = R"JS('use strict';
     }
     for (const e of marked) if (!next.has(e)) e.classList.remove('playing', 'now');
     for (const e of next) e.classList.add(e.tagName === 'span' || e.tagName === 'SPAN' ? 'now' : 'playing');
-    const first = [...next].find((e) => e.tagName === 'SPAN');
+    const first = [...next].find((e) => e.tagName === 'SPAN' && !e.closest('[hidden]'));
     if (first && !marked.includes(first) && following()) {
       first.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     }
@@ -302,8 +330,52 @@ const std::string_view kPageScript = R"JS('use strict';
     const span = event.target.closest('.el');
     if (span && firstAt.has(span.dataset.place)) play(firstAt.get(span.dataset.place));
   });
+  showPartTexts();
+  markReports();
   show(0);
   window.nuvorPage = { position, duration, playing: () => playing, play, pause, notes: notes.length };
+
+  // A piece's parts: a button each, which shows that part's text alone.
+  function showPartTexts() {
+    const tabs = [...document.querySelectorAll('#source .part-tab')];
+    const choose = (part) => {
+      for (const tab of tabs) tab.setAttribute('aria-pressed', String(tab.dataset.part === part));
+      for (const text of document.querySelectorAll('#source .part-text')) {
+        text.hidden = text.dataset.part !== part;
+      }
+    };
+    for (const tab of tabs) tab.addEventListener('click', () => choose(tab.dataset.part));
+  }
+
+  // What the compile said: each report's line marked, and the words under
+  // it with a caret at the column; a click on the list goes to the line.
+  function markReports() {
+    for (const item of document.querySelectorAll('#source .reports .report')) {
+      const text = item.closest('.part-text') || document.getElementById('source');
+      const kind = item.classList.contains('error') ? 'error'
+        : item.classList.contains('warning') ? 'warning' : 'note';
+      const row = text.querySelector('.l[data-line="' + item.dataset.line + '"]');
+      if (!row) continue;
+      row.classList.add('reported-' + kind);
+      const chars = Array.from(row.querySelector('.t').textContent);
+      const column = Math.max(1, Number(item.dataset.column) || 1);
+      const indent = chars.slice(0, column - 1).map((c) => (c === '\t' ? '\t' : ' ')).join('');
+      const words = document.createElement('div');
+      words.className = 'l said ' + kind;
+      const gap = document.createElement('span');
+      gap.className = 'n';
+      const said = document.createElement('span');
+      said.className = 't';
+      said.textContent = indent + '^ ' + kind + ': ' + item.dataset.words;
+      words.append(gap, said);
+      let after = row;
+      while (after.nextElementSibling && after.nextElementSibling.classList.contains('said')) {
+        after = after.nextElementSibling;
+      }
+      after.after(words);
+      item.addEventListener('click', () => row.scrollIntoView({ block: 'center' }));
+    }
+  }
 })();
 )JS";
 

@@ -51,24 +51,65 @@ TextWriter& write_page_head(TextWriter& out, std::string_view title, std::string
 
 PageWriter::PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
                        const PieceExtent& extent, const EventPlace* places, std::string_view sound)
-    : out_(out),
-      picture_(write_page_head(out, title, sound)),
-      roll_(picture_, whole_ticks, extent, {}, places) {}
+    : PageWriter(out, title, whole_ticks, extent, places, sound, {}) {}
 
-bool PageWriter::finish(ByteSource& source) {
-  bool written = roll_.finish();
+PageWriter::PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
+                       const PieceExtent& extent, const EventPlace* places, std::string_view sound,
+                       std::span<const RollPart> parts)
+    : out_(out),
+      parts_(parts.begin(), parts.end()),
+      picture_(write_page_head(out, title, sound)),
+      roll_(picture_, whole_ticks, extent, parts_, places) {}
+
+bool PageWriter::finish(ByteSource& source, const PageReports* reports) {
+  const bool written = finish_roll();
+  write_text(source, reports);
+  return finish_page() && written;
+}
+
+bool PageWriter::finish_roll() {
+  const bool written = roll_.finish();
   out_.write("</div>\n<div id=\"source\">\n");
+  if (parts_.empty()) return written;
+  // A button a part, which shows that part's text.
+  out_.write("<nav class=\"part-tabs\" aria-label=\"Parts\">\n");
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    out_.write("<button type=\"button\" class=\"part-tab p");
+    out_.write_int(static_cast<std::int64_t>(i) + 1);
+    out_.write("\" data-part=\"");
+    out_.write_int(static_cast<std::int64_t>(i) + 1);
+    out_.write(i == 0 ? "\" aria-pressed=\"true\">" : "\" aria-pressed=\"false\">");
+    write_markup_text(out_, parts_[i].name);
+    out_.write("</button>\n");
+  }
+  out_.write("</nav>\n");
+  return written;
+}
+
+void PageWriter::write_part_text(std::size_t part, ByteSource& source, const PageReports* reports) {
+  out_.write("<div class=\"part-text\" data-part=\"");
+  out_.write_int(static_cast<std::int64_t>(part) + 1);
+  out_.write(part == 0 ? "\">\n" : "\" hidden>\n");
+  write_text(source, reports);
+  out_.write("</div>\n");
+}
+
+void PageWriter::write_text(ByteSource& source, const PageReports* reports) {
+  if (reports != nullptr) reports->write(out_);
   PageSourceText text(out_);
   std::array<char, 16384> buffer;
   for (std::size_t got; (got = source.read(buffer.data(), buffer.size())) > 0;) {
     text.write(std::string_view(buffer.data(), got));
   }
   text.finish();
+}
+
+bool PageWriter::finish_page() {
   out_.write("</div>\n</main>\n<script>\n");
   out_.write(kPageScript);
   out_.write("</script>\n</body>\n</html>\n");
   out_.flush();
-  return written && !out_.failed();
+  return !out_.failed();
 }
 
 }  // namespace nuvor

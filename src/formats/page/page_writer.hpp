@@ -13,10 +13,14 @@
 // and column each note carries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/event_sink.hpp"
+#include "formats/page/page_reports.hpp"
 #include "formats/roll/piano_roll_writer.hpp"
 #include "formats/roll/roll_pictures.hpp"
 #include "io/byte_io.hpp"
@@ -37,6 +41,12 @@ class PageWriter final : public EventSink {
   // none: the page then sounds the notes itself).
   PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
              const PieceExtent& extent, const EventPlace* places, std::string_view sound = {});
+  // The page of a piece of several parts: the roll draws each part in its
+  // colour (roll().begin_part() before each part's compile, end_part()
+  // after), and the text of each part follows, one at a time on view.
+  PageWriter(TextWriter& out, std::string_view title, std::int16_t whole_ticks,
+             const PieceExtent& extent, const EventPlace* places, std::string_view sound,
+             std::span<const RollPart> parts);
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
 
@@ -62,14 +72,27 @@ class PageWriter final : public EventSink {
   void quoted_text_end() override { roll_.quoted_text_end(); }
 
   // Completes the roll, writes the text read from `source` (the whole
-  // source, from its first byte) and the script. Call once. False when the
+  // source, from its first byte) with what the compile said of it
+  // (`reports`, may be nullptr) and the script. Call once. False when the
   // page could not be written.
-  bool finish(ByteSource& source);
+  bool finish(ByteSource& source, const PageReports* reports = nullptr);
+
+  // A piece's page ends in three steps: the roll, then each part's text in
+  // the order of the parts, then the script. False when the roll could not
+  // be written.
+  bool finish_roll();
+  void write_part_text(std::size_t part, ByteSource& source, const PageReports* reports);
+  bool finish_page();
+
+  PianoRollWriter& roll() { return roll_; }
 
   bool cut_short() const { return roll_.cut_short(); }
 
  private:
+  void write_text(ByteSource& source, const PageReports* reports);
+
   TextWriter& out_;
+  std::vector<RollPart> parts_;
   SinglePicture picture_;
   PianoRollWriter roll_;
 };

@@ -1,0 +1,63 @@
+#include "piece/piece_events.hpp"
+
+#include <memory>
+
+#include "compile/compile.hpp"
+#include "core/general_midi.hpp"
+#include "events/tempo_map.hpp"
+#include "formats/json/json_events_writer.hpp"
+
+namespace nuvor {
+
+std::string piece_parts_json(const Piece& piece) {
+  std::string parts = "[";
+  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+    const PiecePart& part = piece.parts[i];
+    if (i > 0) parts += ',';
+    parts += "{\"part\":" + std::to_string(i + 1);
+    parts += ",\"name\":" + json_quoted(part.name);
+    parts += ",\"source\":" + json_quoted(part.source);
+    parts += ",\"instrument\":" +
+             json_quoted(part.drums ? "drum kit" : std::string(general_midi_name(part.program)));
+    parts += ",\"channel\":" + std::to_string(part.channel + 1);
+    parts += part.drums ? ",\"drums\":true" : ",\"drums\":false";
+    parts += ",\"transpose\":" + std::to_string(part.transpose) + "}";
+  }
+  return parts + "]";
+}
+
+std::string write_piece_events(const Piece& piece, PartSources& sources, TextWriter& out,
+                               std::int16_t whole_ticks, const PieceSection& section) {
+  NullSink quiet_sink;
+  auto quiet = std::make_unique<TextWriter>(quiet_sink);  // said already with the MIDI file
+  CompileSettings settings;
+  settings.whole_ticks = whole_ticks;
+  EventPlace place;
+
+  // The first part's tempos, which every later part plays at.
+  auto tempos = std::make_unique<TempoMap>();
+  if (piece.parts.size() > 1) {
+    ByteSource* source = sources.open(piece.parts[0]);
+    if (source == nullptr) return "can't read " + piece.parts[0].source;
+    PartSection cut(section, *tempos, nullptr);
+    compile(*source, cut.events(), *quiet, settings);
+    if (!sources.close()) return "can't read " + piece.parts[0].source;
+  }
+
+  settings.event_place = &place;
+  auto events =
+      std::make_unique<JsonEventsWriter>(out, whole_ticks, place, piece_parts_json(piece));
+  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+    const PiecePart& part = piece.parts[i];
+    ByteSource* source = sources.open(part);
+    if (source == nullptr) return "can't read " + part.source;
+    events->set_part(static_cast<int>(i) + 1, part.source, i > 0 ? tempos.get() : nullptr);
+    PartSection cut(section, *events, &place);
+    compile(*source, cut.events(), *quiet, settings);
+    if (!sources.close()) return "can't read " + part.source;
+  }
+  out.flush();
+  return out.failed() ? "can't write" : std::string();
+}
+
+}  // namespace nuvor
