@@ -92,3 +92,9 @@ echo
 echo "== the playground page in chromium (make playground)"
 bash scripts/playground.sh build "$jobs" >/dev/null
 node bench/playground.mjs build/playground/nuvor-playground.html "$pieces/p10k.NVS" "$pieces/p100k.NVS"
+echo "== nvs2mid --live: from a save to the page in chromium, and to the edit's tone"
+live_dir=$(mktemp -d)
+cp "$pieces"/p10k.NVS "$pieces"/p100k.NVS "$live_dir"/
+node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p10k.NVS" 20 1000 50 - 150
+node bench/live_latency.mjs "$bin/nvs2mid" "$live_dir/p100k.NVS" 20 0 100 200 -
+rm -rf "$live_dir"

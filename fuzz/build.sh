@@ -11,6 +11,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CXX=clang++ cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" >&2
-for target in fuzz_compile fuzz_writers; do
+for target in fuzz_compile fuzz_writers fuzz_live_music; do
   echo "$build/$target"
 done

@@ -20,6 +20,7 @@ LAYERS = [
     ("compile",),
     ("piece",),
     ("outputs",),
+    ("live",),
     ("lsp",),
     ("programs",),
 ]

@@ -17,6 +17,7 @@ build_packages=(
   libfluidsynth-dev libsndfile1-dev  # the synthesiser and the sound file writer
   timgm6mb-soundfont                 # a small General MIDI SoundFont, the default
   nlohmann-json3-dev                 # the language server's JSON
+  libcpp-httplib-dev                 # nvs2mid --live: its local web server
 )
 test_packages=(
   libgtest-dev libbenchmark-dev  # the tests and the benchmarks
@@ -91,4 +92,16 @@ fi
 # The playground's editor and bundler, pinned by its lock file.
 if [ "$target" = test ] || [ "$target" = playground ]; then
   npm_packages "$(dirname "$0")/../playground" "the playground's npm packages"
+fi
+
+# The live page's SoundFont player: its bundle is committed (the build needs
+# no npm); the tests rebuild it from these packages to check that it is what
+# they make.
+if [ "$target" = test ]; then
+  player_dir="$(dirname "$0")/../src/live/player"
+  stamp="$player_dir/node_modules/.package-lock.json"
+  if [ ! -f "$stamp" ] || [ "$player_dir/package-lock.json" -nt "$stamp" ]; then
+    echo "setup: installing the live page player's npm packages"
+    (cd "$player_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
 fi

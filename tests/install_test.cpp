@@ -162,6 +162,7 @@ TEST(Install, IntoAnEmptyFolderPutsTheProgramsPagesAndGuides) {
                                        "bin/nuvor",
                                        "bin/nuvor-lsp",
                                        "bin/nvs2mid",
+                                       "bin/nvs2mid-live",
                                        "share/man/man1/mid2nvs.1",
                                        "share/man/man1/nuvor-lsp.1",
                                        "share/man/man1/nuvor.1",
@@ -175,7 +176,8 @@ TEST(Install, IntoAnEmptyFolderPutsTheProgramsPagesAndGuides) {
   std::sort(files.begin(), files.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(files, expected);
-  for (const char* program : {"bin/nuvor", "bin/nvs2mid", "bin/mid2nvs", "bin/nuvor-lsp"}) {
+  for (const char* program :
+       {"bin/nuvor", "bin/nvs2mid", "bin/nvs2mid-live", "bin/mid2nvs", "bin/nuvor-lsp"}) {
     struct stat info;
     ASSERT_EQ(::stat((prefix / program).c_str(), &info), 0);
     EXPECT_NE(info.st_mode & S_IXUSR, 0u) << program;

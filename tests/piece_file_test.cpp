@@ -106,7 +106,7 @@ void PrintTo(const Mistake& m, std::ostream* os) {
 const Mistake kMistakes[] = {
     {"unknown_line",
      "tune tune\n",
-     {"songs/band.piece:1: a line starts with \"piece\" or \"part\", not \"tune\""}},
+     {"songs/band.piece:1: a line starts with \"piece\", \"part\", \"section\" or \"form\", not \"tune\""}},
     {"missing_source", "part\n", {"songs/band.piece:1: a part needs its source"}},
     {"source_not_found",
      "\npart melody\n",

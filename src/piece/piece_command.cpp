@@ -13,6 +13,7 @@
 #include "piece/part_places.hpp"
 #include "piece/piece_events.hpp"
 #include "piece/piece_page.hpp"
+#include "piece/form_bars_check.hpp"
 #include "piece/piece_roll.hpp"
 #include "piece/piece_score.hpp"
 
@@ -113,6 +114,18 @@ std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, 
     status = kPieceError;
     return std::nullopt;
   }
+  FileSources sources;
+  std::vector<std::string> errors;
+  check_form_bars(parsed.piece, piece_file, sources, errors);
+  if (!errors.empty()) {
+    status = kPieceError;
+    for (const std::string& error : errors) {
+      const bool unreadable = error.starts_with("can't read ");
+      if (unreadable) status = kFileError;
+      err.write((unreadable ? "nvs2mid: " : "") + error + "\n");
+    }
+    return std::nullopt;
+  }
   return std::move(parsed.piece);
 }
 
@@ -122,6 +135,9 @@ std::vector<struct stat> piece_inputs(const std::string& piece_file, const Piece
   if (::stat(piece_file.c_str(), &info) == 0) inputs.push_back(info);
   for (const PiecePart& part : piece.parts) {
     if (::stat(part.path.c_str(), &info) == 0) inputs.push_back(info);
+    for (const FormTurn& turn : part.form) {
+      if (turn.path != part.path && ::stat(turn.path.c_str(), &info) == 0) inputs.push_back(info);
+    }
   }
   return inputs;
 }

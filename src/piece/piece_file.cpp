@@ -9,6 +9,7 @@
 
 #include "compile/command_line.hpp"
 #include "core/general_midi.hpp"
+#include "piece/piece_form.hpp"
 
 namespace nuvor {
 
@@ -29,7 +30,9 @@ struct PartDraft {
   PiecePart part;
   bool channel_given = false;
   bool instrument_given = false;
-  std::array<bool, 7> given{};  // by row of kSettings: already on the line
+  std::array<bool, 8> given{};  // by row of kSettings: already on the line
+  std::string form;             // its own form, as written
+  bool ok = true;               // its line holds no mistake
 };
 
 using Problem = std::optional<std::string>;
@@ -174,6 +177,11 @@ Problem set_pan(std::string_view value, PartDraft& draft) {
   return std::nullopt;
 }
 
+Problem set_form(std::string_view value, PartDraft& draft) {
+  draft.form = value;
+  return std::nullopt;
+}
+
 Problem set_drums(std::string_view, PartDraft& draft) {
   draft.part.drums = true;
   return std::nullopt;
@@ -186,7 +194,7 @@ struct Setting {
   Problem (*apply)(std::string_view value, PartDraft& draft);
 };
 
-constexpr std::array<Setting, 7> kSettings{{
+constexpr std::array<Setting, 8> kSettings{{
     {"name", true, set_name},
     {"instrument", true, set_instrument},
     {"channel", true, set_channel},
@@ -194,6 +202,7 @@ constexpr std::array<Setting, 7> kSettings{{
     {"volume", true, set_volume},
     {"pan", true, set_pan},
     {"drums", false, set_drums},
+    {"form", true, set_form},
 }};
 
 static_assert(std::tuple_size_v<decltype(PartDraft::given)> == kSettings.size());
@@ -238,6 +247,11 @@ class PieceFileReader {
   void error(int line, std::string_view what);
   void read_piece_line(std::string_view rest, int number);
   void read_part_line(const std::vector<Word>& words, int number);
+  void read_section_line(const std::vector<Word>& words, int number);
+  void read_form_line(std::string_view rest, int number);
+  Problem read_bars(const std::vector<Word>& words, std::size_t i, FormSection& section);
+  std::string path_of(const std::string& source) const;
+  void unroll_forms();
   void check_drums(PartDraft& draft);
   void give_out_channels();
 
@@ -249,6 +263,9 @@ class PieceFileReader {
   int piece_line_ = 0;
   std::vector<PartDraft> drafts_;
   bool too_many_parts_ = false;
+  std::vector<FormSection> sections_;
+  std::string form_;  // the form of every part without one of its own
+  int form_line_ = 0;
 };
 
 void PieceFileReader::error(int line, std::string_view what) {
@@ -271,7 +288,13 @@ void PieceFileReader::read_line(std::string_view raw, int number) {
   if (!first.has_key && first.value == "part" && line.starts_with("part")) {
     return read_part_line(words, number);
   }
-  error(number, "a line starts with \"piece\" or \"part\", not \"" +
+  if (!first.has_key && first.value == "section" && line.starts_with("section")) {
+    return read_section_line(words, number);
+  }
+  if (!first.has_key && first.value == "form" && line.starts_with("form")) {
+    return read_form_line(line.substr(4), number);
+  }
+  error(number, "a line starts with \"piece\", \"part\", \"section\" or \"form\", not \"" +
                     std::string(line.substr(0, line.find_first_of(" \t"))) + "\"");
 }
 
@@ -302,8 +325,7 @@ void PieceFileReader::read_part_line(const std::vector<Word>& words, int number)
   PartDraft draft;
   draft.part.line = number;
   draft.part.source = input_name(words[1].value);
-  draft.part.path =
-      draft.part.source.starts_with('/') ? draft.part.source : folder_ + draft.part.source;
+  draft.part.path = path_of(draft.part.source);
   draft.part.name = stem_of(draft.part.source);
   bool ok = true;
   for (std::size_t i = 2; i < words.size(); ++i) {
@@ -320,7 +342,100 @@ void PieceFileReader::read_part_line(const std::vector<Word>& words, int number)
     ok = false;
   }
   if (ok) check_drums(draft);
+  draft.ok = ok;
   drafts_.push_back(std::move(draft));
+}
+
+std::string PieceFileReader::path_of(const std::string& source) const {
+  return source.starts_with('/') ? source : folder_ + source;
+}
+
+// `section NAME [SOURCE] [bars FIRST-LAST]`: without a source, the bars of
+// the source of the part that plays it.
+void PieceFileReader::read_section_line(const std::vector<Word>& words, int number) {
+  if (words.size() < 2 || words[1].has_key || words[1].value.empty()) {
+    return error(number, "a section needs its name: section NAME [SOURCE] [bars FIRST-LAST]");
+  }
+  FormSection section;
+  section.name = words[1].value;
+  section.line = number;
+  if (section.name == "|:" || section.name == ":|" || section.name.front() == '[') {
+    return error(number, "\"" + section.name + "\" is a sign of the form, not a section's name");
+  }
+  for (const FormSection& other : sections_) {
+    if (other.name == section.name) {
+      return error(number, "section " + section.name + " is defined twice (first on line " +
+                               std::to_string(other.line) + ")");
+    }
+  }
+  std::size_t i = 2;
+  if (i < words.size() && !words[i].has_key && words[i].value != "bars") {
+    section.source = input_name(words[i].value);
+    section.path = path_of(section.source);
+    if (!source_exists_(section.path)) {
+      error(number, "can't find the source " + section.path);
+    }
+    ++i;
+  }
+  if (Problem problem = read_bars(words, i, section)) return error(number, *problem);
+  sections_.push_back(std::move(section));
+}
+
+Problem PieceFileReader::read_bars(const std::vector<Word>& words, std::size_t i,
+                                   FormSection& section) {
+  if (i == words.size()) return std::nullopt;
+  if (words[i].has_key || words[i].value != "bars" || i + 2 != words.size() ||
+      words[i + 1].has_key) {
+    return std::string("a section is a source, or its bars as in \"tune.NVS bars 1-8\"");
+  }
+  const std::string& range = words[i + 1].value;
+  const std::size_t dash = range.find('-');
+  const std::optional<int> first = whole_number(std::string_view(range).substr(0, dash));
+  const std::optional<int> last =
+      dash == std::string::npos ? first : whole_number(std::string_view(range).substr(dash + 1));
+  if (!first || !last || range.starts_with('+') || *first < 1 || *last < *first) {
+    return "bars are counted from 1, the first before the last, as in \"bars 9-16\", not \"" +
+           range + "\"";
+  }
+  section.from = *first;
+  section.to = *last;
+  return std::nullopt;
+}
+
+void PieceFileReader::read_form_line(std::string_view rest, int number) {
+  if (form_line_ != 0) {
+    return error(number, "the piece's form is given twice (first on line " +
+                             std::to_string(form_line_) + ")");
+  }
+  form_ = trimmed(rest);
+  if (form_.empty()) return error(number, "the form names no sections");
+  form_line_ = number;
+}
+
+// Every part plays its own form, or the piece's: both unrolled here, once all
+// sections are known.
+void PieceFileReader::unroll_forms() {
+  const FindSection find = [this](std::string_view name) -> const FormSection* {
+    for (const FormSection& section : sections_) {
+      if (section.name == name) return &section;
+    }
+    return nullptr;
+  };
+  bool piece_form_said = false;
+  for (PartDraft& draft : drafts_) {
+    if (!draft.ok) continue;
+    const bool own = !draft.form.empty();
+    if (!own && form_line_ == 0) continue;
+    const Problem problem =
+        unroll_form(own ? draft.form : form_, find, draft.part, draft.part.form);
+    if (!problem) continue;
+    if (own) {
+      error(draft.part.line, *problem);
+    } else if (!piece_form_said) {
+      error(form_line_, *problem);
+      piece_form_said = true;
+    }
+  }
 }
 
 void PieceFileReader::check_drums(PartDraft& draft) {
@@ -381,6 +496,7 @@ void PieceFileReader::give_out_channels() {
 PieceFileResult PieceFileReader::finish() {
   if (drafts_.empty() && errors_.empty()) error(0, "the piece lists no parts");
   give_out_channels();
+  unroll_forms();
   std::stable_sort(errors_.begin(), errors_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [line, message] : errors_) result_.errors.push_back(std::move(message));

@@ -28,6 +28,21 @@ inline constexpr std::int16_t kCentrePan = 64;
 // piece's tempos, a track each part follows.
 inline constexpr std::size_t kMostParts = 65534;
 
+// One turn of a part's form: a section, a source or a range of its bars,
+// played once. Where a repeat sign or an ending stands is kept for the score.
+struct FormTurn {
+  std::string section;        // the section's name
+  std::string source;         // as written, ".NVS" added as for nuvor
+  std::string path;           // where to read it
+  std::int64_t from = 1;      // the first bar
+  std::int64_t to = 0;        // the last bar, 0 for the end of the source
+  int pass = 1;               // the how-many-th time the section plays in the form
+  int ending = 0;             // 1, 2, ... for a turn under an ending's bracket
+  bool repeat_start = false;  // a |: stands before it
+  bool repeat_end = false;    // a :| stands after it
+  int line = 0;               // the section's line, for what is wrong with its bars
+};
+
 struct PiecePart {
   std::string source;  // as written in the piece file, ".NVS" added as for nuvor
   std::string path;    // where to read it: relative names start at the piece file's folder
@@ -39,6 +54,9 @@ struct PiecePart {
   std::int16_t pan = kCentrePan;
   bool drums = false;
   int line = 0;  // where the piece file lists it
+  // The sections it plays in order, the form unrolled; empty for the source
+  // played once from start to end.
+  std::vector<FormTurn> form;
 };
 
 struct Piece {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "events/bar_check.hpp"
 #include "events/tempo_map.hpp"
 #include "formats/midi/midi_writer.hpp"
+#include "piece/part_play.hpp"
 
 namespace nuvor {
 
@@ -107,8 +109,6 @@ MidiTrackOptions part_track(const PiecePart& part) {
 PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, PatchableSink& out,
                                    const CompileSettings& compile_settings, TempoMap& tempos,
                                    const PieceSection& section) {
-  ByteSource* source = sources.open(piece.parts.front());
-  if (source == nullptr) return {PieceMidiStatus::kSourceUnreadable, 0};
   NullSink nothing;
   auto quiet = std::make_unique<TextWriter>(nothing);  // the part's own track says it all
   MidiTrackOptions options;
@@ -121,9 +121,12 @@ PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, Pat
       std::make_unique<MidiTrackWriter>(out, *quiet, compile_settings.whole_ticks, options);
   FanoutSink both{writer.get(), &tempos};
   PartSection cut(section, both, nullptr);
-  compile(*source, cut.events(), *quiet, compile_settings);
+  const PartPlayed played = play_part(piece.parts.front(), sources, cut.events(), nullptr,
+                                      [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+                                        return compile(source, sink, *quiet, compile_settings);
+                                      });
   const bool written = writer->finish();
-  if (!sources.close()) return {PieceMidiStatus::kSourceUnreadable, 0};
+  if (!played.readable) return {PieceMidiStatus::kSourceUnreadable, 0};
   PieceMidiOutcome outcome{chunk.end(writer->track_bytes(), written), 0};
   outcome.section_reached = cut.reached();
   outcome.bars_begun = cut.bars_begun();
@@ -174,11 +177,11 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
                              TextWriter& console) {
   const PiecePart& part = context.part;
   const PieceMidiSettings& settings = context.settings;
-  ByteSource* source = sources.open(part);
-  if (source == nullptr) return {PieceMidiStatus::kSourceUnreadable};
   const std::string label = part_label(part, context.index);
   HeadedConsole headed(console, label + " (" + part.source + "):\n");
   auto part_console = std::make_unique<TextWriter>(headed);
+  NullSink nothing;
+  auto quiet = std::make_unique<TextWriter>(nothing);  // a section played again says nothing new
 
   TrackChunk chunk(out);
   auto writer =
@@ -204,23 +207,32 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
         std::make_unique<BarCheck>(*part_console, settings.whole_ticks, part.source, place.get());
   }
   EventSink* extra = settings.also_hears ? settings.also_hears(part, context.index) : nullptr;
-  std::unique_ptr<CompilerDiagnostics> diagnostics;
-  if (settings.compiler_reports) {
-    diagnostics = std::make_unique<CompilerDiagnostics>(*part_console, part.source);
-    compile_settings.diagnostics = diagnostics.get();
-    compile_settings.hints = settings.hints;
-  }
 
-  FanoutSink heard{writer.get(), agreement.get(), extra};
-  PartSection cut(settings.section, heard, place.get());
-  FanoutSink all{&cut.events(), check.get()};
-  const bool accepted = compile(*source, all, *part_console, compile_settings);
-  const bool written = writer->finish();
   PartOutcome outcome;
-  outcome.faulty = !accepted || (diagnostics && diagnostics->syntax_errors() > 0);
-  if (outcome.faulty && diagnostics) note_faulty_part(*diagnostics, accepted);
+  const auto compile_turn = [&](ByteSource& source, const FormTurn* turn, EventSink& sink) {
+    const bool first_time = turn == nullptr || turn->pass == 1;
+    CompileSettings turn_settings = compile_settings;
+    std::unique_ptr<CompilerDiagnostics> diagnostics;
+    if (settings.compiler_reports && first_time) {
+      diagnostics = std::make_unique<CompilerDiagnostics>(
+          *part_console, turn == nullptr ? part.source : turn->source);
+      turn_settings.diagnostics = diagnostics.get();
+      turn_settings.hints = settings.hints;
+    }
+    const bool accepted = compile(source, sink, first_time ? *part_console : *quiet, turn_settings);
+    const bool faulty = !accepted || (diagnostics && diagnostics->syntax_errors() > 0);
+    if (faulty && diagnostics) note_faulty_part(*diagnostics, accepted);
+    outcome.faulty = outcome.faulty || faulty;
+    return accepted;
+  };
+  // The bar check reads the whole part, whatever bars are written.
+  FanoutSink writers{writer.get(), agreement.get(), extra};
+  PartSection cut(settings.section, writers, place.get());
+  FanoutSink all{&cut.events(), check.get()};
+  const PartPlayed played = play_part(part, sources, all, place.get(), compile_turn);
+  const bool written = writer->finish();
   part_console->flush();
-  if (!sources.close()) return {PieceMidiStatus::kSourceUnreadable};
+  if (!played.readable) return {PieceMidiStatus::kSourceUnreadable};
   outcome.status = chunk.end(writer->track_bytes(), written);
   if (check) {
     outcome.bar_reports = check->reported();

@@ -4,6 +4,7 @@
 
 #include "compile/compile.hpp"
 #include "core/general_midi.hpp"
+#include "piece/part_play.hpp"
 
 namespace nuvor {
 
@@ -29,27 +30,31 @@ std::string write_piece_roll(const Piece& piece, PartSources& sources, RollPictu
   CompileSettings settings;
   settings.whole_ticks = whole_ticks;
 
+  const CompileTurn compile_turn = [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+    return compile(source, sink, *quiet, settings);
+  };
+  const auto unreadable = [&](const PartPlayed& played, const PiecePart& part) {
+    return "can't read " + (played.failed != nullptr ? played.failed->source : part.source);
+  };
   PieceExtent extent;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    ByteSource* source = sources.open(piece.parts[i]);
-    if (source == nullptr) return "can't read " + piece.parts[i].source;
     PieceExtent part(parts[i].transpose, parts[i].drums);
     PartSection cut(section, part, nullptr);
-    compile(*source, cut.events(), *quiet, settings);
-    if (!sources.close()) return "can't read " + piece.parts[i].source;
+    const PartPlayed played =
+        play_part(piece.parts[i], sources, cut.events(), nullptr, compile_turn);
+    if (!played.readable) return unreadable(played, piece.parts[i]);
     extent.merge(part);
   }
 
   auto roll = std::make_unique<PianoRollWriter>(pictures, whole_ticks, extent, parts);
   for (int picture = 0; picture < roll->layout().pictures(); ++picture) {
     for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-      ByteSource* source = sources.open(piece.parts[i]);
-      if (source == nullptr) return "can't read " + piece.parts[i].source;
       roll->begin_part(i, picture);
       PartSection cut(section, *roll, nullptr);
-      compile(*source, cut.events(), *quiet, settings);
+      const PartPlayed played =
+          play_part(piece.parts[i], sources, cut.events(), nullptr, compile_turn);
       roll->end_part();
-      if (!sources.close()) return "can't read " + piece.parts[i].source;
+      if (!played.readable) return unreadable(played, piece.parts[i]);
     }
   }
   const bool written = roll->finish();

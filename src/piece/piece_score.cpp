@@ -1,10 +1,12 @@
 #include "piece/piece_score.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "compile/compile.hpp"
 #include "formats/musicxml/musicxml_writer.hpp"
+#include "piece/part_play.hpp"
 
 namespace nuvor {
 
@@ -20,8 +22,6 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
   compile_settings.whole_ticks = whole_ticks;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
-    ByteSource* source = sources.open(part);
-    if (source == nullptr) return "can't read " + part.source;
     MusicXmlSettings settings;
     settings.whole_ticks = whole_ticks;
     settings.part_number = static_cast<int>(i) + 1;
@@ -30,9 +30,15 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     settings.warning_label = "part " + std::to_string(i + 1) + ", " + part.name + ": ";
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, settings);
     PartSection cut(section, *score, nullptr);
-    compile(*source, cut.events(), *quiet, compile_settings);
+    const PartPlayed played =
+        play_part(part, sources, cut.events(), nullptr,
+                  [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+                    return compile(source, sink, *quiet, compile_settings);
+                  });
     const bool written = score->finish();
-    if (!sources.close()) return "can't read " + part.source;
+    if (!played.readable) {
+      return "can't read " + (played.failed != nullptr ? played.failed->source : part.source);
+    }
     if (!written) return "can't write";
   }
   return write_score_end(out) ? std::string() : "can't write";

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "io/text_writer.hpp"
+#include "programs/nvs2mid_live_exec.hpp"
 #include "programs/nvs2mid_plan.hpp"
 #include "programs/nvs2mid_run.hpp"
 #include "programs/nvs2mid_status.hpp"
@@ -52,6 +53,7 @@ int run(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
     case nuvor::Nvs2midPlan::Action::kRun:
       break;
   }
+  if (plan.live) return nuvor::exec_live_program(argv, err);
   return nuvor::run_nvs2mid_plan(plan, err);
 }
 

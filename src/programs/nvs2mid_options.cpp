@@ -105,6 +105,20 @@ bool audio_option(int argc, const char* const* argv, int& i, AudioOptions& audio
   return true;
 }
 
+// What --live, --watch and --port need: one source that is a file.
+std::string check_live(const Nvs2midOptions& options) {
+  if (options.port != 0 && !options.live) return "--port goes with --live";
+  if (!options.live && !options.watch) return {};
+  const char* option = options.live ? "--live" : "--watch";
+  if (options.sources.size() != 1) return std::string(option) + " follows a single source";
+  if (options.sources[0] == kStandardStream) {
+    return std::string(option) + " follows a file, not standard input";
+  }
+  if (options.live && !options.outputs.empty()) return "--live writes no files; leave out -o";
+  if (options.live && options.watch) return "--live follows every save already; leave out --watch";
+  return {};
+}
+
 // Checks what the options say together, once all are read.
 std::string check_together(const Nvs2midOptions& options, std::string_view format_name,
                            const OutputFormatInfo* standard_output_format, bool to_a_stream) {
@@ -137,6 +151,7 @@ std::string check_together(const Nvs2midOptions& options, std::string_view forma
     return "-o - needs --format (" + known_format_names() + ")";
   }
   if (!to_a_stream && !format_name.empty()) return "--format goes with -o - or a device";
+  if (const std::string problem = check_live(options); !problem.empty()) return problem;
   for (const std::string& source : options.sources) {
     if (source == kStandardStream && options.outputs.empty()) {
       return "a source read from standard input needs -o";
@@ -189,6 +204,15 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
       options.force = true;
     } else if (arg == "-q" || arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--live") {
+      options.live = true;
+    } else if (arg == "--watch") {
+      options.watch = true;
+    } else if (is_option(arg, "", "--port")) {
+      if (!option_value(argc, argv, i, "", "--port", value) || !read_number(value, options.port) ||
+          options.port < 1 || options.port > 65535) {
+        return "--port takes a port number from 1 to 65535";
+      }
     } else if (arg == "-w") {
       options.hints.turn_all_off();
     } else if (arg.starts_with("-Wno-")) {

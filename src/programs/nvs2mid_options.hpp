@@ -50,6 +50,12 @@ struct Nvs2midOptions {
   std::int64_t from_bar = 0;
   std::int64_t to_bar = 0;
   AudioOptions audio;
+  // --live: serve the follow-along page and follow each save; --watch:
+  // write the outputs again on each save; --port: the live server's port
+  // (0: a free one).
+  bool live = false;
+  bool watch = false;
+  int port = 0;
   bool help = false;
   bool version = false;
 };

@@ -103,7 +103,7 @@ bool section_found(Nvs2midRun& run, const SourcePlan& plan, const PieceMidiOutco
 
 int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
   int status = kOk;
-  const std::optional<Piece> piece = load_piece(plan.name, run.err, status, run.plan.parts_from);
+  std::optional<Piece> piece = load_piece(plan.name, run.err, status, run.plan.parts_from);
   if (!piece) return status;
   for (const struct stat& input : piece_inputs(plan.name, *piece)) run.sources.push_back(input);
   if (!piece_outputs_make_sense(run, plan)) return kUsageError;

@@ -81,6 +81,9 @@ Nvs2midPlan plan_nvs2mid(int argc, const char* const* argv, const char* dev,
   plan.hints = options.hints;
   plan.audio = options.audio;
   plan.parts_from = options.parts_from;
+  plan.live = options.live;
+  plan.watch = options.watch;
+  plan.port = options.port;
   // One source is compiled whatever its name, as nuvor compiles one; among
   // several (a shell's *), only sources and piece files are.
   const bool several = options.sources.size() > 1;

@@ -49,6 +49,11 @@ struct Nvs2midPlan {
   AudioOptions audio;
   // Folders a piece file may read its parts from, beyond its own.
   std::vector<std::string> parts_from;
+  // --live: the single source's page served, following each save (on
+  // `port`, 0 for a free one); --watch: its outputs written on each save.
+  bool live = false;
+  bool watch = false;
+  int port = 0;
   std::vector<SourcePlan> sources;
   // Among several sources, the files named that are neither a source
   // (".NVS", any case) nor a piece file: named once, not compiled.

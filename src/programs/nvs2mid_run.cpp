@@ -11,6 +11,7 @@
 #include "formats/roll/roll_picture_names.hpp"
 #include "io/file_identity.hpp"
 #include "io/printable_text.hpp"
+#include "live/watch_session.hpp"
 #include "programs/nvs2mid_status.hpp"
 
 namespace nuvor {
@@ -141,8 +142,30 @@ void tell_written(Nvs2midRun& run, const Output& output, const std::string& what
   }
 }
 
+namespace {
+
+// --watch: run until stopped, writing the outputs on every save of the
+// source. (--live is the program nvs2mid-live.)
+int follow_saves(Nvs2midRun& run) {
+  const SourcePlan& source = run.plan.sources.front();
+  return run_watch_session(
+      source.name,
+      [&] {
+        // Each save is a run of its own: its outputs may replace the last.
+        run.written.clear();
+        run.sources.clear();
+        struct stat info;
+        if (::stat(source.name.c_str(), &info) == 0) run.sources.push_back(info);
+        return source.piece ? run_piece(run, source) : run_source(run, source);
+      },
+      run.err);
+}
+
+}  // namespace
+
 int run_nvs2mid_plan(const Nvs2midPlan& plan, TextWriter& err) {
   Nvs2midRun run{plan, err, {}, {}};
+  if (plan.watch && plan.sources.size() == 1) return follow_saves(run);
   for (const SourcePlan& source : plan.sources) {
     struct stat info;
     if (source.name != kStandardStream && ::stat(source.name.c_str(), &info) == 0) {

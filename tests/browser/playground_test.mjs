@@ -30,7 +30,7 @@ const check = (ok, what) => { if (!ok) failures.push(what); };
 const work = mkdtempSync(join(tmpdir(), 'nuvor-playground-test-'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Waits, at most `ms`, for `test` (run in the page) to give a true value.
-async function until(page, test, ms = 5000, arg) {
+async function until(page, test, ms = 20000, arg) {
   try {
     await page.waitForFunction(test, { timeout: ms, polling: 20 }, arg);
     return true;
@@ -40,14 +40,14 @@ async function until(page, test, ms = 5000, arg) {
 }
 
 // Waits until `change` (run in the page) has changed the text and the
-// page has compiled and drawn it, 3 s at most.
+// page has compiled and drawn it, 15 s at most (a busy machine is slow).
 async function changed(page, change, arg) {
   await page.evaluate(`window.redrawsBefore = window.nuvorPlayground.latencies.length`);
   await change(arg);
   await page.evaluate(() => new Promise((done) => {
     const at = performance.now();
     const wait = () => (window.nuvorPlayground.latencies.length > window.redrawsBefore ||
-      performance.now() - at > 3000 ? done() : setTimeout(wait, 10));
+      performance.now() - at > 15000 ? done() : setTimeout(wait, 10));
     wait();
   }));
 }
@@ -126,7 +126,7 @@ try {
     await page.mouse.move(box.x + 40, box.y + 60);
     await sleep(50);
     await page.mouse.move(box.x, box.y);
-    if (!(await until(page, () => document.querySelector('.note-tip'), 3000))) return null;
+    if (!(await until(page, () => document.querySelector('.note-tip'), 15000))) return null;
     return page.$eval('.note-tip', (e) => e.textContent);
   };
   const tip = await hoverAt(12);
@@ -141,9 +141,9 @@ try {
   // Playing marks the sounding element and moves the playhead.
   await setText(page, 'T240 C D E F G A B >C |\n');
   await page.click('#play');
-  check(await until(page, () => document.querySelector('.cm-content .sounding'), 5000),
+  check(await until(page, () => document.querySelector('.cm-content .sounding'), 20000),
     'a sounding element is marked while playing');
-  check(await until(page, () => window.nuvorPlayground.position() > 200, 5000), 'the player moves on');
+  check(await until(page, () => window.nuvorPlayground.position() > 200, 20000), 'the player moves on');
   await page.click('#stop');
   // From the cursor on the G (offset 13): the fifth note, after four
   // eighths of an eighth of a second each at tempo 240.

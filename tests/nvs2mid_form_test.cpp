@@ -1,0 +1,112 @@
+// nvs2mid with a piece that plays a form: a mistake in the form writes
+// nothing, and the score of the unrolled form validates and plays in
+// MuseScore as the MIDI file does.
+#ifdef NVS2MID_BINARY
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/midi_events.hpp"
+#include "support/musicxml_read.hpp"
+#include "support/run_process.hpp"
+
+namespace nuvor::testing {
+namespace {
+
+TEST(Nvs2midForm, AMistakeInTheFormWritesNothingWithStatusTwo) {
+  TempDir dir("nvs2mid-form");
+  dir.write("tune.NVS", "L4 C D E F | G A B > C |\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"section A bars 2-3\nform A A\npart tune\n",
+       "song.piece:1: section A names bars 2-3, but tune.NVS holds 2 bars\n"},
+      {"section A bars 1\nform A B\npart tune\n",
+       "song.piece:2: the form names \"B\", which no section line defines\n"},
+      {"section A bars 1\nsection B bars 2\nform A [2 B\npart tune\n",
+       "song.piece:3: ending 2 stands outside a repeat: an ending follows music inside |: ... "
+       ":|\n"},
+  };
+  for (const auto& [text, error] : cases) {
+    dir.write("song.piece", text);
+    const ProcessResult run =
+        run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "song.mid", "-o", "song.svg", "song.piece"});
+    EXPECT_EQ(run.exit_code, 2) << text;
+    EXPECT_EQ(run.err, error) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "song.mid")) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "song.svg")) << text;
+  }
+}
+
+// The notes heard, each as its start and pitch, times in 480ths of a quarter.
+std::vector<std::pair<std::int64_t, int>> onsets(const MidiCsv& csv) {
+  const Performance played = performance_from_midi(csv);
+  std::vector<std::pair<std::int64_t, int>> found;
+  for (const HeardNote& note : played.notes) {
+    found.emplace_back(note.start * 480 / played.division, note.pitch);
+  }
+  return found;
+}
+
+TEST(Nvs2midForm, TheScoreOfTheFormValidatesAndPlaysAsTheMidiFile) {
+  TempDir dir("nvs2mid-form");
+  dir.write("tune.NVS", "T96 L4 C D E F | G2 G2 | C1 | E E E E |\n");
+  dir.write("song.piece",
+            "section A bars 1\nsection A1 bars 2\nsection A2 bars 3\nsection B bars 4\n"
+            "form |: A [1 A1 :| [2 A2 B A\npart tune\n");
+  const ProcessResult run = run_in_dir(dir.path(), NVS2MID_BINARY,
+                                       {"-o", "song.mid", "-o", "song.musicxml", "song.piece"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find(", 1 part, 6 bars, "), std::string::npos) << run.err;
+  EXPECT_EQ(schema_problems(dir / "song.musicxml"), "");
+  const MidiCsv ours = read_midi(dir / "song.mid");
+  // A C D E F, A1 G G, A again, A2 C, B E E E E, A.
+  EXPECT_EQ(onsets(ours).size(), 4u + 2 + 4 + 1 + 4 + 4);
+
+  if (!std::filesystem::exists("/usr/bin/mscore3") ||
+      !std::filesystem::exists("/usr/bin/xvfb-run")) {
+    GTEST_SKIP() << "MuseScore 3 is not installed";
+  }
+  ProcessOptions options;
+  options.args = {"-a", "/usr/bin/mscore3", "-o", (dir / "score.mid").string(),
+                  (dir / "song.musicxml").string()};
+  options.env["QT_QPA_PLATFORM"] = std::nullopt;
+  options.timeout = std::chrono::seconds(60);
+  const ProcessResult musescore = run_process("/usr/bin/xvfb-run", options);
+  if (!std::filesystem::exists(dir / "score.mid")) {
+    GTEST_SKIP() << "MuseScore wrote no MIDI file: " << musescore.err;
+  }
+  const MidiCsv theirs = read_midi(dir / "score.mid");
+  EXPECT_EQ(onsets(theirs), onsets(ours));
+}
+
+TEST(Nvs2midForm, BarsChosenOnTheCommandLineCountThroughTheForm) {
+  TempDir dir("nvs2mid-form");
+  dir.write("tune.NVS", "L4 C D E F | G A B > C |\n");
+  dir.write(
+      "song.piece",
+      "piece Song\nsection A bars 1\nsection B bars 2\nform |: A :| B\npart tune name=Tune\n");
+  // The form plays C D E F twice, then G A B C: its bars 2 and 3 are the tune as written.
+  dir.write("plain.NVS", "L4 C D E F | G A B > C |\n");
+  dir.write("plain.piece", "piece Song\npart plain name=Tune\n");
+  ASSERT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY,
+                       {"--from-bar", "2", "--to-bar", "3", "-o", "cut.mid", "song.piece"})
+                .exit_code,
+            0);
+  ASSERT_EQ(run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "plain.mid", "plain.piece"}).exit_code,
+            0);
+  EXPECT_EQ(read_midi(dir / "cut.mid").lines, read_midi(dir / "plain.mid").lines);
+
+  const ProcessResult past =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"--from-bar", "5", "-o", "past.mid", "song.piece"});
+  EXPECT_EQ(past.exit_code, 2);
+  EXPECT_NE(past.err.find("song.piece has no bar 5"), std::string::npos) << past.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "past.mid"));
+}
+
+}  // namespace
+}  // namespace nuvor::testing
+
+#endif
