@@ -47,7 +47,9 @@ class MidiOutput final : public OutputWriter {
  public:
   MidiOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings,
              std::string_view source_name)
-      : sink_(file), timing_(midi_timing(whole_ticks)), track_(sink_, warnings, whole_ticks) {
+      : sink_(file),
+        timing_(midi_timing(whole_ticks)),
+        track_(sink_, warnings, whole_ticks, marked_track()) {
     track_.place_warnings(source_name, nullptr);
     const auto head = midi_file_head(timing_, 0);
     sink_.write(head.data(), head.size());
