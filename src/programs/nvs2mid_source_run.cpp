@@ -26,26 +26,6 @@ namespace nuvor {
 
 namespace {
 
-// Counts the bytes of what the writers have to say, without writing it.
-class CountingSink final : public ByteSink {
- public:
-  bool write(const char*, std::size_t size) override {
-    bytes += size;
-    return true;
-  }
-  std::uint64_t bytes = 0;
-};
-
-// Counts what a compile has to report, without writing it.
-struct ReportCount final : Diagnostics {
-  void warning(DiagnosticId, SourcePlace) override { ++reports; }
-  void syntax_error(SourcePlace, std::string_view, std::span<const std::string_view>,
-                    OpenBracket) override {
-    ++reports;
-  }
-  long reports = 0;
-};
-
 // The source compiled once more, its events dropped but for `warner` (a
 // writer that says again what its format can't hold, or nullptr), so that
 // its reports come out with their places. False when it can't be read from
@@ -245,8 +225,8 @@ bool SourceRun::compile_into_writers() {
   accepted_ = compile(read, compiled, run_.err, settings);
   if (beside) beside->finish();
   counted_.flush();
-  const bool writers_warned = held_warnings_.bytes > 0;
-  if (reports_later_ && (count.reports > 0 || writers_warned) && !bytes_->failed()) {
+  const bool writers_warned = held_warnings_.bytes() > 0;
+  if (reports_later_ && (count.reports() > 0 || writers_warned) && !bytes_->failed()) {
     settings.diagnostics = &*diagnostics_;
     settings.event_place = &event_place_;
     // The writers that warned were MIDI tracks: one more, to nowhere, says
