@@ -22,7 +22,9 @@ for src in examples/*.NVS; do
   # The same piece as a MIDI file, a piano roll, a score and its sound, played
   # by the system's General MIDI SoundFont. nvs2mid names each file it writes
   # on standard error.
-  "$build/nvs2mid" -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" \
+  # The demo's own folder: what an earlier demo wrote is replaced (--force),
+  # also when it was written by a build whose files carry no mark yet.
+  "$build/nvs2mid" --force -o "$out/$name.mid" -o "$out/$name.svg" -o "$out/$name.musicxml" \
     -o "$out/$name.wav" -- "$src"
   engrave "$out/$name"
 done

@@ -29,7 +29,10 @@ cmake --build "$train" -j "$jobs" --target nuvor nvs2mid nuvor_gen_piece >/dev/n
 # A fresh record each time: counts from runs of older code do not belong.
 rm -rf "$profile"
 mkdir -p "$profile"
+# The training outputs start anew too: a file an older build wrote may not
+# carry the mark that lets nvs2mid replace it.
 pieces="$train/training"
+rm -rf "$pieces"
 mkdir -p "$pieces"
 "$train/nuvor_gen_piece" 200000 7 "$pieces/train.NVS" >/dev/null
 (

@@ -4,6 +4,7 @@
 #ifdef NVS2MID_BINARY
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <set>
@@ -55,6 +56,7 @@ TEST_P(Nvs2midAudioRefusal, SaysWhyAndLeavesNothing) {
   TempDir dir("nvs2mid-audio");
   dir.write("song.NVS", "C D E |\n");
   dir.write("broken.sf2", "RIFF, but no SoundFont\n");
+  ASSERT_EQ(::mkfifo((dir / "fifo.sf2").c_str(), 0600), 0);
   const std::set<std::string> before = files_in(dir);
   std::map<std::string, std::optional<std::string>> env;
   if (c.soundfont_env != nullptr) env["NUVOR_SOUNDFONT"] = c.soundfont_env;
@@ -91,15 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
             "unknown_instrument",
             {"song", "-o", "song.ogg", "--instrument", "kazoo", "--soundfont", kSmallSoundFont},
             nullptr,
-            1,
+            2,
             "nvs2mid: unknown instrument kazoo: give a General MIDI program 1 to 128 or "
             "its name"},
         RefusalCase{
             "program_out_of_range",
             {"song", "-o", "song.wav", "--instrument", "129", "--soundfont", kSmallSoundFont},
             nullptr,
-            1,
+            2,
             "unknown instrument 129"},
+        // Refused as it is, not waited on.
+        RefusalCase{"soundfont_that_is_a_fifo",
+                    {"song", "-o", "song.wav", "--soundfont", "fifo.sf2"},
+                    nullptr,
+                    1,
+                    "nvs2mid: can't read the SoundFont fifo.sf2: it is not a regular file"},
         RefusalCase{"unwritable_output",
                     {"song", "-o", "no/such/song.wav", "--soundfont", kSmallSoundFont},
                     nullptr,

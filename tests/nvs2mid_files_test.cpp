@@ -439,7 +439,10 @@ TEST(Nvs2midOutputs, APiecesRollPicturesAreReplacedWithTheRest) {
   const ProcessResult refused = run_nvs2mid(dir.path(), args);
   EXPECT_EQ(refused.exit_code, 1) << refused.err;
   EXPECT_NE(refused.err.find("band-3.svg"), std::string::npos) << refused.err;
-  EXPECT_NE(refused.err.find("the piano roll stops in band.svg"), std::string::npos) << refused.err;
+  // band.svg is named as what needs the picture, and as not written.
+  EXPECT_NE(refused.err.find("nothing was written: it is a picture of the piano roll band.svg"),
+            std::string::npos)
+      << refused.err;
   EXPECT_EQ(dir.entries(), before) << "a new file was left behind";
   EXPECT_EQ(read_file(dir / "band.mid"), kOldMidi);
   EXPECT_EQ(read_file(dir / "band.svg"), kOldSvg);

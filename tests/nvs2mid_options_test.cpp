@@ -81,11 +81,25 @@ TEST(Nvs2midNaming, FormatsByExtension) {
 TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
   const OutputFormatInfo& midi = format_info(OutputFormat::kMidi);
   const OutputFormatInfo& roll = format_info(OutputFormat::kPianoRoll);
-  EXPECT_TRUE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\0\0\1\0\x30MTrk", 18)));
+  // The mark: a sequencer-specific event at time 0, the first of the first
+  // track, holding 0x7D (non-commercial use) and the program's name.
+  const std::string midi_mark("\0\xFF\x7F\x10\x7Dnvs2mid (NUVOR)", 20);
+  const std::string format0("MThd\0\0\0\6\0\0\0\1\0\x30MTrk\0\0\0\x30", 22);
+  const std::string format1("MThd\0\0\0\6\0\1\0\3\0\x30MTrk\0\0\0\x30", 22);
+  EXPECT_TRUE(midi.looks_like_ours(format0 + midi_mark + "\0\xFF\x51"));
   // A piece of several parts is a type-1 file with a track per part.
-  EXPECT_TRUE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\1\0\3\0\x30MTrk", 18)));
-  // A type-2 MIDI file from elsewhere, a text, a truncated header.
-  EXPECT_FALSE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\2\0\2\0\x30", 14)));
+  EXPECT_TRUE(midi.looks_like_ours(format1 + midi_mark));
+  // Files of other programs: five tracks, one track that names its maker
+  // in a text event, the mark one event late, a type-2 file; files of
+  // older releases without the mark; a text, a truncated header.
+  EXPECT_FALSE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\1\0\5\0\x30MTrk", 18)));
+  EXPECT_FALSE(
+      midi.looks_like_ours(format0 + std::string("\0\xFF\x01\x0F", 4) + "nvs2mid (NUVOR)"));
+  EXPECT_FALSE(midi.looks_like_ours(format0 + std::string("\0\xFF\x03\0", 4) + midi_mark));
+  EXPECT_FALSE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\2\0\2\0\x30MTrk\0\0\0\x30", 22) +
+                                    midi_mark));
+  EXPECT_FALSE(midi.looks_like_ours(std::string("MThd\0\0\0\6\0\0\0\1\0\x30MTrk", 18)));
+  EXPECT_FALSE(midi.looks_like_ours((format0 + midi_mark).substr(0, 41)));
   EXPECT_FALSE(midi.looks_like_ours("C D E F G\n"));
   EXPECT_FALSE(midi.looks_like_ours("MThd"));
   EXPECT_TRUE(roll.looks_like_ours(
@@ -115,6 +129,9 @@ TEST(Nvs2midNaming, ContentChecksKnowOurFilesOnly) {
   using namespace std::string_view_literals;
   EXPECT_TRUE(wav.looks_like_ours(std::string("RIFF\x10\0\0\0WAVEfmt LIST ISFT"sv) + mark));
   EXPECT_FALSE(wav.looks_like_ours("RIFF\x10\0\0\0WAVEfmt data"sv));
+  // Past 4 GiB a WAV file is RF64, its sizes in 64 bits.
+  EXPECT_TRUE(wav.looks_like_ours(std::string("RF64\xff\xff\xff\xffWAVEds64 LIST ISFT"sv) + mark));
+  EXPECT_FALSE(wav.looks_like_ours("RF64\xff\xff\xff\xffWAVEds64 data"sv));
   EXPECT_FALSE(wav.looks_like_ours(std::string("RIFF\x10\0\0\0sfbk"sv) + mark));
   EXPECT_TRUE(format_info(OutputFormat::kFlac).looks_like_ours("fLaC comment " + mark));
   EXPECT_FALSE(format_info(OutputFormat::kFlac).looks_like_ours("fLaC comment"));

@@ -356,23 +356,14 @@ TEST(Page, SelfContainedWithTheTextAndTheEvents) {
             std::string::npos);
   // No file or address is named for the page to fetch (the browser test
   // also watches what it asks for).
-  // Only the sound file beside it, when a SoundFont let nvs2mid write one.
-  std::string named = page;
-  if (const std::size_t sound = named.find("<audio id=\"sound\" preload=\"auto\" src=\"s.ogg\">");
-      sound != std::string::npos) {
-    EXPECT_TRUE(std::filesystem::exists(dir / "s.ogg"));
-    named.erase(sound, 50);
-  }
+  // A page alone names no sound file and renders none: it sounds its notes
+  // itself.
   for (const char* fetches : {"src=", "href=", "url(", "fetch(", "XMLHttpRequest", "import "}) {
-    EXPECT_EQ(named.find(fetches), std::string::npos) << fetches;
+    EXPECT_EQ(page.find(fetches), std::string::npos) << fetches;
   }
-  // The sound file it plays is written beside it when a SoundFont can be
-  // found; without one the page names none and plays on its own.
-  if (std::filesystem::exists(dir / "s.ogg")) {
-    EXPECT_NE(page.find("src=\"s.ogg\""), std::string::npos);
-  } else {
-    EXPECT_EQ(page.find("<audio"), std::string::npos);
-  }
+  EXPECT_EQ(page.find("<audio"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.ogg"));
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"s.NVS", "s.html"}));
   dir.write("t.NVS", "C D E |");
   const ProcessResult without =
       nvs2mid(dir, {"-q", "t", "--soundfont", "none.sf2", "-o", "t.html"});

@@ -32,6 +32,7 @@ std::string lines_of(std::initializer_list<std::string> lines) {
 // The piece of the typical line, worked by hand: T100 sets 600000
 // microseconds per quarter note; C and E last 48 ticks and sound 42; the chord
 // of C, E and G starts at 96 and sounds 84; the bar line closes at 192.
+// Before them, nvs2mid's mark, which players skip.
 TEST(Nvs2mid, TypicalLineBecomesTheseEvents) {
   TempDir dir("nvs2mid");
   dir.write("song.NVS", "T100 L4 C E (CEG)2 |\n");
@@ -44,6 +45,7 @@ TEST(Nvs2mid, TypicalLineBecomesTheseEvents) {
   EXPECT_EQ(csv.lines, (std::vector<std::string>{
                            "0, 0, Header, 0, 1, 48",
                            "1, 0, Start_track",
+                           std::string(kMidiMarkRecord),
                            "1, 0, Tempo, 600000",
                            "1, 0, Note_on_c, 0, 60, 64",
                            "1, 42, Note_off_c, 0, 60, 0",

@@ -47,7 +47,9 @@ class MidiOutput final : public OutputWriter {
  public:
   MidiOutput(std::string& file, std::int16_t whole_ticks, TextWriter& warnings,
              std::string_view source_name)
-      : sink_(file), timing_(midi_timing(whole_ticks)), track_(sink_, warnings, whole_ticks) {
+      : sink_(file),
+        timing_(midi_timing(whole_ticks)),
+        track_(sink_, warnings, whole_ticks, marked_track()) {
     track_.place_warnings(source_name, nullptr);
     const auto head = midi_file_head(timing_, 0);
     sink_.write(head.data(), head.size());
@@ -133,26 +135,6 @@ class SourceCopy {
   int fd_ = -1;
 };
 
-// Counts the bytes of what a writer has to say, without writing it.
-class CountingSink final : public ByteSink {
- public:
-  bool write(const char*, std::size_t size) override {
-    bytes += size;
-    return true;
-  }
-  std::uint64_t bytes = 0;
-};
-
-// Counts what a compile has to report, without writing it.
-struct ReportCount final : Diagnostics {
-  void warning(DiagnosticId, SourcePlace) override { ++reports; }
-  void syntax_error(SourcePlace, std::string_view, std::span<const std::string_view>,
-                    OpenBracket) override {
-    ++reports;
-  }
-  long reports = 0;
-};
-
 std::unique_ptr<OutputWriter> make_output(ProgramFormat format, std::string& file,
                                           std::int16_t whole_ticks, TextWriter& warnings,
                                           std::string_view source_name, const EventPlace& place) {
@@ -199,8 +181,8 @@ FileRun run_nvs2mid(std::string_view source, std::string_view source_name,
   FanoutSink all{&output->events()};
   const bool accepted = compile(source, all, err, settings);
   counted.flush();
-  const bool warned = counted_bytes.bytes > 0;
-  if (reports_later && (count.reports > 0 || warned)) {
+  const bool warned = counted_bytes.bytes() > 0;
+  if (reports_later && (count.reports() > 0 || warned)) {
     settings.diagnostics = &diagnostics;
     settings.event_place = &event_place;
     std::optional<MidiTrackWriter> warner;

@@ -50,4 +50,19 @@ class Diagnostics {
   virtual void hint(const Hint& hint) { warning(hint.id, hint.at); }
 };
 
+// Counts what a compile has to report, writing none of it: a program that
+// reports only once it knows there is something compiles again to say it.
+class ReportCount final : public Diagnostics {
+ public:
+  void warning(DiagnosticId, SourcePlace) override { ++reports_; }
+  void syntax_error(SourcePlace, std::string_view, std::span<const std::string_view>,
+                    OpenBracket) override {
+    ++reports_;
+  }
+  long reports() const { return reports_; }
+
+ private:
+  long reports_ = 0;
+};
+
 }  // namespace nuvor

@@ -14,7 +14,7 @@
 
 #include "core/event_sink.hpp"
 #include "formats/page/page_reports.hpp"
-#include "formats/sound/audio_output.hpp"
+#include "formats/sound/sound_process.hpp"
 #include "io/copying_source.hpp"
 #include "io/output_file.hpp"
 #include "io/output_group.hpp"
@@ -70,7 +70,7 @@ class FormatWriter {
 // What a writer for one source is made of: the output opened at `place`,
 // which it may go back over, of the piece compiled from `source`; what the
 // format cannot hold goes to `warnings` as one line each. A sound file's
-// synthesiser, `audio`, is made (and its SoundFont loaded) before the file
+// synthesiser, `audio`, is started (and its SoundFont loaded) before the file
 // was opened.
 struct WriterSetup {
   OutputFile& file;
@@ -78,7 +78,7 @@ struct WriterSetup {
   TextWriter& warnings;
   const OutputPlace& place;
   const PieceSource& source;
-  std::unique_ptr<AudioOutput> audio;
+  std::unique_ptr<SoundProcess> audio;
 };
 
 // A format's writer for one source; nullptr when it can't be made.

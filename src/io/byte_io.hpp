@@ -24,6 +24,20 @@ class ByteSink {
   virtual bool write(const char* data, std::size_t size) = 0;
 };
 
+// Counts the bytes written to it and keeps none: whether, and how much, a
+// writer had to say where its words are held back.
+class CountingSink final : public ByteSink {
+ public:
+  bool write(const char*, std::size_t size) override {
+    bytes_ += size;
+    return true;
+  }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::uint64_t bytes_ = 0;
+};
+
 // Reads from memory the caller keeps alive for the whole compile, at most
 // `piece` bytes per read: tests and the fuzzer cut the input anywhere with
 // it, as a pipe or a slow disk might.

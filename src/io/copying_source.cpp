@@ -6,15 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "io/unnamed_file.hpp"
+
 namespace nuvor {
 
 CopyingSource::CopyingSource(ByteSource& from) : from_(from) {
-  // std::tmpfile makes the file unnamed; a descriptor of its own is kept.
-  std::FILE* file = std::tmpfile();
-  if (file != nullptr) {
-    fd_ = ::fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
-    std::fclose(file);
-  }
+  fd_ = open_unnamed_file();
   if (fd_ < 0) {
     failed_ = true;
     error_ = errno;

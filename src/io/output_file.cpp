@@ -4,43 +4,39 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "io/file_identity.hpp"
+#include "io/unnamed_file.hpp"
 
 namespace nuvor {
 
 namespace {
 
-// The first bytes of a file, for the content checks.
-std::string file_head(const std::string& name) {
-  std::string head(kHeadBytes, '\0');
+// The first bytes of a file, for the content checks; false with errno set
+// when they can't be read.
+bool read_file_head(const std::string& name, std::string& head) {
+  head.assign(kHeadBytes, '\0');
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {};
+  if (fd < 0) return false;
   std::size_t got = 0;
   while (got < head.size()) {
     const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return false;
+    }
+    if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
   head.resize(got);
-  return head;
-}
-
-// An unnamed temporary file, gone when closed.
-int unnamed_temporary_file() {
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-  if (ec) return -1;
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string pattern = (folder / "nvs2mid-XXXXXX").string();
-  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(pattern.c_str());
-  return fd;
+  return true;
 }
 
 }  // namespace
@@ -55,7 +51,11 @@ std::string output_refusal(const std::string& name, const FileMark& format, bool
   }
   if (S_ISDIR(info.st_mode)) return "can't write " + name + ": it is a directory";
   if (!S_ISREG(info.st_mode) || info.st_size == 0 || force) return {};
-  if (format.looks_like_ours(file_head(name))) return {};
+  std::string head;
+  if (!read_file_head(name, head)) {
+    return "can't read " + name + " to see whether nvs2mid wrote it: " + std::strerror(errno);
+  }
+  if (format.looks_like_ours(head)) return {};
   return "won't overwrite " + name + ": it is not a " + std::string(format.description) + " that " +
          std::string(program) + " wrote (--force replaces it)";
 }
@@ -100,9 +100,10 @@ bool OutputFile::open(OutputGroup& group, const std::string& name) {
       return true;
     }
     final_fd_ = group.fd(output);
+    rewritten_ = group.rewritten_in_place(output);
   }
   collected_ = true;
-  fd_ = unnamed_temporary_file();
+  fd_ = open_unnamed_file();
   return fd_ >= 0 || fail();
 }
 
@@ -133,6 +134,8 @@ bool OutputFile::finish() {
   if (::fstat(fd_, &info) == 0) bytes_ = static_cast<std::uint64_t>(info.st_size);
   if (!collected_) return true;
   if (::lseek(fd_, 0, SEEK_SET) != 0) return fail();
+  // The old bytes go only now, when the new ones are all there.
+  if (rewritten_ && ::ftruncate(final_fd_, 0) != 0) return fail();
   FdSource collected(fd_);
   FdSink destination(final_fd_);
   char block[64 * 1024];

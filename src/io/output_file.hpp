@@ -83,6 +83,7 @@ class OutputFile final : public PatchableSink {
   int fd_ = -1;        // where the bytes go first: the new file, or the collection
   int final_fd_ = -1;  // for an output written in place: where they go at the end
   bool collected_ = false;
+  bool rewritten_ = false;  // a regular file written where it stands
   bool standard_output_ = false;
   bool failed_ = false;
   int error_ = 0;

@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
 #include "io/interrupt_cleanup.hpp"
+#include "io/output_names.hpp"
+#include "io/stale_outputs.hpp"
 
 namespace nuvor {
 
@@ -55,29 +59,19 @@ int follow_links(const std::string& name, std::string& target, bool& through_pro
   return -1;
 }
 
-// A name for the new file beside `target` that no one else uses.
-std::string temporary_name(const std::string& target, unsigned attempt) {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^
-                            static_cast<unsigned long>(::getpid()) << 20 ^ attempt * 7919ul;
-  // Short enough for any name the directory can hold.
-  const std::string_view base = base_of(target).substr(0, 200);
-  std::string name(directory_of(target));
-  name += '.';
-  name += base;
-  name += '.';
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  unsigned long rest = tag;
-  for (int i = 0; i < 8; ++i, rest /= 36) name += kDigits[rest % 36];
-  return name;
-}
-
 }  // namespace
 
 bool OutputGroup::fail(int error, const std::string& name) {
   error_ = error;
+  failed_output_ = -1;
   failed_name_ = name;
+  return false;
+}
+
+// Allocates nothing, for the renames.
+bool OutputGroup::fail_at(int error, int output) {
+  error_ = error;
+  failed_output_ = output;
   return false;
 }
 
@@ -107,15 +101,30 @@ int OutputGroup::open(const std::string& name) {
   }
   if (through_proc || (exists && !S_ISREG(old.st_mode))) {
     // Opened as it stands; nothing is cut away here (the writer decides).
-    out.in_place = true;
-    out.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    open_in_place(out, name, false);
   } else {
     if (base_of(out.target).size() > NAME_MAX) {
       fail(ENAMETOOLONG, name);
       return -1;
     }
     out.existed = exists;
-    if (!open_new_file(out, exists ? old.st_mode & 07777 : 0)) out.fd = -1;
+    keep_folder(out.target);
+    // Made now: nothing may be allocated once the new file exists.
+    if (exists) {
+      out.backup =
+          output_name_beside(out.target, OutputNameKind::kOld, static_cast<unsigned>(count_));
+    }
+    // Never set-user-ID or set-group-ID: the new file is this user's.
+    if (!open_new_file(out, exists ? old.st_mode & 01777 : 0)) {
+      out.fd = -1;
+      // A file that may be written in a folder that may not: rewritten.
+      const int error = errno;
+      if (error == EACCES && exists && ::access(out.target.c_str(), W_OK) == 0) {
+        open_in_place(out, out.target, true);
+      } else {
+        errno = error;
+      }
+    }
   }
   if (out.fd < 0 || ::fstat(out.fd, &out.info) != 0) {
     fail(errno, name);
@@ -135,7 +144,7 @@ int OutputGroup::open(const std::string& name) {
 bool OutputGroup::open_new_file(Output& out, mode_t mode) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     InterruptsHeld held;
-    out.temporary = temporary_name(out.target, attempt);
+    out.temporary = output_name_beside(out.target, OutputNameKind::kNew, attempt);
     if (!list_for_removal(out.temporary)) {
       errno = ENAMETOOLONG;
       out.temporary.clear();
@@ -143,8 +152,11 @@ bool OutputGroup::open_new_file(Output& out, mode_t mode) {
     }
     out.fd = ::open(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out.fd >= 0) {
-      if (mode != 0 && ::fchmod(out.fd, mode) != 0) return false;
-      return true;
+      if (mode == 0 || ::fchmod(out.fd, mode) == 0) return true;
+      const int error = errno;
+      ::close(out.fd);
+      errno = error;
+      return false;
     }
     const int error = errno;
     unlist_for_removal(out.temporary);
@@ -153,6 +165,43 @@ bool OutputGroup::open_new_file(Output& out, mode_t mode) {
     if (error != EEXIST) return false;
   }
   return false;
+}
+
+bool OutputGroup::open_in_place(Output& out, const std::string& name, bool rewritten) {
+  out.in_place = true;
+  out.rewritten = rewritten;
+  out.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  return out.fd >= 0;
+}
+
+// The folder of a new file: its leftovers swept once, its descriptor kept
+// for the lock the renames take.
+void OutputGroup::keep_folder(const std::string& target) {
+  const std::string folder(directory_of(target));
+  struct stat info;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return;
+  const auto place = std::lower_bound(
+      folders_.begin(), folders_.end(), info, [](const Folder& kept, const struct stat& key) {
+        return kept.device != key.st_dev ? kept.device < key.st_dev : kept.inode < key.st_ino;
+      });
+  if (place != folders_.end() && place->device == info.st_dev && place->inode == info.st_ino)
+    return;
+  remove_stale_outputs(folder);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  folders_.insert(place, Folder{info.st_dev, info.st_ino, fd});
+}
+
+void OutputGroup::lock_folders(int operation) {
+  for (const Folder& folder : folders_) {
+    while (::flock(folder.fd, operation) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+void OutputGroup::close_folders() {
+  for (const Folder& folder : folders_) ::close(folder.fd);
+  folders_.clear();
 }
 
 bool OutputGroup::commit() {
@@ -167,33 +216,28 @@ bool OutputGroup::commit() {
     abandon();
     return false;
   }
+  // Taken before the signals are held off, so that a run kept waiting can
+  // still be interrupted.
+  lock_folders(LOCK_EX);
   const bool renamed = rename_all();
+  lock_folders(LOCK_UN);
+  close_folders();
   count_ = 0;
   return renamed;
 }
 
 // With the signals held off: each new file takes its final name. Should one
 // rename fail, those done are undone, from a second name of each old file
-// made for the purpose, so the group stays all old or all new.
+// made before the first rename, so the group stays all old or all new.
+// Nothing here allocates.
 bool OutputGroup::rename_all() {
   InterruptsHeld held;
-  const bool several = count_ > 1 && [&] {
-    int replaced = 0;
-    for (int i = 0; i < count_; ++i) replaced += outputs_[index(i)].in_place ? 0 : 1;
-    return replaced > 1;
-  }();
+  make_backups();
   for (int i = 0; i < count_; ++i) {
     Output& out = outputs_[index(i)];
     if (out.in_place) continue;
-    if (several && out.existed) {
-      out.backup = temporary_name(out.target, 1000u + static_cast<unsigned>(i));
-      if (!list_for_removal(out.backup) || ::link(out.target.c_str(), out.backup.c_str()) != 0) {
-        unlist_for_removal(out.backup);
-        out.backup.clear();  // no second name here: the rename is not undone
-      }
-    }
     if (::rename(out.temporary.c_str(), out.target.c_str()) != 0) {
-      fail(errno, out.name);
+      fail_at(errno, i);
       undo_renames(i);
       for (int j = i; j < count_; ++j) {
         Output& rest = outputs_[index(j)];
@@ -208,28 +252,45 @@ bool OutputGroup::rename_all() {
   }
   for (int i = 0; i < count_; ++i) {
     Output& out = outputs_[index(i)];
-    if (out.backup.empty()) continue;
+    if (!out.backup_made) continue;
     ::unlink(out.backup.c_str());
     unlist_for_removal(out.backup);
+    out.backup_made = false;
   }
   return true;
 }
 
+// A second name of each old file, when more than one file is replaced: a
+// rename that fails after others is undone from them. Where a second name
+// can't be made (a file system without links), that rename is not undone.
+void OutputGroup::make_backups() {
+  int replaced = 0;
+  for (int i = 0; i < count_; ++i) replaced += outputs_[index(i)].in_place ? 0 : 1;
+  if (replaced < 2) return;
+  for (int i = 0; i < count_; ++i) {
+    Output& out = outputs_[index(i)];
+    if (out.in_place || !out.existed || out.backup.empty()) continue;
+    if (!list_for_removal(out.backup)) continue;
+    out.backup_made = ::link(out.target.c_str(), out.backup.c_str()) == 0;
+    if (!out.backup_made) unlist_for_removal(out.backup);
+  }
+}
+
 void OutputGroup::undo_renames(int done) {
-  for (int i = 0; i <= done && i < count_; ++i) {
+  for (int i = 0; i < count_; ++i) {
     Output& out = outputs_[index(i)];
     if (out.in_place) continue;
     if (i < done) {
-      if (!out.backup.empty()) {
+      if (out.backup_made) {
         ::rename(out.backup.c_str(), out.target.c_str());
       } else if (!out.existed) {
         ::unlink(out.target.c_str());
       }
-    } else if (!out.backup.empty()) {
+    } else if (out.backup_made) {
       ::unlink(out.backup.c_str());
     }
-    if (!out.backup.empty()) unlist_for_removal(out.backup);
-    out.backup.clear();
+    if (out.backup_made) unlist_for_removal(out.backup);
+    out.backup_made = false;
   }
 }
 
@@ -246,6 +307,7 @@ void OutputGroup::abandon() {
     }
   }
   count_ = 0;
+  close_folders();
 }
 
 }  // namespace nuvor

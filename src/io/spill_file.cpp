@@ -1,5 +1,7 @@
 #include "io/spill_file.hpp"
 
+#include "io/unnamed_file.hpp"
+
 namespace nuvor {
 
 SpillFile::~SpillFile() {
@@ -8,7 +10,8 @@ SpillFile::~SpillFile() {
 
 bool SpillFile::append(const char* data, std::size_t size) {
   if (failed_) return false;
-  if (file_ == nullptr) file_ = std::tmpfile();
+  if (size == 0) return true;
+  if (file_ == nullptr) file_ = open_unnamed_stream();
   if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {
     failed_ = true;
     return false;

@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "io/patchable_sink.hpp"
+#include "io/printable_text.hpp"
+#include "io/unnamed_file.hpp"
+#include "piece/part_places.hpp"
 #include "piece/piece_events.hpp"
 #include "piece/piece_page.hpp"
 #include "piece/form_bars_check.hpp"
@@ -26,11 +30,21 @@ bool regular_file(const std::string& path, struct stat& info) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::string> read_small_file(const std::string& path) {
+// The piece file's text, or nothing with the reason in `problem`. The
+// kind of file is checked on the descriptor, opened without waiting, so
+// that a FIFO or a device is refused rather than waited on.
+std::optional<std::string> read_small_file(const std::string& path, std::string& problem) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return std::nullopt;
+  }
   struct stat info;
-  if (!regular_file(path, info)) return std::nullopt;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    problem = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
+    ::close(fd);
+    return std::nullopt;
+  }
   FdSource source(fd);
   std::string text;
   char buffer[4096];
@@ -39,7 +53,14 @@ std::optional<std::string> read_small_file(const std::string& path) {
     if (text.size() > kMostPieceFileBytes) break;
   }
   ::close(fd);
-  if (source.failed() || text.size() > kMostPieceFileBytes) return std::nullopt;
+  if (source.failed()) {
+    problem = std::strerror(source.error());
+    return std::nullopt;
+  }
+  if (text.size() > kMostPieceFileBytes) {
+    problem = "a piece file holds at most 1 MiB";
+    return std::nullopt;
+  }
   return text;
 }
 
@@ -69,10 +90,12 @@ class FileSources final : public PartSources {
 
 }  // namespace
 
-std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, int& status) {
-  const std::optional<std::string> text = read_small_file(piece_file);
+std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, int& status,
+                                const std::vector<std::string>& allowed_folders) {
+  std::string problem;
+  const std::optional<std::string> text = read_small_file(piece_file, problem);
   if (!text) {
-    err.write("nvs2mid: can't open " + piece_file + " for input\n");
+    err.write("nvs2mid: can't open " + printable(piece_file) + " for input: " + problem + "\n");
     status = kFileError;
     return std::nullopt;
   }
@@ -80,8 +103,14 @@ std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, 
     struct stat source;
     return regular_file(path, source);
   });
+  for (const PiecePart& part : parsed.piece.parts) {
+    if (std::string refused = part_place_problem(part.path, piece_file, allowed_folders);
+        !refused.empty() && parsed.ok()) {
+      parsed.errors.push_back(piece_file + ":" + std::to_string(part.line) + ": " + refused);
+    }
+  }
   if (!parsed.ok()) {
-    for (const std::string& error : parsed.errors) err.write(error + "\n");
+    for (const std::string& error : parsed.errors) err.write(printable(error) + "\n");
     status = kPieceError;
     return std::nullopt;
   }
@@ -119,7 +148,7 @@ AssembledPiece::~AssembledPiece() {
 
 std::string AssembledPiece::assemble(const Piece& piece, TextWriter& reports,
                                      const PieceMidiSettings& settings) {
-  file_ = std::tmpfile();  // made unnamed in the temporary folder, gone when closed
+  file_ = open_unnamed_stream();  // gone when closed
   if (file_ == nullptr) return "can't make a temporary file for the MIDI file";
   FdPatchableSink midi(fileno(file_));
   FileSources sources;

@@ -22,8 +22,11 @@ namespace nuvor {
 
 // Reads and checks the piece file `piece_file`. On a mistake writes every
 // message to `err` and gives nothing, with `status` 2 for mistakes in the
-// file and 1 when it cannot be read.
-std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, int& status);
+// file and 1 when it cannot be read (a file of more than 1 MiB is not
+// read). Parts are read only from the piece file's folder and below, and
+// from `allowed_folders` (part_places.hpp).
+std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, int& status,
+                                const std::vector<std::string>& allowed_folders = {});
 
 // The piece file and every part's source, as they are on the disk, so that
 // no output replaces them.

@@ -262,6 +262,7 @@ class PieceFileReader {
   std::vector<std::pair<int, std::string>> errors_;  // by line, 0 for the whole file
   int piece_line_ = 0;
   std::vector<PartDraft> drafts_;
+  bool too_many_parts_ = false;
   std::vector<FormSection> sections_;
   std::string form_;  // the form of every part without one of its own
   int form_line_ = 0;
@@ -312,6 +313,14 @@ void PieceFileReader::read_piece_line(std::string_view rest, int number) {
 }
 
 void PieceFileReader::read_part_line(const std::vector<Word>& words, int number) {
+  if (drafts_.size() >= kMostParts) {
+    if (!too_many_parts_) {
+      too_many_parts_ = true;
+      error(number, "a piece holds at most " + std::to_string(kMostParts) +
+                        " parts: a MIDI file's tracks, less the first");
+    }
+    return;
+  }
   if (words.size() < 2 || words[1].has_key) return error(number, "a part needs its source");
   PartDraft draft;
   draft.part.line = number;

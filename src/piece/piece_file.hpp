@@ -12,6 +12,7 @@
 // mistake is not played at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,9 @@ namespace nuvor {
 inline constexpr std::uint8_t kDrumChannel = 9;  // channel 10 of General MIDI
 inline constexpr std::int16_t kDefaultPartVolume = 100;
 inline constexpr std::int16_t kCentrePan = 64;
+// A format 1 MIDI file counts its tracks in 16 bits; the first holds the
+// piece's tempos, a track each part follows.
+inline constexpr std::size_t kMostParts = 65534;
 
 // One turn of a part's form: a section, a source or a range of its bars,
 // played once. Where a repeat sign or an ending stands is kept for the score.

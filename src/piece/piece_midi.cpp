@@ -114,6 +114,7 @@ PieceMidiOutcome write_first_track(const Piece& piece, PartSources& sources, Pat
   MidiTrackOptions options;
   options.notes = false;
   options.texts = false;
+  options.mark = true;
   options.track_name = piece.name;
   TrackChunk chunk(out);
   auto writer =

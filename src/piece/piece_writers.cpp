@@ -56,7 +56,9 @@ PieceWritten write_piece_roll_output(PieceWriterSetup& setup) {
                                                     setup.whole_ticks, setup.section);
   if (!pictures->problem().empty()) {
     PieceWritten written;
-    written.problem = pictures->problem() + "; the piano roll stops in " + setup.place.name;
+    written.problem = pictures->problem() +
+                      "; nothing was written: it is a picture of the piano roll " +
+                      setup.place.name;
     written.says_all = true;
     written.held_open = std::move(pictures);
     return written;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/format_writer.hpp"
-#include "formats/sound/audio_output.hpp"
+#include "formats/sound/sound_process.hpp"
 #include "io/output_file.hpp"
 #include "io/text_writer.hpp"
 #include "piece/piece_command.hpp"
@@ -27,7 +27,7 @@ struct PieceWriterSetup {
   TextWriter& warnings;
   std::int16_t whole_ticks;
   OutputPlace place;
-  AudioOutput* audio = nullptr;
+  SoundProcess* audio = nullptr;
   PieceSection section = {};
 };
 

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "core/general_midi.hpp"
+
 namespace nuvor {
 
 namespace {
@@ -235,6 +237,10 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
                known_extensions() + ")";
       }
       options.outputs.push_back(std::move(request));
+    } else if (is_option(arg, "", "--parts-from")) {
+      if (!option_value(argc, argv, i, "", "--parts-from", value))
+        return "--parts-from needs a folder";
+      options.parts_from.emplace_back(value);
     } else if (std::string problem; audio_option(argc, argv, i, options.audio, problem)) {
       if (!problem.empty()) return problem;
     } else if (is_option(arg, "", "--format")) {
@@ -272,7 +278,26 @@ std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOpti
       options.outputs[index].format = standard_output_format->format;
     }
   }
+  // A wrong instrument is a wrong command line, found before anything is read.
+  if (!options.audio.instrument.empty() && !instrument_program(options.audio.instrument)) {
+    return "unknown instrument " + options.audio.instrument +
+           ": give a General MIDI program 1 to 128 or its name, such as flute or "
+           "\"acoustic grand piano\"";
+  }
   return check_together(options, format_name, standard_output_format, !streams.empty());
+}
+
+std::optional<int> instrument_program(std::string_view text) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error == std::errc() && stop == end) {
+    if (number >= 1 && number <= 128) return number;
+    return std::nullopt;
+  }
+  const std::optional<std::uint8_t> program = general_midi_program(text);
+  if (!program) return std::nullopt;
+  return *program + 1;
 }
 
 std::string nvs2mid_source_name(std::string_view argument) {

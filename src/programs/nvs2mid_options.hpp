@@ -38,6 +38,8 @@ struct AudioOptions {
 struct Nvs2midOptions {
   std::vector<std::string> sources;    // as given; "-" is standard input
   std::vector<OutputRequest> outputs;  // from -o; empty: a MIDI file next to each source
+  // --parts-from: folders a piece file may read its parts from, beyond its own.
+  std::vector<std::string> parts_from;
   bool force = false;                  // replace existing files that nvs2mid did not write
   bool quiet = false;                  // no "wrote ..." lines
   bool check = false;                  // the bar check
@@ -61,6 +63,10 @@ struct Nvs2midOptions {
 // Reads argv[1..argc-1] into `options`. Returns an empty text when the command
 // line makes sense, else what is wrong with it, in words for the user.
 std::string parse_nvs2mid_options(int argc, const char* const* argv, Nvs2midOptions& options);
+
+// The General MIDI program 1 to 128 that --instrument names, by its number
+// or its name; nothing when it names none.
+std::optional<int> instrument_program(std::string_view text);
 
 // The name a source is opened under: as given, with ".NVS" appended when its
 // file name (the part after the last '/') holds no '.' after its first

@@ -35,7 +35,7 @@ bool piece_outputs_make_sense(Nvs2midRun& run, const SourcePlan& plan) {
 // when one fails.
 bool write_piece_outputs(Nvs2midRun& run, const SourcePlan& plan, const Piece& piece,
                          const AssembledPiece& midi, OutputGroup& group,
-                         std::vector<std::unique_ptr<AudioOutput>>& sounds,
+                         std::vector<std::unique_ptr<SoundProcess>>& sounds,
                          std::vector<std::unique_ptr<Output>>& outputs) {
   for (std::size_t i = 0; i < plan.outputs.size(); ++i) {
     const OutputRequest& request = plan.outputs[i];
@@ -74,6 +74,20 @@ bool write_piece_outputs(Nvs2midRun& run, const SourcePlan& plan, const Piece& p
   return true;
 }
 
+// The "wrote" lines of a piece's outputs.
+void tell_piece_written(Nvs2midRun& run, const Piece& piece, const PieceSummary& summary,
+                        const std::vector<std::unique_ptr<Output>>& outputs) {
+  const std::size_t parts = piece.parts.size();
+  const std::string what = std::to_string(parts) + (parts == 1 ? " part, " : " parts, ") +
+                           std::to_string(summary.bars()) +
+                           (summary.bars() == 1 ? " bar, " : " bars, ") +
+                           playing_time_text(summary.seconds());
+  for (const auto& output : outputs) {
+    const std::string& detail = output->piece.details;
+    tell_written(run, *output, what + (detail.empty() ? "" : "; " + detail), output->piece.further);
+  }
+}
+
 // A section that starts past the end of the first part (which sets the
 // bars) is a mistake of the command line: nothing is written.
 bool section_found(Nvs2midRun& run, const SourcePlan& plan, const PieceMidiOutcome& outcome) {
@@ -89,7 +103,7 @@ bool section_found(Nvs2midRun& run, const SourcePlan& plan, const PieceMidiOutco
 
 int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
   int status = kOk;
-  std::optional<Piece> piece = load_piece(plan.name, run.err, status);
+  std::optional<Piece> piece = load_piece(plan.name, run.err, status, run.plan.parts_from);
   if (!piece) return status;
   for (const struct stat& input : piece_inputs(plan.name, *piece)) run.sources.push_back(input);
   if (!piece_outputs_make_sense(run, plan)) return kUsageError;
@@ -98,7 +112,7 @@ int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
   if (!outputs_apart(run, plan.outputs, piece_file)) return kUsageError;
   if (!outputs_allowed(run, plan.outputs)) return kFileError;
   // Each sound file's synthesiser, loaded before anything is written.
-  std::vector<std::unique_ptr<AudioOutput>> sounds(plan.outputs.size());
+  std::vector<std::unique_ptr<SoundProcess>> sounds(plan.outputs.size());
   for (std::size_t i = 0; i < plan.outputs.size(); ++i) {
     if (!format_info(plan.outputs[i].format).synthesiser) continue;
     sounds[i] = prepare_audio(run);
@@ -125,17 +139,14 @@ int run_piece(Nvs2midRun& run, const SourcePlan& plan) {
   std::vector<std::unique_ptr<Output>> outputs;
   if (!write_piece_outputs(run, plan, *piece, midi, group, sounds, outputs)) return kFileError;
 
-  const std::size_t parts = piece->parts.size();
-  const std::string what = std::to_string(parts) + (parts == 1 ? " part, " : " parts, ") +
-                           std::to_string(summary.bars()) +
-                           (summary.bars() == 1 ? " bar, " : " bars, ") +
-                           playing_time_text(summary.seconds());
-  for (const auto& output : outputs) {
-    const std::string& detail = output->piece.details;
-    tell_written(run, *output, what + (detail.empty() ? "" : "; " + detail), output->piece.further);
-  }
   if (midi.outcome().source_faulty) status = worse(status, kSourceFaulty);
   if (midi.outcome().bar_reports > 0) status = worse(status, kBarsDoNotFit);
+  // Every output is in place: memory running out from here on loses only
+  // lines about them, never the status they earned.
+  try {
+    tell_piece_written(run, *piece, summary, outputs);
+  } catch (const std::bad_alloc&) {
+  }
   run.err.flush();
   return status;
 }

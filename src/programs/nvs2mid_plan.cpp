@@ -80,6 +80,7 @@ Nvs2midPlan plan_nvs2mid(int argc, const char* const* argv, const char* dev,
   plan.quiet = options.quiet;
   plan.hints = options.hints;
   plan.audio = options.audio;
+  plan.parts_from = options.parts_from;
   plan.live = options.live;
   plan.watch = options.watch;
   plan.port = options.port;

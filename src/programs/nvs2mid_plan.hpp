@@ -47,6 +47,8 @@ struct Nvs2midPlan {
   bool quiet = false;
   HintSwitches hints;  // the hints for other notations' habits given
   AudioOptions audio;
+  // Folders a piece file may read its parts from, beyond its own.
+  std::vector<std::string> parts_from;
   // --live: the single source's page served, following each save (on
   // `port`, 0 for a free one); --watch: its outputs written on each save.
   bool live = false;

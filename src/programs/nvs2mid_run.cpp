@@ -8,30 +8,15 @@
 #include "core/general_midi.hpp"
 #include "events/piece_summary.hpp"
 #include "formats/midi/midi_writer.hpp"
+#include "formats/roll/roll_picture_names.hpp"
 #include "io/file_identity.hpp"
+#include "io/printable_text.hpp"
 #include "live/watch_session.hpp"
 #include "programs/nvs2mid_status.hpp"
 
 namespace nuvor {
 
-namespace {
-
-// The General MIDI program 1 to 128 that --instrument names, by its number
-// or its name.
-std::optional<int> instrument_program(std::string_view text) {
-  int number = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, number);
-  if (error == std::errc() && stop == end) {
-    if (number >= 1 && number <= 128) return number;
-    return std::nullopt;
-  }
-  const std::optional<std::uint8_t> program = general_midi_program(text);
-  if (!program) return std::nullopt;
-  return *program + 1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int worse(int a, int b) {
   auto severity = [](int status) {
@@ -51,9 +36,11 @@ int worse(int a, int b) {
   return severity(a) >= severity(b) ? a : b;
 }
 
+// Names in a message come from outside: a control byte in one is shown as
+// \xNN, never sent to the terminal.
 void say(TextWriter& err, std::string_view text) {
   err.write("nvs2mid: ");
-  err.write(text);
+  err.write(printable(text));
   err.put('\n');
   err.flush();
 }
@@ -62,7 +49,7 @@ std::string reason(int error) {
   return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
 }
 
-std::unique_ptr<AudioOutput> prepare_audio(const Nvs2midRun& run, bool tell) {
+std::unique_ptr<SoundProcess> prepare_audio(const Nvs2midRun& run, bool tell) {
   const AudioOptions& asked = run.plan.audio;
   AudioChoices choices;
   if (!asked.soundfont.empty()) choices.soundfont = asked.soundfont.c_str();
@@ -80,10 +67,10 @@ std::unique_ptr<AudioOutput> prepare_audio(const Nvs2midRun& run, bool tell) {
                 "\"acoustic grand piano\"";
     }
   }
-  std::unique_ptr<AudioOutput> audio;
+  std::unique_ptr<SoundProcess> audio;
   if (problem.empty()) {
     audio =
-        AudioOutput::prepare(choices, midi_timing(run.plan.whole_ticks).ticks_per_quarter, problem);
+        SoundProcess::start(choices, midi_timing(run.plan.whole_ticks).ticks_per_quarter, problem);
   }
   if (!audio && tell) say(run.err, problem);
   return audio;
@@ -103,6 +90,16 @@ bool outputs_apart(Nvs2midRun& run, const std::vector<OutputRequest>& requests,
     for (std::size_t j = 0; j < i; ++j) {
       if (same_output(requests[j].name, name)) {
         say(run.err, "-o " + requests[j].name + " and -o " + name + " are one file");
+        return false;
+      }
+    }
+    // A long roll goes on in numbered pictures beside it: no other output
+    // may stand where one of them would go.
+    for (const OutputRequest& roll : requests) {
+      if (roll.format != OutputFormat::kPianoRoll || roll.name == kStandardStream) continue;
+      if (const int number = roll_picture_number(roll.name, name); number > 0) {
+        say(run.err, "-o " + name + " stands where picture " + std::to_string(number) +
+                         " of the piano roll " + roll.name + " would go; choose another name");
         return false;
       }
     }

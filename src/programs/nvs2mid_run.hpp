@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/format_writer.hpp"
-#include "formats/sound/audio_output.hpp"
+#include "formats/sound/sound_process.hpp"
 #include "io/output_file.hpp"
 #include "io/text_writer.hpp"
 #include "piece/piece_writers.hpp"
@@ -41,7 +41,7 @@ int run_source(Nvs2midRun& run, const SourcePlan& source);
 struct Output {
   OutputRequest request;
   OutputFile file;
-  std::unique_ptr<AudioOutput> audio;  // a sound file's synthesiser
+  std::unique_ptr<SoundProcess> audio;  // a sound file's synthesiser
   std::unique_ptr<FormatWriter> writer;
   PieceWritten piece;  // a piece's output: what its writer keeps open until the group commits
   std::string shown() const { return file.is_standard_output() ? "standard output" : request.name; }
@@ -55,7 +55,7 @@ std::string reason(int error);
 // A sound file's synthesiser, made before any file is opened, so that a
 // missing SoundFont or a wrong instrument leaves nothing on the disk.
 // Without `tell`, one that can't be made is only not made.
-std::unique_ptr<AudioOutput> prepare_audio(const Nvs2midRun& run, bool tell = true);
+std::unique_ptr<SoundProcess> prepare_audio(const Nvs2midRun& run, bool tell = true);
 
 // Whether the outputs are files apart from the sources and from each other,
 // however each is spelled (links, "./", ".."); says why not when not.

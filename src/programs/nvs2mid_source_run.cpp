@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "compile/compile.hpp"
@@ -24,26 +25,6 @@
 namespace nuvor {
 
 namespace {
-
-// Counts the bytes of what the writers have to say, without writing it.
-class CountingSink final : public ByteSink {
- public:
-  bool write(const char*, std::size_t size) override {
-    bytes += size;
-    return true;
-  }
-  std::uint64_t bytes = 0;
-};
-
-// Counts what a compile has to report, without writing it.
-struct ReportCount final : Diagnostics {
-  void warning(DiagnosticId, SourcePlace) override { ++reports; }
-  void syntax_error(SourcePlace, std::string_view, std::span<const std::string_view>,
-                    OpenBracket) override {
-    ++reports;
-  }
-  long reports = 0;
-};
 
 // The source compiled once more, its events dropped but for `warner` (a
 // writer that says again what its format can't hold, or nullptr), so that
@@ -82,6 +63,7 @@ class SourceRun {
   bool section_found();
   bool write_outputs();
   int outcome();
+  void tell_outcome();
 
   Nvs2midRun& run_;
   const SourcePlan& plan_;
@@ -141,9 +123,10 @@ bool SourceRun::prepare_outputs() {
   return true;
 }
 
-// The sound file a page plays: one written in the same run, else one written
-// beside the page when a SoundFont can be found (and the name is free), else
-// none; named as the page reaches it.
+// The sound file a page plays: one asked for in the same run, named as the
+// page reaches it, else none, and the page sounds its notes itself.
+// Rendering one unasked would cost a long piece minutes for a page made in
+// moments.
 void SourceRun::find_page_sound() {
   const OutputRequest* page = nullptr;
   for (const OutputRequest& request : plan_.outputs) {
@@ -161,18 +144,6 @@ void SourceRun::find_page_sound() {
       return;
     }
   }
-  const OutputFormatInfo& sound = page_sound_format();
-  const std::string name = nvs2mid_output_name(page->name, sound.extensions[0]);
-  for (const std::string& done : run_.written) {
-    if (done == name) return;
-  }
-  if (!output_refusal(name, sound.mark, run_.plan.force, run_.sources).empty()) return;
-  std::unique_ptr<AudioOutput> audio = prepare_audio(run_, false);
-  if (!audio) return;
-  outputs_.push_back(std::make_unique<Output>());
-  outputs_.back()->request = {name, sound.format};
-  outputs_.back()->audio = std::move(audio);
-  piece_source_.page_sound = std::filesystem::path(name).filename().string();
 }
 
 // The text of the source is kept as it is read when a page shows it or when
@@ -254,8 +225,8 @@ bool SourceRun::compile_into_writers() {
   accepted_ = compile(read, compiled, run_.err, settings);
   if (beside) beside->finish();
   counted_.flush();
-  const bool writers_warned = held_warnings_.bytes > 0;
-  if (reports_later_ && (count.reports > 0 || writers_warned) && !bytes_->failed()) {
+  const bool writers_warned = held_warnings_.bytes() > 0;
+  if (reports_later_ && (count.reports() > 0 || writers_warned) && !bytes_->failed()) {
     settings.diagnostics = &*diagnostics_;
     settings.event_place = &event_place_;
     // The writers that warned were MIDI tracks: one more, to nowhere, says
@@ -328,6 +299,20 @@ bool SourceRun::write_outputs() {
 // The "wrote" lines, then the status: what a syntax error left out of the
 // outputs, and whether every bar fits.
 int SourceRun::outcome() {
+  int status = kOk;
+  if (!accepted_ || diagnostics_->syntax_errors() > 0) status = worse(status, kSourceFaulty);
+  if (check_ && check_->reported() > 0) status = worse(status, kBarsDoNotFit);
+  // Every output is in place: memory running out from here on loses only
+  // lines about them, never the status they earned.
+  try {
+    tell_outcome();
+  } catch (const std::bad_alloc&) {
+  }
+  run_.err.flush();
+  return status;
+}
+
+void SourceRun::tell_outcome() {
   std::string written_names;
   const std::string bars = std::to_string(summary_.bars()) +
                            (summary_.bars() == 1 ? " bar, " : " bars, ") +
@@ -339,15 +324,10 @@ int SourceRun::outcome() {
     tell_written(run_, output, bars + (details.empty() ? "" : "; " + details),
                  output.writer->further_files());
   }
-  int status = kOk;
   if (!accepted_ || diagnostics_->syntax_errors() > 0) {
     diagnostics_->error(diagnostics_->last_report_place(),
                         faulty_source_note(accepted_, written_names, outputs_.size()));
-    status = worse(status, kSourceFaulty);
   }
-  if (check_ && check_->reported() > 0) status = worse(status, kBarsDoNotFit);
-  run_.err.flush();
-  return status;
 }
 
 }  // namespace

@@ -17,13 +17,16 @@
 //     EFFECT  an errno name (EIO, ENOSPC, ENOMEM), "short" (a write takes
 //             half its bytes, at least one, every time from the Nth on),
 //             "eof" (reads find the end of the file from the Nth on, as if
-//             it had been cut short), or a signal name (SIGINT, SIGTERM,
-//             SIGHUP) raised at that call
+//             it had been cut short), "holes" (from the Nth on, a write of
+//             nothing but zero bytes leaves a hole instead: a sparse file,
+//             so a test can make a file of many gigabytes of silence), or a
+//             signal name (SIGINT, SIGTERM, SIGHUP) raised at that call
 //
 // Everything else goes straight to the system. The shim never allocates.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -47,6 +50,7 @@ struct Plan {
   int signal_number = 0;
   bool short_write = false;
   bool cut_short = false;
+  bool holes = false;
 };
 
 std::atomic<long> calls{0};
@@ -98,6 +102,7 @@ void read_plan() {
       plan.nth = std::atol(nth);
       plan.short_write = std::strcmp(effect, "short") == 0;
       plan.cut_short = std::strcmp(effect, "eof") == 0;
+      plan.holes = std::strcmp(effect, "holes") == 0;
       const int value = number_of(effect);
       if (value > 0) plan.error = value;
       if (value < 0) plan.signal_number = -value;
@@ -118,10 +123,12 @@ bool counted(Kind kind, int fd) {
   return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
-// What the counted call does: 0 go on, 1 fail, 2 come up short.
+// What the counted call does: 0 go on, 1 fail, 2 come up short, 3 leave
+// a hole where it writes zeros.
 int fate(Kind kind, int fd) {
   if (!counted(kind, fd)) return 0;
   const long n = ++calls;
+  if (plan.holes) return n >= plan.nth ? 3 : 0;
   if ((plan.short_write || plan.cut_short) && n >= plan.nth) return 2;
   if (n != plan.nth) return 0;
   if (plan.signal_number != 0) {
@@ -129,6 +136,42 @@ int fate(Kind kind, int fd) {
     return 0;
   }
   return 1;
+}
+
+bool all_zero(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+// The length of each file written with holes, as far as this shim made it:
+// known without a system call per write.
+constexpr int kTrackedFiles = 1024;
+long file_end[kTrackedFiles];
+
+ssize_t write_or_leave_a_hole(int fd, const void* data, std::size_t size) {
+  if (fd < 0 || fd >= kTrackedFiles) return syscall(SYS_write, fd, data, size);
+  long& end = file_end[fd];
+  if (end == 0) {
+    struct stat info;
+    if (syscall(SYS_fstat, fd, &info) != 0) return -1;
+    end = static_cast<long>(info.st_size);
+  }
+  if (size == 0 || !all_zero(data, size)) {
+    const ssize_t n = syscall(SYS_write, fd, data, size);
+    const long at = syscall(SYS_lseek, fd, 0L, SEEK_CUR);
+    if (at > end) end = at;
+    return n;
+  }
+  const long at = syscall(SYS_lseek, fd, static_cast<long>(size), SEEK_CUR);
+  if (at < 0) return -1;
+  if (at > end) {
+    if (syscall(SYS_ftruncate, fd, at) != 0) return -1;
+    end = at;
+  }
+  return static_cast<ssize_t>(size);
 }
 
 }  // namespace
@@ -153,6 +196,8 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
       return -1;
     case 2:
       return syscall(SYS_write, fd, data, size > 1 ? size / 2 : size);
+    case 3:
+      return write_or_leave_a_hole(fd, data, size);
     default:
       return syscall(SYS_write, fd, data, size);
   }
@@ -168,6 +213,7 @@ extern "C" int fcntl(int fd, int command, ...) {
 }
 
 extern "C" int close(int fd) {
+  if (fd >= 0 && fd < kTrackedFiles) file_end[fd] = 0;
   if (fate(kClose, fd) == 1) {
     syscall(SYS_close, fd);  // the descriptor is gone either way, as after a real EIO
     errno = plan.error;

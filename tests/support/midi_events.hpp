@@ -50,11 +50,18 @@ inline MidiCsv track_of(const MidiCsv& csv, int number) {
   return one;
 }
 
-// The records of track 1 between Start_track and End_track, as printed.
+// How midicsv prints nvs2mid's mark, the first event of a file it wrote:
+// a sequencer-specific event of 16 bytes, 0x7D (125) and "nvs2mid (NUVOR)".
+inline constexpr std::string_view kMidiMarkRecord =
+    "1, 0, Sequencer_specific, 16, 125, 110, 118, 115, 50, 109, 105, 100, 32, 40, 78, 85, 86, "
+    "79, 82, 41";
+
+// The records of track 1 between Start_track and End_track, as printed,
+// without nvs2mid's mark.
 inline std::vector<std::string> track_events(const MidiCsv& csv) {
   std::vector<std::string> events;
   for (const std::string& line : csv.lines) {
-    if (line.find("Start_track") != std::string::npos) continue;
+    if (line.find("Start_track") != std::string::npos || line == kMidiMarkRecord) continue;
     if (line.rfind("1, ", 0) == 0 && line.find("End_track") == std::string::npos) {
       events.push_back(line);
     }

@@ -1,8 +1,10 @@
 #include "formats/json/json_events_writer.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/note_names.hpp"
+#include "io/utf8.hpp"
 
 namespace nuvor {
 
@@ -10,39 +12,32 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// The bytes of a JSON string between its quotes.
-void write_json_characters(TextWriter& out, std::string_view bytes) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.put('\\');
-      out.put(c);
-    } else if (byte < 0x20) {
-      out.write("\\u00");
-      out.put(kHex[byte >> 4]);
-      out.put(kHex[byte & 15]);
-    } else {
-      out.put(c);
-    }
-  }
-}
-
 }  // namespace
 
+// A name (a part's source) as a JSON string: a byte that is no part of a
+// UTF-8 character becomes U+FFFD, so the line stays valid JSON.
 std::string json_quoted(std::string_view text) {
   std::string quoted = "\"";
-  for (const char c : text) {
+  while (!text.empty()) {
+    const char c = text.front();
     const auto byte = static_cast<unsigned char>(c);
+    std::size_t used = 1;
     if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
-    } else if (byte < 0x20) {
+    } else if (byte < 0x20 || byte == 0x7F) {
       quoted += "\\u00";
       quoted += kHex[byte >> 4];
       quoted += kHex[byte & 15];
-    } else {
+    } else if (byte < 0x80) {
       quoted += c;
+    } else if (const int n = utf8_sequence_length(text); n > 0) {
+      used = static_cast<std::size_t>(n);
+      quoted.append(text.substr(0, used));
+    } else {
+      quoted += kReplacementCharacter;
     }
+    text.remove_prefix(used);
   }
   return quoted + '"';
 }
@@ -170,17 +165,110 @@ void JsonEventsWriter::tempo(std::int16_t tempo) {
   if (tempos_ == nullptr) clock_.set_tempo(tempo);
 }
 
+// Quoted text is any bytes: a JSON string holds characters, so well-formed
+// UTF-8 goes in as it is and each stray byte as U+FFFD; a text that lost
+// bytes so also gets "bytes", every byte of it in hexadecimal.
 void JsonEventsWriter::quoted_text(std::string_view bytes) {
   if (!in_text_) {
     begin("text");
     out_.write(",\"text\":\"");
     in_text_ = true;
+    pending_len_ = 0;
+    replaced_ = false;
+    exact_.clear();
   }
-  write_json_characters(out_, bytes);
+  exact_.append(bytes.data(), bytes.size());
+  drain_pending(bytes, true);
+  text_bytes(bytes, true);
+}
+
+// A character cut by the last piece is completed from `bytes`; what can't
+// be completed goes out as stray bytes.
+void JsonEventsWriter::drain_pending(std::string_view& bytes, bool more_follows) {
+  while (pending_len_ > 0) {
+    const std::string_view held(pending_.data(), pending_len_);
+    int n = utf8_sequence_length(held);
+    if (n < 0 && !bytes.empty()) {
+      pending_[pending_len_++] = bytes.front();
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (n < 0 && more_follows) return;
+    if (static_cast<unsigned char>(held.front()) < 0x80) {
+      write_text_escaped(held.substr(0, 1));
+      n = 1;
+    } else if (n > 0) {
+      out_.write(held.substr(0, static_cast<std::size_t>(n)));
+    } else {
+      out_.write(kReplacementCharacter);
+      replaced_ = true;
+      n = 1;
+    }
+    const auto used = static_cast<std::size_t>(n);
+    std::memmove(pending_.data(), pending_.data() + used, pending_len_ - used);
+    pending_len_ -= used;
+  }
+}
+
+void JsonEventsWriter::text_bytes(std::string_view bytes, bool more_follows) {
+  while (!bytes.empty()) {
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    std::size_t used = 1;
+    if (byte < 0x80) {
+      write_text_escaped(bytes.substr(0, 1));
+    } else {
+      const int n = utf8_sequence_length(bytes);
+      if (n < 0 && more_follows) {
+        for (char c : bytes) pending_[pending_len_++] = c;
+        return;
+      }
+      if (n > 0) {
+        used = static_cast<std::size_t>(n);
+        out_.write(bytes.substr(0, used));
+      } else {
+        out_.write(kReplacementCharacter);
+        replaced_ = true;
+      }
+    }
+    bytes.remove_prefix(used);
+  }
+}
+
+void JsonEventsWriter::write_text_escaped(std::string_view sequence) {
+  const char c = sequence.front();
+  const auto byte = static_cast<unsigned char>(c);
+  if (c == '"' || c == '\\') {
+    out_.put('\\');
+    out_.put(c);
+  } else if (byte < 0x20 || byte == 0x7F) {
+    out_.write("\\u00");
+    out_.put(kHex[byte >> 4]);
+    out_.put(kHex[byte & 15]);
+  } else {
+    out_.put(c);
+  }
+}
+
+void JsonEventsWriter::write_exact_bytes() {
+  out_.write("\",\"bytes\":\"");
+  if (exact_.start_reading()) {
+    char piece[256];
+    while (const std::size_t n = exact_.read(piece, sizeof piece)) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto byte = static_cast<unsigned char>(piece[i]);
+        out_.put(kHex[byte >> 4]);
+        out_.put(kHex[byte & 15]);
+      }
+    }
+  }
+  exact_.clear();
 }
 
 void JsonEventsWriter::quoted_text_end() {
   if (!in_text_) quoted_text({});
+  std::string_view nothing;
+  drain_pending(nothing, false);
+  if (replaced_) write_exact_bytes();
   out_.write("\"}\n");
   in_text_ = false;
 }

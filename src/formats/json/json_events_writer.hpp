@@ -4,6 +4,8 @@
 // it. The fields are described in docs/events-json.md.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "events/playing_clock.hpp"
 #include "events/tempo_map.hpp"
 #include "io/source_place.hpp"
+#include "io/spill_file.hpp"
 #include "io/text_writer.hpp"
 
 namespace nuvor {
@@ -59,12 +62,23 @@ class JsonEventsWriter final : public EventSink {
   void field(std::string_view name, std::int64_t value);
   void length_place();
   void end();
+  void text_bytes(std::string_view bytes, bool more_follows);
+  void drain_pending(std::string_view& bytes, bool more_follows);
+  void write_text_escaped(std::string_view sequence);
+  void write_exact_bytes();
 
   TextWriter& out_;
   const EventPlace& place_;
   PlayingClock clock_;
   std::int16_t whole_ticks_;
   bool in_text_ = false;
+  // The start of a UTF-8 character that the last piece of text cut.
+  std::array<char, 4> pending_{};
+  std::size_t pending_len_ = 0;
+  // Every byte of the text, for the "bytes" field of a text that was not
+  // all UTF-8; held in a temporary file, whatever its length.
+  SpillFile exact_;
+  bool replaced_ = false;
   std::string part_fields_;
   const TempoMap* tempos_ = nullptr;
   std::size_t tempo_cursor_ = 0;  // ',"part":N,"source":"..."', or empty

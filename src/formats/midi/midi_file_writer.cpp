@@ -1,5 +1,6 @@
 #include "formats/midi/midi_file_writer.hpp"
 
+#include "formats/midi/midi_mark.hpp"
 #include "formats/midi/midi_writer.hpp"
 
 namespace nuvor {
@@ -12,7 +13,9 @@ class MidiFileWriter final : public FormatWriter {
  public:
   MidiFileWriter(PatchableSink& file, std::int16_t whole_ticks, TextWriter& warnings,
                  const PieceSource& source)
-      : file_(file), timing_(midi_timing(whole_ticks)), track_(file, warnings, whole_ticks) {
+      : file_(file),
+        timing_(midi_timing(whole_ticks)),
+        track_(file, warnings, whole_ticks, marked_track()) {
     if (source.file != nullptr) track_.place_warnings(source.file->display_name(), source.places);
     const auto head = midi_file_head(timing_, 0);
     head_written_ = file.write(head.data(), head.size());
@@ -38,11 +41,7 @@ class MidiFileWriter final : public FormatWriter {
 }  // namespace
 
 bool looks_like_our_midi(std::string_view head) {
-  constexpr std::string_view kHeader("MThd\0\0\0\6", 8);
-  constexpr std::string_view kOneTrack("\0\0\0\1", 4);
-  constexpr std::string_view kFormatOne("\0\1", 2);
-  if (!head.starts_with(kHeader) || head.size() < 12) return false;
-  return head.substr(8, 4) == kOneTrack || head.substr(8, 2) == kFormatOne;
+  return carries_midi_mark(head);
 }
 
 std::unique_ptr<FormatWriter> make_midi_file_writer(WriterSetup& setup) {

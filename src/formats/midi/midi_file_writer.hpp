@@ -9,8 +9,8 @@
 
 namespace nuvor {
 
-// A Standard MIDI File as the MIDI writer makes it: format 0 with its one
-// track, or format 1 (a piece of several parts).
+// A Standard MIDI File that carries nvs2mid's mark (midi_mark.hpp): format
+// 0 with its one track, or format 1 (a piece of several parts).
 bool looks_like_our_midi(std::string_view head);
 inline constexpr FileMark kMidiFileMark{"MIDI file", &looks_like_our_midi};
 

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <utility>
 
+#include "formats/midi/midi_mark.hpp"
+
 namespace nuvor {
 
 namespace {
@@ -94,6 +96,9 @@ MidiTrackWriter::MidiTrackWriter(ByteSink& track, TextWriter& warnings, std::int
 
 // The name and the channel's set-up, before anything else at time 0.
 void MidiTrackWriter::write_track_head(const MidiTrackOptions& options) {
+  if (options.mark) {
+    for (char c : kMidiMarkEvent) put(static_cast<unsigned char>(c));
+  }
   if (!options.track_name.empty()) {
     write_delta(0);
     put(kMeta);

@@ -66,7 +66,17 @@ struct MidiTrackOptions {
   std::int16_t program = -1;    // 0 to 127: a program change at time 0
   std::int16_t volume = -1;     // 0 to 127: channel volume (controller 7) at time 0
   std::int16_t pan = -1;        // 0 to 127: pan (controller 10, 64 the middle) at time 0
+  // nvs2mid's mark (midi_mark.hpp) as the first event: the first track of
+  // every file nvs2mid writes carries it.
+  bool mark = false;
 };
+
+// The one track of a format 0 file as nvs2mid writes it: with the mark.
+inline MidiTrackOptions marked_track() {
+  MidiTrackOptions options;
+  options.mark = true;
+  return options;
+}
 
 class MidiTrackWriter final : public EventSink {
  public:

@@ -1,5 +1,7 @@
 #include "formats/roll/markup_text.hpp"
 
+#include "io/utf8.hpp"
+
 namespace nuvor {
 
 namespace {
@@ -12,7 +14,10 @@ bool plain_in_link(char c) {
 }  // namespace
 
 void write_markup_text(TextWriter& out, std::string_view text) {
-  for (char c : text) {
+  while (!text.empty()) {
+    const char c = text.front();
+    const auto byte = static_cast<unsigned char>(c);
+    std::size_t used = 1;
     switch (c) {
       case '&':
         out.write("&amp;");
@@ -27,8 +32,21 @@ void write_markup_text(TextWriter& out, std::string_view text) {
         out.write("&quot;");
         break;
       default:
-        out.put(c);
+        if (byte >= 0x80) {
+          const int n = utf8_sequence_length(text);
+          if (n > 0) {
+            used = static_cast<std::size_t>(n);
+            out.write(text.substr(0, used));
+          } else {
+            out.write(kReplacementCharacter);
+          }
+        } else if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+          out.write(kReplacementCharacter);  // no character reference can stand for it
+        } else {
+          out.put(c);
+        }
     }
+    text.remove_prefix(used);
   }
 }
 

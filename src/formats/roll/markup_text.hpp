@@ -1,6 +1,8 @@
 // Text inside SVG and HTML markup: the characters that would open a tag, an
-// entity or close an attribute are written as entities; everything else,
-// bytes outside ASCII included, goes out as it is.
+// entity or close an attribute are written as entities; well-formed UTF-8
+// goes out as it is; a byte that is no part of a UTF-8 character, and a
+// control character XML does not allow (all below U+0020 but tab, line feed
+// and carriage return), becomes U+FFFD, so the file stays well formed.
 #pragma once
 
 #include <string_view>

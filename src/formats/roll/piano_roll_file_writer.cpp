@@ -36,8 +36,9 @@ class PianoRollFileWriter final : public FormatWriter {
     if (roll_->cut_short())
       warnings_.write("piano roll: the piece is longer than the picture shows\n");
     if (written) return {};
-    return pictures_.problem().empty() ? "can't write"
-                                       : pictures_.problem() + "; the piano roll stops in";
+    return pictures_.problem().empty()
+               ? "can't write"
+               : pictures_.problem() + "; nothing was written: it is a picture of the piano roll";
   }
   std::vector<WrittenFile> further_files() const override { return pictures_.further_files(); }
 

@@ -11,5 +11,8 @@ namespace nuvor {
 std::string roll_picture_path(const std::string& first, int number);
 // Its file name alone, as the other pictures link to it.
 std::string roll_picture_file_name(const std::string& first, int number);
+// The number of the picture of the roll `first` that `other` names (2 or
+// more), or 0 when it names none: two outputs must not share a file.
+int roll_picture_number(const std::string& first, const std::string& other);
 
 }  // namespace nuvor

@@ -9,13 +9,16 @@ namespace {
 int sndfile_format(AudioEncoding encoding) {
   switch (encoding) {
     case AudioEncoding::kWav:
-      return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+      // RF64 is a WAV file whose sizes take 64 bits; with the automatic
+      // downgrade set below, a file that stays under 4 GiB is written as a
+      // plain RIFF WAVE file, so only one past it is RF64.
+      return SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
     case AudioEncoding::kFlac:
       return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     case AudioEncoding::kOggVorbis:
       return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   }
-  return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  return SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
 }
 
 SF_INFO info_for(AudioEncoding encoding, int rate, int channels) {
@@ -39,7 +42,7 @@ std::string SoundFileWriter::open_path(const std::string& path, AudioEncoding en
   if (sndfile_ == nullptr) return problem;
   SF_INFO info = info_for(encoding, rate, channels);
   SNDFILE* file = sndfile_->open(path.c_str(), SFM_WRITE, &info);
-  return opened(file, software);
+  return opened(file, encoding, software);
 }
 
 std::string SoundFileWriter::open_fd(int fd, AudioEncoding encoding, int rate, int channels,
@@ -49,10 +52,11 @@ std::string SoundFileWriter::open_fd(int fd, AudioEncoding encoding, int rate, i
   if (sndfile_ == nullptr) return problem;
   SF_INFO info = info_for(encoding, rate, channels);
   SNDFILE* file = sndfile_->open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-  return opened(file, software);
+  return opened(file, encoding, software);
 }
 
-std::string SoundFileWriter::opened(SNDFILE* file, const std::string& software) {
+std::string SoundFileWriter::opened(SNDFILE* file, AudioEncoding encoding,
+                                    const std::string& software) {
   if (file == nullptr) return sndfile_->strerror(nullptr);
   file_ = file;
   // Set before the first samples, so that it goes in the header.
@@ -60,6 +64,9 @@ std::string SoundFileWriter::opened(SNDFILE* file, const std::string& software) 
   // Samples arrive already limited to -1..1; libsndfile would otherwise
   // let a sample just past full scale wrap round when it becomes an integer.
   sndfile_->command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // A WAV file past 4 GiB would wrap its 32-bit sizes; RF64 holds them.
+  if (encoding == AudioEncoding::kWav)
+    sndfile_->command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   return {};
 }
 

@@ -13,7 +13,7 @@ struct SndfileCalls;
 // The kinds of sound file written; which one a file name asks for is the
 // command's business.
 enum class AudioEncoding {
-  kWav,        // 16-bit samples, as on a CD
+  kWav,        // 16-bit samples, as on a CD; RF64 past 4 GiB
   kFlac,       // the same, losslessly compressed
   kOggVorbis,  // lossy, small
 };
@@ -41,7 +41,7 @@ class SoundFileWriter {
   bool close();
 
  private:
-  std::string opened(sf_private_tag* file, const std::string& software);
+  std::string opened(sf_private_tag* file, AudioEncoding encoding, const std::string& software);
 
   const SndfileCalls* sndfile_ = nullptr;  // set when a file is opened
   sf_private_tag* file_ = nullptr;

@@ -1,7 +1,6 @@
 #include "formats/sound/sound_file_writer.hpp"
 
 #include "formats/midi/midi_writer.hpp"
-#include "formats/sound/midi_file_player.hpp"
 
 namespace nuvor {
 
@@ -21,7 +20,7 @@ std::string sound_file_reason(std::string_view reason) {
 class AudioFileWriter final : public FormatWriter {
  public:
   AudioFileWriter(AudioEncoding encoding, OutputFile& file, std::int16_t whole_ticks,
-                  TextWriter& warnings, std::unique_ptr<AudioOutput> audio,
+                  TextWriter& warnings, std::unique_ptr<SoundProcess> audio,
                   const PieceSource& source)
       : audio_(std::move(audio)),
         open_problem_(audio_->open_fd(file.fd(), encoding, std::string(kSoundFileMark))),
@@ -33,12 +32,13 @@ class AudioFileWriter final : public FormatWriter {
     if (!open_problem_.empty()) return sound_file_reason(open_problem_) + "; can't write";
     track_.finish();
     report_ = audio_->finish();
-    return report_.written ? std::string() : "can't write";
+    if (report_.written) return {};
+    return audio_->problem().empty() ? "can't write" : audio_->problem() + "; can't write";
   }
   std::string details() const override { return audio_report_text(report_, audio_->rate()); }
 
  private:
-  std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<SoundProcess> audio_;
   std::string open_problem_;
   MidiTrackWriter track_;
   RenderReport report_;
@@ -50,27 +50,18 @@ std::unique_ptr<FormatWriter> make_sound_file_writer(AudioEncoding encoding, Wri
                                            std::move(setup.audio), setup.source);
 }
 
-bool names_us(std::string_view head) {
-  return head.find(kSoundFileMark) != std::string_view::npos;
-}
-
-bool still_writing(void* audio) {
-  return static_cast<AudioOutput*>(audio)->writing();
-}
-
 }  // namespace
 
 bool looks_like_our_wav(std::string_view head) {
-  return head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WAVE" &&
-         names_us(head);
+  return is_our_wav(head);
 }
 
 bool looks_like_our_flac(std::string_view head) {
-  return head.starts_with("fLaC") && names_us(head);
+  return is_our_flac(head);
 }
 
 bool looks_like_our_ogg(std::string_view head) {
-  return head.starts_with("OggS") && names_us(head);
+  return is_our_ogg(head);
 }
 
 std::unique_ptr<FormatWriter> make_wav_file_writer(WriterSetup& setup) {
@@ -86,14 +77,14 @@ std::unique_ptr<FormatWriter> make_ogg_file_writer(WriterSetup& setup) {
 }
 
 std::string write_sound_of_midi_file(AudioEncoding encoding, OutputFile& file, int midi_fd,
-                                     AudioOutput& audio, std::string& details) {
+                                     SoundProcess& audio, std::string& details) {
   if (const std::string problem = audio.open_fd(file.fd(), encoding, std::string(kSoundFileMark));
       !problem.empty()) {
     return sound_file_reason(problem) + "; can't write";
   }
-  const std::string problem = play_midi_file(midi_fd, audio.events(), &still_writing, &audio);
+  audio.play_file(midi_fd);
   const RenderReport report = audio.finish();
-  if (!problem.empty()) return problem + "; can't write";
+  if (!audio.problem().empty()) return audio.problem() + "; can't write";
   if (!report.written) return "can't write";
   details = audio_report_text(report, audio.rate());
   return {};

@@ -7,18 +7,14 @@
 #include <string_view>
 
 #include "formats/format_writer.hpp"
-#include "formats/sound/audio_output.hpp"
+#include "formats/sound/sound_marks.hpp"
+#include "formats/sound/sound_process.hpp"
 #include "io/output_file.hpp"
 
 namespace nuvor {
 
-// What a sound file written by nvs2mid names as its software, in its header.
-inline constexpr std::string_view kSoundFileMark = "nvs2mid (NUVOR)";
-
-// A sound file names nvs2mid as its software in its header (a WAV file's
-// INFO list, a FLAC or Vorbis comment), which lies within the head; the
-// container's own mark comes first: a RIFF file of the WAVE form, a FLAC
-// stream, an Ogg page.
+// How a sound file nvs2mid wrote is told: sound_marks.hpp (a WAV file past
+// 4 GiB is RF64).
 bool looks_like_our_wav(std::string_view head);
 bool looks_like_our_flac(std::string_view head);
 bool looks_like_our_ogg(std::string_view head);
@@ -34,6 +30,6 @@ std::unique_ptr<FormatWriter> make_ogg_file_writer(WriterSetup& setup);
 // together already) into the sound file `file` as `encoding`. Returns "" or
 // what went wrong; `details` gets what the "wrote" line adds.
 std::string write_sound_of_midi_file(AudioEncoding encoding, OutputFile& file, int midi_fd,
-                                     AudioOutput& audio, std::string& details);
+                                     SoundProcess& audio, std::string& details);
 
 }  // namespace nuvor

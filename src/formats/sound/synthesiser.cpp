@@ -28,7 +28,8 @@ void quiet_library_log(const FluidSynthCalls& fluid) {
 // file of the form "sfbk"; looking at that ourselves keeps FluidSynth from
 // trying its other instrument formats on whatever the file is.
 std::string soundfont_problem(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO is refused below instead of hanging the run.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return "can't read the SoundFont " + path + ": " + std::strerror(errno);
   }
