@@ -169,7 +169,7 @@ TEST(Install, IntoAnEmptyFolderPutsTheProgramsPagesAndGuides) {
                                        "share/man/man1/nvs2mid.1",
                                        "share/man/man7/nuvor-notation.7"};
   for (const auto& guide : fs::directory_iterator(fs::path(NUVOR_SOURCE_DIR) / "docs")) {
-    if (guide.path().extension() == ".md") {
+    if (guide.path().extension() == ".md" || guide.path().extension() == ".png") {
       expected.push_back("share/doc/nuvor/" + guide.path().filename().string());
     }
   }
