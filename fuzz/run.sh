@@ -65,6 +65,7 @@ if [ -x "$midi_fuzzer" ]; then
     "$work" >"$artifacts/log" 2>&1 &
   pids+=($!)
   fuzzers+=("$midi_fuzzer")
+fi
 # The language server, from its framed sessions and edit sequences.
 lsp_fuzzer="$(dirname "${fuzzers[0]}")/fuzz_lsp"
 if [ -x "$lsp_fuzzer" ]; then
