@@ -41,7 +41,7 @@ inline constexpr std::string_view kNvs2midUsage =
     "  -w             give no hints for other notations' habits (Bb, mf, % comments)\n"
     "  -Wno-NAME      give no hint NAME, as named in [-WNAME] after each\n"
     "  -q, --quiet    don't name each file written\n"
-    "  --live         serve the follow-along page of SOURCE on this machine only\n"
+    "  --live         serve the follow-along page of SOURCE on the loopback address only\n"
     "                 (127.0.0.1) and follow every save of it in the page\n"
     "  --port N       the port of --live (default: a free one)\n"
     "  --watch        write the outputs again each time SOURCE is saved\n"

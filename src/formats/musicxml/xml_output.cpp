@@ -4,44 +4,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "io/utf8.hpp"
+
 namespace nuvor::musicxml {
-
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `bytes`
-// (one of a character XML allows), 0 when it is not one, or -1 when it is
-// cut short by the end of `bytes`.
-int utf8_length(std::string_view bytes) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned lead = b(0);
-  int n = 0;
-  std::uint32_t code = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < n; ++i) {
-    if (static_cast<std::size_t>(i) >= bytes.size()) return -1;
-    if ((b(static_cast<std::size_t>(i)) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (b(static_cast<std::size_t>(i)) & 0x3F);
-  }
-  const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < least[n] || code > 0x10FFFF) return 0;  // overlong or too large
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;    // surrogates
-  if (code == 0xFFFE || code == 0xFFFF) return 0;    // not characters
-  return n;
-}
-
-}  // namespace
 
 void XmlOutput::write(std::string_view text) {
   if (head_ != nullptr) {
@@ -91,7 +56,7 @@ std::size_t XmlOutput::write_text(std::string_view bytes, bool more_follows) {
         } else if (c < 0x80) {
           write(bytes.substr(0, 1));
         } else {
-          const int n = utf8_length(bytes);
+          const int n = utf8_sequence_length(bytes);
           if (n < 0 && more_follows) return bytes.size();
           if (n > 0) {
             used = static_cast<std::size_t>(n);
