@@ -6,6 +6,7 @@
 #include "core/general_midi.hpp"
 #include "events/tempo_map.hpp"
 #include "formats/json/json_events_writer.hpp"
+#include "piece/part_play.hpp"
 
 namespace nuvor {
 
@@ -33,28 +34,35 @@ std::string write_piece_events(const Piece& piece, PartSources& sources, TextWri
   CompileSettings settings;
   settings.whole_ticks = whole_ticks;
   EventPlace place;
+  const auto unreadable = [](const PartPlayed& played, const PiecePart& part) {
+    return "can't read " + (played.failed != nullptr ? played.failed->source : part.source);
+  };
 
-  // The first part's tempos, which every later part plays at.
+  // The first part's tempos, through its form, which every later part plays at.
   auto tempos = std::make_unique<TempoMap>();
   if (piece.parts.size() > 1) {
-    ByteSource* source = sources.open(piece.parts[0]);
-    if (source == nullptr) return "can't read " + piece.parts[0].source;
     PartSection cut(section, *tempos, nullptr);
-    compile(*source, cut.events(), *quiet, settings);
-    if (!sources.close()) return "can't read " + piece.parts[0].source;
+    const PartPlayed played = play_part(piece.parts[0], sources, cut.events(), nullptr,
+                                        [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+                                          return compile(source, sink, *quiet, settings);
+                                        });
+    if (!played.readable) return unreadable(played, piece.parts[0]);
   }
 
   settings.event_place = &place;
   auto events =
       std::make_unique<JsonEventsWriter>(out, whole_ticks, place, piece_parts_json(piece));
+  // A turn of a form names its section and pass, and the source its places point into.
+  const CompileTurn compile_turn = [&](ByteSource& source, const FormTurn* turn, EventSink& sink) {
+    if (turn != nullptr) events->set_turn(turn->source, turn->section, turn->pass);
+    return compile(source, sink, *quiet, settings);
+  };
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
-    ByteSource* source = sources.open(part);
-    if (source == nullptr) return "can't read " + part.source;
     events->set_part(static_cast<int>(i) + 1, part.source, i > 0 ? tempos.get() : nullptr);
     PartSection cut(section, *events, &place);
-    compile(*source, cut.events(), *quiet, settings);
-    if (!sources.close()) return "can't read " + part.source;
+    const PartPlayed played = play_part(part, sources, cut.events(), &place, compile_turn);
+    if (!played.readable) return unreadable(played, part);
   }
   out.flush();
   return out.failed() ? "can't write" : std::string();

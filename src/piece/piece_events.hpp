@@ -2,7 +2,8 @@
 // first line lists the parts, then come the events of each part in turn,
 // each naming its part and its source beside its line and column. Every
 // part starts at tick 0; the seconds of every part follow the first part's
-// tempos, which the piece plays at.
+// tempos, which the piece plays at. A part with a form plays it, each event
+// also naming its section and the how-many-th time that section plays.
 //
 // Memory stays the same whatever the length of the parts: each part is
 // compiled as its events are written (the first once more before, for its

@@ -64,7 +64,14 @@ void JsonEventsWriter::set_part(int number, std::string_view source, const Tempo
   clock_ = PlayingClock(whole_ticks_);
   tempos_ = tempos;
   tempo_cursor_ = 0;
+  part_ = number;
   part_fields_ = ",\"part\":" + std::to_string(number) + ",\"source\":" + json_quoted(source);
+}
+
+void JsonEventsWriter::set_turn(std::string_view source, std::string_view section, int pass) {
+  if (in_text_) quoted_text_end();
+  part_fields_ = ",\"part\":" + std::to_string(part_) + ",\"source\":" + json_quoted(source) +
+                 ",\"section\":" + json_quoted(section) + ",\"pass\":" + std::to_string(pass);
 }
 
 void JsonEventsWriter::field(std::string_view name, std::int64_t value) {

@@ -40,6 +40,10 @@ class JsonEventsWriter final : public EventSink {
   // part's, which the piece plays at), its seconds follow those rather than
   // its own tempo lines, each step at the tempo where it starts.
   void set_part(int number, std::string_view source, const TempoMap* tempos = nullptr);
+  // The events that follow, until the next call, come from a turn of the
+  // part's form: `section` played for the `pass`-th time, from `source`
+  // (where their lines and columns point). The clock runs on.
+  void set_turn(std::string_view source, std::string_view section, int pass);
 
   void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
             bool sharp_names) override;
@@ -79,9 +83,10 @@ class JsonEventsWriter final : public EventSink {
   // all UTF-8; held in a temporary file, whatever its length.
   SpillFile exact_;
   bool replaced_ = false;
-  std::string part_fields_;
+  int part_ = 0;
+  std::string part_fields_;  // ',"part":N,"source":"..."' with the turn's fields, or empty
   const TempoMap* tempos_ = nullptr;
-  std::size_t tempo_cursor_ = 0;  // ',"part":N,"source":"..."', or empty
+  std::size_t tempo_cursor_ = 0;
 };
 
 }  // namespace nuvor
