@@ -32,6 +32,9 @@ rect.playing{fill:#e08a00}
 .said .t{color:#b00;font-weight:bold}
 .said.warning .t{color:#8a5a00}
 .said.note .t{color:#555}
+.pass{position:sticky;top:0;z-index:1;padding:.2em .6em;font-family:sans-serif;font-weight:bold;background:#eef4fc;border-bottom:1px solid #c5d6ee}
+.pass:empty{display:none}
+.form-source{padding:.5em .6em .2em;font-family:sans-serif;color:#555;border-top:1px solid #eee}
 )";
 
 const std::string_view kPageScript = R"JS('use strict';
@@ -107,6 +110,31 @@ const std::string_view kPageScript = R"JS('use strict';
   };
   const placeKey = (part, line, column) => (part > 0 ? part + '/' : '') + line + ':' + column;
 
+  // A part that plays a form lists its turns: where each starts to sound,
+  // which of the part's texts it reads, its section and its pass. Its
+  // places are "PART.TEXT/LINE:COLUMN", so that each pass of a section
+  // marks the same elements of its text.
+  const forms = new Map();
+  for (const list of document.querySelectorAll('#source .turns')) {
+    const part = Number(list.closest('.part-text').dataset.part);
+    const turns = [...list.children].map((li) => ({
+      tick: Number(li.dataset.tick), text: Number(li.dataset.text), pass: Number(li.dataset.pass),
+      times: Number(li.dataset.times), section: li.textContent,
+    })).filter((t) => t.tick >= 0);
+    forms.set(part, { turns, shown: list.parentElement.querySelector('.pass'), now: -1 });
+  }
+  // The turn of `part`'s form that plays at `tick`: the last to start by then.
+  const turnAt = (part, tick) => {
+    const turns = forms.get(part).turns;
+    let lo = 0, hi = turns.length - 1;
+    while (lo < hi) { const mid = (lo + hi + 1) >> 1; if (turns[mid].tick <= tick) lo = mid; else hi = mid - 1; }
+    return lo;
+  };
+  const formPlaceKey = (part, tick, line, column) => {
+    if (!forms.has(part) || forms.get(part).turns.length === 0) return placeKey(part, line, column);
+    return part + '.' + forms.get(part).turns[turnAt(part, tick)].text + '/' + line + ':' + column;
+  };
+
   // The notes, each with the places it came from and, once drawn, the
   // shapes that draw it. shapeNotes[i] is the note of shape i.
   const notes = [];
@@ -125,11 +153,14 @@ const std::string_view kPageScript = R"JS('use strict';
         places: [], shapes: [],
       };
       const part = partOf(line);
+      const tick = number(line, 'data-tick');
+      note.part = part;
+      note.tick = tick;
       const placeLine = attribute(line, 'data-line');
-      if (placeLine !== null) note.places.push(placeKey(part, placeLine, attribute(line, 'data-column')));
+      if (placeLine !== null) note.places.push(formPlaceKey(part, tick, placeLine, attribute(line, 'data-column')));
       const lengthLine = attribute(line, 'data-length-line');
       if (lengthLine !== null) {
-        note.places.push(placeKey(part, lengthLine, attribute(line, 'data-length-column')));
+        note.places.push(formPlaceKey(part, tick, lengthLine, attribute(line, 'data-length-column')));
       }
       notes.push(note);
       firstPieces.set(key, note);
@@ -154,15 +185,18 @@ const std::string_view kPageScript = R"JS('use strict';
     }
   }
   const tail = /[0-9.#+\-]/;
-  // Each line of the text by its key: "PART/LINE" in a piece, "LINE" else.
+  // Each line of the text by its key: "PART/LINE" in a piece, "PART.TEXT/LINE"
+  // in a text of a part's form, "LINE" else.
   const boxes = new Map();
   for (const l of document.querySelectorAll('#source .l[data-line]')) {
     const partText = l.closest('.part-text');
-    boxes.set((partText ? partText.dataset.part + '/' : '') + l.dataset.line, l.querySelector('.t'));
+    const formText = l.closest('.form-text');
+    const text = formText ? '.' + formText.dataset.text : '';
+    boxes.set((partText ? partText.dataset.part + text + '/' : '') + l.dataset.line, l.querySelector('.t'));
   }
   const markLine = (lineKey, columnSet) => {
     const slash = lineKey.indexOf('/');
-    const part = slash < 0 ? 0 : Number(lineKey.slice(0, slash));
+    const prefix = lineKey.slice(0, slash + 1);
     const line = Number(lineKey.slice(slash + 1));
     const box = boxes.get(lineKey);
     if (!box) return;
@@ -178,7 +212,7 @@ const std::string_view kPageScript = R"JS('use strict';
       if (from > at) parts.append(chars.slice(at, from).join(''));
       const span = document.createElement('span');
       span.className = 'el';
-      span.dataset.place = placeKey(part, line, column);
+      span.dataset.place = prefix + line + ':' + column;
       span.textContent = chars.slice(from, to).join('');
       parts.append(span);
       elements.set(span.dataset.place, span);
@@ -194,8 +228,47 @@ const std::string_view kPageScript = R"JS('use strict';
     if (unmarked.length > 0) setTimeout(() => markSome(500), 0);
   };
   markSome(400);
-  const firstAt = new Map();
-  for (const n of notes) for (const p of n.places) if (!firstAt.has(p)) firstAt.set(p, n.start);
+  // Each place's times, in order: an element of a section's text plays once
+  // a pass.
+  const playedAt = new Map();
+  for (const n of notes) {
+    for (const p of n.places) {
+      if (!playedAt.has(p)) playedAt.set(p, []);
+      const times = playedAt.get(p);
+      if (times[times.length - 1] !== n.start) times.push(n.start);
+    }
+  }
+  // Where a click on an element of the text plays from: its first time; in
+  // a part's form, its time in the turn playing now, else its next time
+  // after now, else its first.
+  const clickedAt = (place) => {
+    const times = playedAt.get(place);
+    const part = Number(place.slice(0, place.indexOf('.')));
+    if (!place.includes('.') || !forms.has(part) || forms.get(part).turns.length === 0) return times[0];
+    const now = position();
+    const turns = forms.get(part).turns;
+    const k = turnAt(part, tickOfMs(now));
+    const from = msOfTick(turns[k].tick);
+    const to = k + 1 < turns.length ? msOfTick(turns[k + 1].tick) : Infinity;
+    return times.find((t) => t >= from && t < to) ?? times.find((t) => t >= now) ?? times[0];
+  };
+  // The section playing in each part's form and its pass, beside its text.
+  const ordinal = (n) => {
+    const teens = n % 100 >= 11 && n % 100 <= 13;
+    return n + (teens ? 'th' : ['th', 'st', 'nd', 'rd'][n % 10] || 'th');
+  };
+  const showTurns = (ms) => {
+    const tick = tickOfMs(ms);
+    for (const [part, form] of forms) {
+      if (form.turns.length === 0 || !form.shown) continue;
+      const k = turnAt(part, tick);
+      if (k === form.now) continue;
+      form.now = k;
+      const turn = form.turns[k];
+      form.shown.textContent = turn.section + (turn.times > 1 ? ', ' + ordinal(turn.pass) + ' time' : '');
+      form.shown.dataset.pass = String(turn.pass);
+    }
+  };
 
   // The roll is drawn in bands of its height as the view comes near them:
   // a shape goes into the band where it starts, and the band above the
@@ -390,6 +463,7 @@ const std::string_view kPageScript = R"JS('use strict';
       first.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     }
     marked = [...next];
+    showTurns(ms);
     if (!dragging) slider.value = String(Math.round(ms));
     clockText.textContent = clockOf(ms);
   }
@@ -413,12 +487,16 @@ const std::string_view kPageScript = R"JS('use strict';
   });
   document.getElementById('source').addEventListener('click', (event) => {
     const span = event.target.closest('.el');
-    if (span && firstAt.has(span.dataset.place)) play(firstAt.get(span.dataset.place));
+    if (span && playedAt.has(span.dataset.place)) play(clickedAt(span.dataset.place));
   });
   showPartTexts();
   markReports();
   show(0);
-  window.nuvorPage = { position, duration, playing: () => playing, play, pause, notes: notes.length };
+  // For the page's tests: `startedFrom` is where the last play began.
+  window.nuvorPage = {
+    position, duration, playing: () => playing, play, pause, seek, startedFrom: () => offset,
+    notes: notes.length,
+  };
 
   // A piece's parts: a button each, which shows that part's text alone.
   function showPartTexts() {
@@ -436,7 +514,7 @@ const std::string_view kPageScript = R"JS('use strict';
   // it with a caret at the column; a click on the list goes to the line.
   function markReports() {
     for (const item of document.querySelectorAll('#source .reports .report')) {
-      const text = item.closest('.part-text') || document.getElementById('source');
+      const text = item.closest('.form-text') || item.closest('.part-text') || document.getElementById('source');
       const kind = item.classList.contains('error') ? 'error'
         : item.classList.contains('warning') ? 'warning' : 'note';
       const row = text.querySelector('.l[data-line="' + item.dataset.line + '"]');

@@ -91,9 +91,47 @@ bool PageWriter::finish_roll() {
 }
 
 void PageWriter::write_part_text(std::size_t part, ByteSource& source, const PageReports* reports) {
+  begin_part_text(part);
+  write_text(source, reports);
+  end_part_text();
+}
+
+void PageWriter::begin_part_text(std::size_t part) {
   out_.write("<div class=\"part-text\" data-part=\"");
   out_.write_int(static_cast<std::int64_t>(part) + 1);
   out_.write(part == 0 ? "\">\n" : "\" hidden>\n");
+}
+
+void PageWriter::end_part_text() {
+  out_.write("</div>\n");
+}
+
+void PageWriter::write_turns(std::span<const PageTurn> turns) {
+  // The section playing and its pass, filled in by the script as it plays.
+  out_.write("<div class=\"pass\" aria-live=\"polite\"></div>\n<ol class=\"turns\" hidden>\n");
+  for (const PageTurn& turn : turns) {
+    out_.write("<li data-tick=\"");
+    out_.write_int(turn.tick);
+    out_.write("\" data-text=\"");
+    out_.write_int(static_cast<std::int64_t>(turn.text) + 1);
+    out_.write("\" data-pass=\"");
+    out_.write_int(turn.pass);
+    out_.write("\" data-times=\"");
+    out_.write_int(turn.times);
+    out_.write("\">");
+    write_markup_text(out_, turn.section);
+    out_.write("</li>\n");
+  }
+  out_.write("</ol>\n");
+}
+
+void PageWriter::write_form_text(std::size_t text, std::string_view heading, ByteSource& source,
+                                 const PageReports* reports) {
+  out_.write("<div class=\"form-text\" data-text=\"");
+  out_.write_int(static_cast<std::int64_t>(text) + 1);
+  out_.write("\">\n<div class=\"form-source\">");
+  write_markup_text(out_, heading);
+  out_.write("</div>\n");
   write_text(source, reports);
   out_.write("</div>\n");
 }

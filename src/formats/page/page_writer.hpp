@@ -33,6 +33,15 @@ namespace nuvor {
 // of its pages, which it may replace.
 inline constexpr std::string_view kPageMark = "<!-- page written by nvs2mid -->";
 
+// A turn of a part's form as its page lists it.
+struct PageTurn {
+  std::string_view section;
+  int pass = 1;            // the how-many-th time the section plays
+  int times = 1;           // how often the section plays in the whole form
+  std::int64_t tick = -1;  // where it starts to sound; -1 when it sounds nothing on the page
+  std::size_t text = 0;    // which of the part's texts it reads, from 0
+};
+
 class PageWriter final : public EventSink {
  public:
   // Writes the page's head and opens its roll. `title` names the piece;
@@ -83,6 +92,17 @@ class PageWriter final : public EventSink {
   bool finish_roll();
   void write_part_text(std::size_t part, ByteSource& source, const PageReports* reports);
   bool finish_page();
+
+  // The text of a part that plays a form, in place of write_part_text():
+  // the turns of its form, where each starts and which text it reads, then
+  // each text the form reads, once, under its heading (its source and the
+  // sections it holds). The script marks each turn's notes in its text and
+  // names the section playing and its pass.
+  void begin_part_text(std::size_t part);
+  void write_turns(std::span<const PageTurn> turns);
+  void write_form_text(std::size_t text, std::string_view heading, ByteSource& source,
+                       const PageReports* reports);
+  void end_part_text();
 
   PianoRollWriter& roll() { return roll_; }
 
