@@ -4,7 +4,7 @@
 // compile), each output then checked by a reader of its format or against
 // its twin, the source put into the playground page and read back, and the
 // source as both parts of a piece, written as its event list (each line read
-// as JSON) and its page.
+// as JSON) and its page, the second part playing a form of the source's bars.
 //
 // Input layout: three header bytes, then the source.
 //   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
@@ -167,6 +167,18 @@ void check_piece_writers(const Input& in) {
   piece.parts[1].source = piece.parts[1].path = piece.parts[1].name = "b \"\\\x01.NVS";
   piece.parts[1].transpose = -12;
   piece.parts[1].channel = 1;
+  // |: A :| B, A its first two bars and B the whole source: each turn
+  // compiled again, joined to the one before.
+  const auto turn = [&](const char* name, std::int64_t from, std::int64_t to, int pass) {
+    nuvor::FormTurn made;
+    made.section = name;
+    made.source = made.path = piece.parts[1].path;
+    made.from = from;
+    made.to = to;
+    made.pass = pass;
+    return made;
+  };
+  piece.parts[1].form = {turn("A", 1, 2, 1), turn("A", 1, 2, 2), turn("<B&\"", 1, 0, 1)};
   nuvor::PieceSection section;
   if (!in.source.empty() && (in.source.front() & 1) != 0) section = {2, 3};
   TwiceOver sources(in.source);
@@ -191,6 +203,7 @@ void check_piece_writers(const Input& in) {
   }
   if (!page.ends_with("</html>\r\n")) fail("the page does not end its html element");
   if (page.find("data-part=\"2\" hidden>") == std::string::npos) fail("a part's text is missing");
+  if (page.find("<ol class=\"turns\" hidden>") == std::string::npos) fail("the form's turns are missing");
   if (!well_formed_utf8(in.source)) return;
   std::istringstream lines(events);
   bool first = true;
@@ -200,6 +213,9 @@ void check_piece_writers(const Input& in) {
     if (first != event.contains("parts")) fail("only the first line lists the parts");
     if (!first && !(event.contains("part") && event.contains("source"))) {
       fail("an event does not name its part");
+    }
+    if (!first && (event["part"] == 2) != (event.contains("section") && event.contains("pass"))) {
+      fail("an event of the form does not name its section and pass, or one without does");
     }
     first = false;
   }

@@ -57,6 +57,10 @@ class BarCheck final : public EventSink {
   void quoted_text(std::string_view) override {}
   void quoted_text_end() override {}
 
+  // The source the events that follow come from, which the reports name
+  // from then on (a section of a form may be read from another source).
+  void name_file(std::string_view file_name) { file_name_ = file_name; }
+
   // Bars reported so far.
   long reported() const { return reported_; }
   // The last report's words ("bar 2 holds 3 quarters; 4/4 needs 4") and

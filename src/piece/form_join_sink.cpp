@@ -5,6 +5,15 @@
 namespace nuvor {
 
 void FormJoinSink::begin_section() {
+  if (bar_open_) {
+    // The section before ended inside a bar: the join closes it, as a bar
+    // line written there would. A bar the last section leaves open stays
+    // open, as at the end of a source.
+    ++bars_;
+    out_.bar(wrap16(bars_ + 1), wrap16(bar_ticks_));
+    bar_ticks_ = 0;
+    bar_open_ = false;
+  }
   opening_section_ = !first_section_;
   if (opening_section_) {
     opening_ = Settings{};
@@ -15,14 +24,6 @@ void FormJoinSink::begin_section() {
 
 void FormJoinSink::end_section() {
   if (opening_section_) settle();
-  if (bar_open_) {
-    // The section ends inside a bar: the join closes it, as a bar line
-    // written there would.
-    ++bars_;
-    out_.bar(wrap16(bars_ + 1), wrap16(bar_ticks_));
-    bar_ticks_ = 0;
-    bar_open_ = false;
-  }
   first_section_ = false;
 }
 

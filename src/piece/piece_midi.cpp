@@ -211,6 +211,10 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   PartOutcome outcome;
   const auto compile_turn = [&](ByteSource& source, const FormTurn* turn, EventSink& sink) {
     const bool first_time = turn == nullptr || turn->pass == 1;
+    // The places of a turn point into the turn's source, which its reports name.
+    if (turn != nullptr && check) check->name_file(turn->source);
+    if (turn != nullptr && settings.compiler_reports)
+      writer->place_warnings(turn->source, place.get());
     CompileSettings turn_settings = compile_settings;
     std::unique_ptr<CompilerDiagnostics> diagnostics;
     if (settings.compiler_reports && first_time) {
