@@ -23,12 +23,12 @@ namespace {
 constexpr const char* kJig =
     ":6/8: T110 L8 G A B > C < B A | G4 B8 D4. | E8 F G A G F | E4. D4. |\n"
     "L8 D E F G A B | > C < B A G4. | A8 B A G F E | D4. G4. |\n";
-// A tune of one-bar sections, the last at another tempo.
+// A tune of one-bar sections, the sixth at another tempo, the last empty.
 constexpr const char* kTune =
-    "T96 L4 C D E F | G A B > C | < C1 | E E E E | F F F F | T60 G G G G |\n";
+    "T96 L4 C D E F | G A B > C | < C1 | E E E E | F F F F | T60 G G G G | |\n";
 constexpr const char* kTuneSections =
     "section A bars 1\nsection X bars 2\nsection Y bars 3\nsection Z bars 4\n"
-    "section B bars 5\nsection S bars 6\nsection AX bars 1-2\n";
+    "section B bars 5\nsection S bars 6\nsection E bars 7\nsection AX bars 1-2\n";
 
 // The first part's bars as a musician would sketch them, one word a bar:
 // "|:" a forward repeat, ":|" a backward one (":|x3" of three passes), "[N"
@@ -132,6 +132,12 @@ TEST(MusicXmlRepeats, TheFormIsWrittenWithRepeatSignsAndEndingsWhereTheyHold) {
        "|: [1]:|x3 [2]:|x3 [3~ .",
        {"\\repeat volta 3", "\\alternative"},
        {}},
+      {"a repeat followed by a section without notes",
+       "form A A E\npart tune\n",
+       {},
+       "|::|",
+       {"\\repeat volta 2"},
+       {"\\alternative"}},
       {"a section of bars",
        "form AX AX B\npart tune\n",
        {},

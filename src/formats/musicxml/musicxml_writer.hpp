@@ -150,8 +150,14 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
 
   // Repeat signs and ending brackets (repeat_bar_lines.hpp): `left` on the
   // next bar that opens, `right` on the bar being written when it closes.
-  void open_next_bar_with(const musicxml::LeftBarLine& left) { left_due_ = left; }
-  void close_bar_with(const musicxml::RightBarLine& right) { right_due_ = right; }
+  // A stretch of music without a bar of its own in between (a section with
+  // no notes) leaves them where they are.
+  void open_next_bar_with(const musicxml::LeftBarLine& left) {
+    if (left.any()) left_due_ = left;
+  }
+  void close_bar_with(const musicxml::RightBarLine& right) {
+    if (right.any()) right_due_ = right;
+  }
 
   // Ends the last bar and the document. Returns false when a write failed.
   // Call once, after the compile.
