@@ -218,6 +218,18 @@ std::size_t count_of(const std::string& text, std::string_view what) {
   return count;
 }
 
+// How many ending brackets of the score are of `type` ("start", "stop", ...).
+std::size_t endings_of(const std::string& text, std::string_view type) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("<ending "); at != std::string::npos;
+       at = text.find("<ending ", at + 1)) {
+    const std::size_t end = text.find("/>", at);
+    const std::string_view tag(text.data() + at, end - at);
+    if (tag.find("type=\"" + std::string(type) + "\"") != std::string_view::npos) ++count;
+  }
+  return count;
+}
+
 // The score of the source's first two bars played as a form: well-formed,
 // ended, and every ending's bracket that starts closed or left open.
 void check_piece_score_form(const Input& in) {
@@ -254,8 +266,7 @@ void check_piece_score_form(const Input& in) {
   if (xmlSAXUserParseMemory(&handler, nullptr, score.data(), static_cast<int>(score.size())) != 0) {
     fail("the score of a form is not well-formed XML");
   }
-  if (count_of(score, "type=\"start\"/>") !=
-      count_of(score, "type=\"stop\"/>") + count_of(score, "type=\"discontinue\"/>")) {
+  if (endings_of(score, "start") != endings_of(score, "stop") + endings_of(score, "discontinue")) {
     fail("an ending's bracket is not closed");
   }
   if (count_of(score, "<repeat direction=\"forward\"/>") >
