@@ -9,8 +9,8 @@
 
 #include <filesystem>
 #include <future>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/musicxml_read.hpp"
@@ -36,25 +36,33 @@ constexpr const char* kTuneSections =
 // open, "." for a bar without any of them.
 std::string sketch(const std::string& score) {
   const std::size_t part_end = score.find("</part>");
-  const std::regex sign(
-      "repeat direction=\"forward\"|ending number=\"(\\d+)\" type=\"(\\w+)\"|"
-      "repeat direction=\"backward\"(?: times=\"(\\d+)\")?");
   std::string text;
   for (std::size_t at = score.find("<measure "); at < part_end;
        at = score.find("<measure ", at + 1)) {
     const std::size_t end = score.find("</measure>", at);
-    const std::string bar = score.substr(at, end - at);
     std::string word;
-    for (auto m = std::sregex_iterator(bar.begin(), bar.end(), sign); m != std::sregex_iterator();
-         ++m) {
-      const std::string found = (*m)[0];
-      if (found.find("forward") != std::string::npos) word += "|:";
-      if ((*m)[2] == "start") word += "[" + std::string((*m)[1]);
-      if ((*m)[2] == "stop") word += "]";
-      if ((*m)[2] == "discontinue") word += "~";
-      if (found.find("backward") != std::string::npos) {
+    // The signs of the bar in the order they stand: a left bar line's
+    // ending before its repeat, a right one's ending before its repeat.
+    for (std::size_t tag = score.find('<', at); tag < end; tag = score.find('<', tag + 1)) {
+      const std::string_view rest = std::string_view(score).substr(tag, end - tag);
+      const std::size_t close = rest.find("/>");
+      const std::string_view element = rest.substr(0, close);
+      if (element.starts_with("<repeat direction=\"forward\"")) word += "|:";
+      if (element.starts_with("<ending ")) {
+        if (element.find("type=\"start\"") != std::string_view::npos) {
+          const std::size_t number = element.find("number=\"") + 8;
+          word += "[" + std::string(element.substr(number, element.find('"', number) - number));
+        }
+        if (element.find("type=\"stop\"") != std::string_view::npos) word += "]";
+        if (element.find("type=\"discontinue\"") != std::string_view::npos) word += "~";
+      }
+      if (element.starts_with("<repeat direction=\"backward\"")) {
         word += ":|";
-        if ((*m)[3].matched) word += "x" + std::string((*m)[3]);
+        const std::size_t times = element.find("times=\"");
+        if (times != std::string_view::npos) {
+          word += "x" +
+                  std::string(element.substr(times + 7, element.find('"', times + 7) - times - 7));
+        }
       }
     }
     if (!text.empty()) text += ' ';
@@ -74,8 +82,19 @@ std::vector<int> bar_numbers(const std::string& score) {
   return numbers;
 }
 
+// Runs of blanks and line ends as one blank: musicxml2ly breaks its lines
+// where it likes.
 std::string collapsed(const std::string& text) {
-  return std::regex_replace(text, std::regex("\\s+"), " ");
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (!blank) {
+      out += c;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  return out;
 }
 
 // What LilyPond says is wrong with `dir`/score.musicxml, else the .ly text
