@@ -4,7 +4,9 @@
 // compile), each output then checked by a reader of its format or against
 // its twin, the source put into the playground page and read back, and the
 // source as both parts of a piece, written as its event list (each line read
-// as JSON) and its page, the second part playing a form of the source's bars.
+// as JSON) and its page, the second part playing a form of the source's bars,
+// and as both parts of a piece that plays a form of its first two bars,
+// written as a score with the form's repeats.
 //
 // Input layout: three header bytes, then the source.
 //   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
@@ -25,11 +27,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compile/compile.hpp"
 #include "core/fanout_sink.hpp"
@@ -47,7 +51,9 @@
 #include "io/text_writer.hpp"
 #include "midi_check.hpp"
 #include "piece/piece_events.hpp"
+#include "piece/piece_form.hpp"
 #include "piece/piece_page.hpp"
+#include "piece/piece_score.hpp"
 
 namespace {
 
@@ -221,6 +227,71 @@ void check_piece_writers(const Input& in) {
   }
 }
 
+std::size_t count_of(const std::string& text, std::string_view what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// How many ending brackets of the score are of `type` ("start", "stop", ...).
+std::size_t endings_of(const std::string& text, std::string_view type) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("<ending "); at != std::string::npos;
+       at = text.find("<ending ", at + 1)) {
+    const std::size_t end = text.find("/>", at);
+    const std::string_view tag(text.data() + at, end - at);
+    if (tag.find("type=\"" + std::string(type) + "\"") != std::string_view::npos) ++count;
+  }
+  return count;
+}
+
+// The score of the source's first two bars played as a form: well-formed,
+// ended, and every ending's bracket that starts closed or left open.
+void check_piece_score_form(const Input& in) {
+  static const std::vector<nuvor::FormSection> sections = {{"A", "", "", 1, 1, 1},
+                                                           {"B", "", "", 2, 2, 2}};
+  constexpr std::string_view kForms[] = {"|: A [1 B :| [2 A", "A A B B", "|: A B :| |: A :| B",
+                                         "|: A [1 B :| [2 A :| [3 B"};
+  nuvor::Piece piece;
+  piece.name = "Form";
+  piece.parts.resize(2);
+  const std::string_view form = kForms[in.source.size() % std::size(kForms)];
+  for (nuvor::PiecePart& part : piece.parts) {
+    part.source = part.path = part.name = "a.NVS";
+    const auto find = [](std::string_view name) -> const nuvor::FormSection* {
+      return name == "A" ? &sections[0] : &sections[1];
+    };
+    if (nuvor::unroll_form(form, find, part, part.form)) fail("a form of the fuzzer's was refused");
+  }
+  piece.parts[1].transpose = -12;
+  TwiceOver sources(in.source);
+  std::string score;
+  {
+    nuvor::StringSink score_sink(score);
+    nuvor::NullSink null_sink;
+    nuvor::TextWriter warnings(null_sink);
+    if (!nuvor::write_piece_score(piece, sources, score_sink, warnings, in.settings.whole_ticks)
+             .empty()) {
+      fail("the score of a form failed on memory");
+    }
+  }
+  if (!score.ends_with("</score-partwise>\n")) fail("the score does not end its root element");
+  xmlSAXHandler handler{};
+  handler.initialized = XML_SAX2_MAGIC;
+  if (xmlSAXUserParseMemory(&handler, nullptr, score.data(), static_cast<int>(score.size())) != 0) {
+    fail("the score of a form is not well-formed XML");
+  }
+  if (endings_of(score, "start") != endings_of(score, "stop") + endings_of(score, "discontinue")) {
+    fail("an ending's bracket is not closed");
+  }
+  if (count_of(score, "<repeat direction=\"forward\"/>") >
+      count_of(score, "<repeat direction=\"backward\"")) {
+    fail("a forward repeat has no backward repeat");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -321,5 +392,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_playground_page(in.source);
   check_piece_writers(in);
+  check_piece_score_form(in);
   return 0;
 }

@@ -9,6 +9,8 @@
 #include "formats/musicxml/musicxml_writer.hpp"
 #include "formats/musicxml/score_survey.hpp"
 #include "piece/part_play.hpp"
+#include "piece/score_repeats.hpp"
+#include "piece/score_turns.hpp"
 
 namespace nuvor {
 
@@ -23,6 +25,31 @@ musicxml::PartInstrument instrument_of(const PiecePart& part) {
   instrument.pan = part.pan;
   instrument.drums = part.drums;
   return instrument;
+}
+
+musicxml::LeftBarLine left_of(const WrittenTurn& turn) {
+  return {turn.forward_repeat, turn.ending};
+}
+
+musicxml::RightBarLine right_of(const WrittenTurn& turn) {
+  return {turn.backward_repeat, turn.times, turn.ending_closed,
+          turn.close == EndingClose::kDiscontinue};
+}
+
+// The turns the score writes, with their signs: empty when it writes the
+// form out as it plays.
+std::vector<WrittenTurn> score_form(const Piece& piece,
+                                    const std::vector<std::vector<TurnShape>>& shapes) {
+  const std::vector<FormTurn>& form = piece.parts.front().form;
+  for (const std::vector<TurnShape>& part : shapes) {
+    if (part.size() != form.size()) return {};
+  }
+  const std::vector<FormRepeat> repeats = find_repeats(form);
+  const std::vector<bool> written = choose_repeats(repeats, shapes);
+  for (const bool with_signs : written) {
+    if (with_signs) return written_turns(form.size(), repeats, written);
+  }
+  return {};
 }
 
 }  // namespace
@@ -40,16 +67,24 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
   // part list and the first bar need.
   std::vector<musicxml::PartInstrument> instruments;
   std::vector<MusicXmlSettings> parts;
+  // Each turn of the form measured, where repeats may be written once.
+  const bool repeats_possible = section.whole() && forms_agree(piece);
+  std::vector<std::vector<TurnShape>> shapes;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
     auto survey = std::make_unique<musicxml::ScoreSurvey>(timing.ticks_per_quarter, timing.scale,
                                                           part.transpose);
     PartSection surveyed(section, *survey, nullptr);
+    ScoreTurns turns(surveyed.events(), whole_ticks, part.transpose);
+    EventSink& measuring = repeats_possible ? turns : surveyed.events();
     const PartPlayed measured =
-        play_part(part, sources, surveyed.events(), nullptr,
+        play_part(part, sources, measuring, nullptr,
                   [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+                    turns.begin_turn();
                     return compile(source, sink, *quiet, compile_settings);
                   });
+    turns.finish();
+    if (repeats_possible) shapes.push_back(turns.turns());
     if (!measured.readable) {
       return "can't read " + (measured.failed != nullptr ? measured.failed->source : part.source);
     }
@@ -73,15 +108,24 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     parts.push_back(std::move(settings));
   }
 
+  const std::vector<WrittenTurn> written =
+      repeats_possible ? score_form(piece, shapes) : std::vector<WrittenTurn>{};
   if (!write_score_start(out, piece.name, instruments)) return "can't write";
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    const PiecePart& part = piece.parts[i];
+    const PiecePart part =
+        written.empty() ? piece.parts[i] : part_as_written(piece.parts[i], written);
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, parts[i]);
     PartSection cut(section, *score, nullptr);
-    const PartPlayed played = play_part(part, sources, cut.events(), nullptr,
-                                        [&](ByteSource& source, const FormTurn*, EventSink& sink) {
-                                          return compile(source, sink, *quiet, compile_settings);
-                                        });
+    const PartPlayed played = play_part(
+        part, sources, cut.events(), nullptr,
+        [&](ByteSource& source, const FormTurn* turn, EventSink& sink) {
+          const WrittenTurn* marks =
+              written.empty() || turn == nullptr ? nullptr : &written[turn - part.form.data()];
+          if (marks != nullptr) score->open_next_bar_with(left_of(*marks));
+          const bool accepted = compile(source, sink, *quiet, compile_settings);
+          if (marks != nullptr) score->close_bar_with(right_of(*marks));
+          return accepted;
+        });
     const bool written = score->finish();
     if (!played.readable) {
       return "can't read " + (played.failed != nullptr ? played.failed->source : part.source);

@@ -6,7 +6,9 @@
 // score shows what sounds). Each part names its instrument: its General
 // MIDI program, channel, volume and pan; a drum part is a percussion staff.
 // Only the first part carries the tempo marks, as the MIDI file's tempos
-// come from it.
+// come from it. A form is written with its repeats and endings where every
+// pass reads and plays as the form does (score_repeats.hpp), its bars
+// numbered as written; the first pass measures each turn for that.
 #pragma once
 
 #include <cstdint>

@@ -53,6 +53,33 @@ GENERATED = [
      "T120 V4 C4^ D4 E4 F4 | V12 G4^ A4^ B4 R4 | @V100 C8^ D8 E4 R2 |\n", False, 0),
 ]
 
+# Pieces that play a form, the score writing it with repeats and endings:
+# (name, {file: text}, piece file, backward repeats the score must hold).
+# MuseScore plays the repeats; its MIDI file must equal the unrolled one.
+FORM_TUNE = "T96 Q8 L4 C D E F | G A B > C | < C1 | E E E E | F F F F | T60 G G G G |\n"
+FORM_SECTIONS = ("section A bars 1\nsection X bars 2\nsection Y bars 3\nsection Z bars 4\n"
+                 "section B bars 5\nsection S bars 6\n")
+JIG = (":6/8: T110 Q8 L8 G A B > C < B A | G4 B8 D4. | E8 F G A G F | E4. D4. |\n"
+       "L8 D E F G A B | > C < B A G4. | A8 B A G F E | D4. G4. |\n")
+KEYS = "T100 Q8 :#2: L4 D E F G | A1 | :-3: E F G A | B1 |\n"
+FORM_PIECES = [
+    ("form_jig", {"jig.NVS": JIG},
+     "section A bars 1-4\nsection B bars 5-8\nform |: A :| |: B :|\npart jig\n", 2),
+    ("form_aaba_endings", {"tune.NVS": FORM_TUNE},
+     FORM_SECTIONS + "form |: A [1 X :| [2 Y B A\npart tune\npart tune name=Low transpose=-12\n",
+     1),
+    ("form_three_endings", {"tune.NVS": FORM_TUNE},
+     FORM_SECTIONS + "form |: A [1 X :| [2 Y :| [3 Z B\npart tune\n", 2),
+    # The repeat after the tempo change is written once, its tempo marked at its start.
+    ("form_across_a_tempo_change", {"tune.NVS": FORM_TUNE},
+     FORM_SECTIONS + "form A |: S :| |: A B :|\npart tune\n", 2),
+    ("form_across_a_key_change", {"keys.NVS": KEYS},
+     "section D bars 1-2\nsection F bars 3-4\nform |: D :| |: F :| D\npart keys\n", 2),
+    # Written out: the second pass of Y would come back at S's tempo, unmarked.
+    ("form_written_out", {"tune.NVS": FORM_TUNE},
+     FORM_SECTIONS + "form X |: Y S :| B\npart tune\n", 0),
+]
+
 
 def midi_events(path):
     """(ticks per quarter, notes, tempos, programs) of a MIDI file.
@@ -130,7 +157,7 @@ def log_errors(log):
     return [line for line in log.splitlines() if "error" in line.lower()]
 
 
-def run_case(nvs2mid, folder, source, dev, full_length, slack):
+def run_case(nvs2mid, folder, source, dev, full_length, slack, repeats=None):
     env = dict(os.environ)
     env.pop("DEV", None)
     env.pop("DBG", None)
@@ -140,6 +167,11 @@ def run_case(nvs2mid, folder, source, dev, full_length, slack):
                           cwd=folder, env=env, capture_output=True, text=True)
     if made.returncode != 0:
         return [f"nvs2mid failed: {made.stderr}"]
+    if repeats is not None:
+        with open(os.path.join(folder, "score.musicxml")) as f:
+            found = f.read().split("</part>")[0].count('<repeat direction="backward"')
+        if found != repeats:
+            return [f"the score holds {found} backward repeats, not {repeats}"]
     played = subprocess.run(["xvfb-run", "-a", "mscore3", "-o", "theirs.mid", "score.musicxml"],
                             cwd=folder, capture_output=True, text=True,
                             timeout=MUSESCORE_TIMEOUT)
@@ -151,7 +183,8 @@ def run_case(nvs2mid, folder, source, dev, full_length, slack):
 
 
 def cases(work, examples):
-    """(name, folder, source file, DEV, full length, slack) of every case."""
+    """(name, folder, source file, DEV, full length, slack[, backward repeats]) of every
+    case."""
     found = []
     for name, dev, text, full_length, slack in GENERATED:
         folder = os.path.join(work, name)
@@ -159,6 +192,13 @@ def cases(work, examples):
         with open(os.path.join(folder, "piece.NVS"), "w") as f:
             f.write(text)
         found.append((name, folder, "piece.NVS", dev, full_length, slack))
+    for name, files, piece, repeats in FORM_PIECES:
+        folder = os.path.join(work, name)
+        os.makedirs(folder, exist_ok=True)
+        for file, text in [*files.items(), ("piece.piece", "piece Form\n" + piece)]:
+            with open(os.path.join(folder, file), "w") as f:
+                f.write(text)
+        found.append((name, folder, "piece.piece", None, True, 0, repeats))
     for entry in sorted(os.listdir(examples)):
         if entry.endswith(".NVS"):
             folder = os.path.join(work, entry[:-4])
@@ -187,8 +227,7 @@ def main():
     all_cases = cases(work, examples)
     passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        runs = {name: pool.submit(run_case, nvs2mid, folder, source, dev, full, slack)
-                for name, folder, source, dev, full, slack in all_cases}
+        runs = {case[0]: pool.submit(run_case, nvs2mid, *case[1:]) for case in all_cases}
         for name, run in runs.items():
             try:
                 problems = run.result()

@@ -337,6 +337,8 @@ void MusicXmlWriter::start_content() {
   position_ = 0;
   accidentals_.reset(fifths_);
   xml_.hold(*this);
+  write_left_bar_line(xml_, left_due_);
+  left_due_ = {};
 }
 
 void MusicXmlWriter::end_finished_bar() {
@@ -381,6 +383,8 @@ void MusicXmlWriter::close_bar(bool pickup) {
   // A bar already written as it came has its number and start tag.
   pickup_ = pickup && xml_.holding();
   const bool shown_as_pickup = pickup_;
+  write_right_bar_line(xml_, right_due_);
+  right_due_ = {};
   xml_.write("    </measure>\n");
   xml_.release();
   pickup_ = false;

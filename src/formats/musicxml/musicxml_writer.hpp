@@ -65,6 +65,7 @@
 #include "core/event_sink.hpp"
 #include "formats/musicxml/instruments.hpp"
 #include "formats/musicxml/note_values.hpp"
+#include "formats/musicxml/repeat_bar_lines.hpp"
 #include "formats/musicxml/spelling.hpp"
 #include "formats/musicxml/xml_output.hpp"
 #include "io/byte_io.hpp"
@@ -146,6 +147,17 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   void tuplet_end() override;
   void quoted_text(std::string_view bytes) override;
   void quoted_text_end() override;
+
+  // Repeat signs and ending brackets (repeat_bar_lines.hpp): `left` on the
+  // next bar that opens, `right` on the bar being written when it closes.
+  // A stretch of music without a bar of its own in between (a section with
+  // no notes) leaves them where they are.
+  void open_next_bar_with(const musicxml::LeftBarLine& left) {
+    if (left.any()) left_due_ = left;
+  }
+  void close_bar_with(const musicxml::RightBarLine& right) {
+    if (right.any()) right_due_ = right;
+  }
 
   // Ends the last bar and the document. Returns false when a write failed.
   // Call once, after the compile.
@@ -273,6 +285,8 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   std::uint64_t slur_holds_ = 0;
   std::size_t slur_place_ = musicxml::XmlOutput::kNoPlace;
   bool first_bar_line_seen_ = false;
+  musicxml::LeftBarLine left_due_;
+  musicxml::RightBarLine right_due_;
 };
 
 }  // namespace nuvor
