@@ -16,6 +16,7 @@
 #include "events/tempo_map.hpp"
 #include "formats/midi/midi_writer.hpp"
 #include "piece/part_play.hpp"
+#include "piece/voice_merge.hpp"
 
 namespace nuvor {
 
@@ -229,7 +230,7 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   FanoutSink writers{writer.get(), agreement.get(), extra};
   PartSection cut(settings.section, writers, place.get());
   FanoutSink all{&cut.events(), check.get()};
-  const PartPlayed played = play_part(part, sources, all, place.get(), compile_turn);
+  const PartPlayed played = play_voices(part, sources, all, place.get(), compile_turn);
   const bool written = writer->finish();
   part_console->flush();
   if (!played.readable) return {PieceMidiStatus::kSourceUnreadable};
