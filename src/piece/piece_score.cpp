@@ -9,6 +9,7 @@
 #include "formats/musicxml/musicxml_writer.hpp"
 #include "formats/musicxml/score_survey.hpp"
 #include "piece/part_play.hpp"
+#include "piece/score_voices.hpp"
 
 namespace nuvor {
 
@@ -35,6 +36,9 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
   CompileSettings compile_settings;
   compile_settings.whole_ticks = whole_ticks;
   const MidiTiming timing = midi_timing(whole_ticks);
+  const CompileTurn compile_part = [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+    return compile(source, sink, *quiet, compile_settings);
+  };
 
   // A first pass over every part: its range, drums and tuplets, which the
   // part list and the first bar need.
@@ -69,6 +73,10 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     // The MIDI file takes its tempos from the first part: so does the score,
     // whose marks stand once above the system.
     settings.tempo_marks = i == 0;
+    if (std::string problem = survey_voices(part, sources, section, compile_part, settings);
+        !problem.empty()) {
+      return problem;
+    }
     instruments.push_back(settings.instrument);
     parts.push_back(std::move(settings));
   }
@@ -76,6 +84,12 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
   if (!write_score_start(out, piece.name, instruments)) return "can't write";
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
+    if (!part.voices.empty()) {
+      std::string problem =
+          write_voiced_part(part, sources, out, warnings, parts[i], section, compile_part);
+      if (!problem.empty()) return problem;
+      continue;
+    }
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, parts[i]);
     PartSection cut(section, *score, nullptr);
     const PartPlayed played = play_part(part, sources, cut.events(), nullptr,
