@@ -245,6 +245,9 @@ TEST(Nvs2midVoicesMistakes, AreReportedWithTheirLineAndWriteNothing) {
        "song.piece:2: the form names \"A\", which no section line defines\n"},
       {"part tune\nvoice ../outside.NVS\n",
        "song.piece:2: the source ../outside.NVS lies outside the piece file's folder"},
+      // A section's own source is read as a part's is, and from the same places.
+      {"section A ../outside.NVS\nform A\npart tune\n",
+       "song.piece:1: the source ../outside.NVS lies outside the piece file's folder"},
   };
   for (const auto& [text, error] : cases) {
     dir.write("songs/song.piece", text);
