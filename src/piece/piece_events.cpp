@@ -6,6 +6,7 @@
 #include "core/general_midi.hpp"
 #include "events/tempo_map.hpp"
 #include "formats/json/json_events_writer.hpp"
+#include "piece/voice_merge.hpp"
 
 namespace nuvor {
 
@@ -21,7 +22,17 @@ std::string piece_parts_json(const Piece& piece) {
              json_quoted(part.drums ? "drum kit" : std::string(general_midi_name(part.program)));
     parts += ",\"channel\":" + std::to_string(part.channel + 1);
     parts += part.drums ? ",\"drums\":true" : ",\"drums\":false";
-    parts += ",\"transpose\":" + std::to_string(part.transpose) + "}";
+    parts += ",\"transpose\":" + std::to_string(part.transpose);
+    if (!part.voices.empty()) {
+      parts += ",\"voices\":[";
+      for (const PiecePart* voice : voices_of(part)) {
+        if (voice->voice > 1) parts += ',';
+        parts += "{\"voice\":" + std::to_string(voice->voice) +
+                 ",\"source\":" + json_quoted(voice->source) + "}";
+      }
+      parts += "]";
+    }
+    parts += "}";
   }
   return parts + "]";
 }
@@ -36,7 +47,7 @@ std::string write_piece_events(const Piece& piece, PartSources& sources, TextWri
 
   // The first part's tempos, which every later part plays at.
   auto tempos = std::make_unique<TempoMap>();
-  if (piece.parts.size() > 1) {
+  if (piece.parts.size() > 1 || !piece.parts[0].voices.empty()) {
     ByteSource* source = sources.open(piece.parts[0]);
     if (source == nullptr) return "can't read " + piece.parts[0].source;
     PartSection cut(section, *tempos, nullptr);
@@ -48,13 +59,18 @@ std::string write_piece_events(const Piece& piece, PartSources& sources, TextWri
   auto events =
       std::make_unique<JsonEventsWriter>(out, whole_ticks, place, piece_parts_json(piece));
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    const PiecePart& part = piece.parts[i];
-    ByteSource* source = sources.open(part);
-    if (source == nullptr) return "can't read " + part.source;
-    events->set_part(static_cast<int>(i) + 1, part.source, i > 0 ? tempos.get() : nullptr);
-    PartSection cut(section, *events, &place);
-    compile(*source, cut.events(), *quiet, settings);
-    if (!sources.close()) return "can't read " + part.source;
+    // A part of several voices gives each voice's events in turn.
+    for (const PiecePart* voice : voices_of(piece.parts[i])) {
+      const PiecePart& part = *voice;
+      ByteSource* source = sources.open(part);
+      if (source == nullptr) return "can't read " + part.source;
+      const bool leads = i == 0 && part.voice == 1;
+      events->set_part(static_cast<int>(i) + 1, part.source, leads ? nullptr : tempos.get(),
+                       piece.parts[i].voices.empty() ? 0 : part.voice);
+      PartSection cut(section, *events, &place);
+      compile(*source, cut.events(), *quiet, settings);
+      if (!sources.close()) return "can't read " + part.source;
+    }
   }
   out.flush();
   return out.failed() ? "can't write" : std::string();

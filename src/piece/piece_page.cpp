@@ -14,11 +14,12 @@ namespace nuvor {
 
 namespace {
 
-// Each part's reports, gathered while the roll is drawn, for its text.
-std::vector<std::unique_ptr<PageReports>> reports_of(const Piece& piece) {
+// Each part's reports (each voice's of a part of several), gathered while
+// the roll is drawn, for its text.
+std::vector<std::unique_ptr<PageReports>> reports_of(const std::vector<const PiecePart*>& voices) {
   std::vector<std::unique_ptr<PageReports>> reports;
-  for (const PiecePart& part : piece.parts) {
-    reports.push_back(std::make_unique<PageReports>(part.source));
+  for (const PiecePart* voice : voices) {
+    reports.push_back(std::make_unique<PageReports>(voice->source));
   }
   return reports;
 }
@@ -28,7 +29,9 @@ std::vector<std::unique_ptr<PageReports>> reports_of(const Piece& piece) {
 std::string write_piece_page(const Piece& piece, PartSources& sources, TextWriter& out,
                              TextWriter& warnings, std::int16_t whole_ticks,
                              const PieceSection& section) {
+  // A part of several voices shows each voice's text, as a part of its own.
   const std::vector<RollPart> parts = roll_parts(piece);
+  const std::vector<const PiecePart*> voices = roll_voices(piece);
   NullSink quiet_sink;
   auto quiet = std::make_unique<TextWriter>(quiet_sink);  // said already with the MIDI file
   CompileSettings settings;
@@ -37,23 +40,23 @@ std::string write_piece_page(const Piece& piece, PartSources& sources, TextWrite
   settings.event_place = &place;
 
   PieceExtent extent;
-  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    ByteSource* source = sources.open(piece.parts[i]);
-    if (source == nullptr) return "can't read " + piece.parts[i].source;
+  for (std::size_t i = 0; i < voices.size(); ++i) {
+    ByteSource* source = sources.open(*voices[i]);
+    if (source == nullptr) return "can't read " + voices[i]->source;
     PieceExtent part(parts[i].transpose, parts[i].drums);
     PartSection cut(section, part, &place);
     compile(*source, cut.events(), *quiet, settings);
-    if (!sources.close()) return "can't read " + piece.parts[i].source;
+    if (!sources.close()) return "can't read " + voices[i]->source;
     extent.merge(part);
   }
 
   auto page = std::make_unique<PageWriter>(out, piece.name, whole_ticks, extent, &place,
                                            std::string_view(), parts);
-  auto reports = reports_of(piece);
-  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    ByteSource* source = sources.open(piece.parts[i]);
-    if (source == nullptr) return "can't read " + piece.parts[i].source;
-    CompilerDiagnostics said(*quiet, piece.parts[i].source);
+  auto reports = reports_of(voices);
+  for (std::size_t i = 0; i < voices.size(); ++i) {
+    ByteSource* source = sources.open(*voices[i]);
+    if (source == nullptr) return "can't read " + voices[i]->source;
+    CompilerDiagnostics said(*quiet, voices[i]->source);
     said.listen(reports[i].get());
     settings.diagnostics = &said;
     page->roll().begin_part(i, 0);
@@ -61,15 +64,15 @@ std::string write_piece_page(const Piece& piece, PartSources& sources, TextWrite
     compile(*source, cut.events(), *quiet, settings);
     page->roll().end_part();
     settings.diagnostics = nullptr;
-    if (!sources.close()) return "can't read " + piece.parts[i].source;
+    if (!sources.close()) return "can't read " + voices[i]->source;
   }
   bool written = page->finish_roll();
   if (page->cut_short()) warnings.write("page: the piece is longer than the piano roll shows\n");
-  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    ByteSource* source = sources.open(piece.parts[i]);
-    if (source == nullptr) return "can't read " + piece.parts[i].source;
+  for (std::size_t i = 0; i < voices.size(); ++i) {
+    ByteSource* source = sources.open(*voices[i]);
+    if (source == nullptr) return "can't read " + voices[i]->source;
     page->write_part_text(i, *source, reports[i].get());
-    if (!sources.close()) return "can't read " + piece.parts[i].source;
+    if (!sources.close()) return "can't read " + voices[i]->source;
   }
   written = page->finish_page() && written;
   return written ? std::string() : "can't write";

@@ -59,12 +59,14 @@ JsonEventsWriter::JsonEventsWriter(TextWriter& out, std::int16_t whole_ticks,
   out_.write("}\n");
 }
 
-void JsonEventsWriter::set_part(int number, std::string_view source, const TempoMap* tempos) {
+void JsonEventsWriter::set_part(int number, std::string_view source, const TempoMap* tempos,
+                                int voice) {
   if (in_text_) quoted_text_end();
   clock_ = PlayingClock(whole_ticks_);
   tempos_ = tempos;
   tempo_cursor_ = 0;
   part_fields_ = ",\"part\":" + std::to_string(number) + ",\"source\":" + json_quoted(source);
+  if (voice > 0) part_fields_ += ",\"voice\":" + std::to_string(voice);
 }
 
 void JsonEventsWriter::field(std::string_view name, std::int64_t value) {

@@ -38,8 +38,11 @@ class JsonEventsWriter final : public EventSink {
   // The events that follow are part `number`'s (from 1), from `source`; the
   // part starts at the beginning of the piece. With `tempos` (the first
   // part's, which the piece plays at), its seconds follow those rather than
-  // its own tempo lines, each step at the tempo where it starts.
-  void set_part(int number, std::string_view source, const TempoMap* tempos = nullptr);
+  // its own tempo lines, each step at the tempo where it starts. A part of
+  // several voices gives each voice's events in turn, `voice` (1 to 4)
+  // saying whose they are; 0 for a part of one voice, whose events say none.
+  void set_part(int number, std::string_view source, const TempoMap* tempos = nullptr,
+                int voice = 0);
 
   void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
             bool sharp_names) override;
