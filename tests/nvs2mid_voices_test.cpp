@@ -217,6 +217,45 @@ TEST(Nvs2midVoicesScore, LilyPondReadsTheVoicesOfTheStaff) {
   EXPECT_NE(ly.find("\\voiceTwo"), std::string::npos) << ly;
 }
 
+// The roll draws a part's voices in its colour, voice 2 outlined; the
+// events say each voice.
+TEST(Nvs2midVoicesOutputs, TheRollAndTheEventsTellTheVoicesApart) {
+  TempDir dir("nvs2mid-voices");
+  dir.write("tune.NVS", "L2 C D |\n");
+  dir.write("bass.NVS", "O3 L1 C |\n");
+  dir.write("flute.NVS", "O5 L1 C |\n");
+  dir.write("song.piece", "part tune name=Piano\nvoice bass\npart flute\n");
+  const ProcessResult run =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "song.svg", "-o", "song.json", "song.piece"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string roll = *read_file(dir / "song.svg");
+  // Entries 1 and 2 are the piano's voices, entry 3 the flute: the voices share a colour.
+  const auto fill = [&](const std::string& entry) {
+    const std::size_t at = roll.find("." + entry + "{fill:");
+    return at == std::string::npos ? std::string() : roll.substr(at + entry.size() + 7, 7);
+  };
+  EXPECT_EQ(fill("p1"), fill("p2"));
+  EXPECT_NE(fill("p1"), fill("p3"));
+  EXPECT_NE(roll.find(">Piano, voice 1 (Acoustic Grand Piano)</text>"), std::string::npos);
+  EXPECT_NE(roll.find(">Piano, voice 2 (Acoustic Grand Piano), outlined</text>"),
+            std::string::npos);
+  EXPECT_NE(roll.find("<rect class=\"note p2 v2\""), std::string::npos);
+  EXPECT_NE(roll.find("data-note=\"48\""), std::string::npos);
+
+  const std::string events = *read_file(dir / "song.json");
+  EXPECT_NE(events.find("\"voices\":[{\"voice\":1,\"source\":\"tune.NVS\"},{\"voice\":2,"
+                        "\"source\":\"bass.NVS\"}]"),
+            std::string::npos)
+      << events;
+  EXPECT_NE(events.find("\"part\":1,\"source\":\"bass.NVS\",\"voice\":2,\"note\":48,"),
+            std::string::npos)
+      << events;
+  EXPECT_NE(events.find("\"part\":1,\"source\":\"tune.NVS\",\"voice\":1,\"note\":60,"),
+            std::string::npos);
+  // A part of one voice says none.
+  EXPECT_NE(events.find("\"part\":2,\"source\":\"flute.NVS\",\"note\":72,"), std::string::npos);
+}
+
 TEST(Nvs2midVoicesMistakes, AreReportedWithTheirLineAndWriteNothing) {
   TempDir dir("nvs2mid-voices");
   std::filesystem::create_directory(dir / "songs");
