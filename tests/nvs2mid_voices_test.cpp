@@ -256,6 +256,35 @@ TEST(Nvs2midVoicesOutputs, TheRollAndTheEventsTellTheVoicesApart) {
   EXPECT_NE(events.find("\"part\":2,\"source\":\"flute.NVS\",\"note\":72,"), std::string::npos);
 }
 
+// A warning about a voice's note names the voice's source at the note's place.
+TEST(Nvs2midVoicesOutputs, AWarningNamesTheVoicesOwnSource) {
+  TempDir dir("nvs2mid-voices");
+  dir.write("low.NVS", "O2 L1 C |\n");
+  dir.write("high.NVS", "O8 L1 C |\n");  // note 108, moved to 148 by the part's transposition
+  dir.write("song.piece", "part low transpose=40\nvoice high\n");
+  const ProcessResult run =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"-o", "song.mid", "song.piece"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("\nhigh.NVS:1:7: warning: MIDI: note 148 in bar 1 is above 127"),
+            std::string::npos)
+      << run.err;
+  // The first voice's C2 (36) sounds as 76.
+  EXPECT_EQ(performance_from_midi(read_midi(dir / "song.mid")).notes, heard({{0, 192, 76}}));
+}
+
+// Bars chosen on the command line are the first voice's: every voice starts there.
+TEST(Nvs2midVoicesOutputs, BarsChosenOnTheCommandLineCutEveryVoice) {
+  TempDir dir("nvs2mid-voices");
+  dir.write("tune.NVS", "L2 C D | E F |\n");
+  dir.write("bass.NVS", "O3 L1 G | C |\n");
+  dir.write("song.piece", "part tune\nvoice bass\n");
+  const ProcessResult run =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"--from-bar", "2", "-o", "song.mid", "song.piece"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(performance_from_midi(read_midi(dir / "song.mid")).notes,
+            heard({{0, 96, 64}, {96, 96, 65}, {0, 192, 48}}));
+}
+
 TEST(Nvs2midVoicesMistakes, AreReportedWithTheirLineAndWriteNothing) {
   TempDir dir("nvs2mid-voices");
   std::filesystem::create_directory(dir / "songs");

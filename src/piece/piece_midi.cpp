@@ -173,6 +173,25 @@ void note_faulty_part(CompilerDiagnostics& diagnostics, bool accepted) {
                                "music before it");
 }
 
+// A part of several voices: the track's warnings name the source of the
+// voice whose note they are about.
+class VoiceWarningFiles final : public VoiceListener {
+ public:
+  VoiceWarningFiles(MidiTrackWriter& writer, const PiecePart& part, const EventPlace* place)
+      : writer_(writer), voices_(voices_of(part)), place_(place) {}
+  void voice_begins(int voice) override {
+    if (voice == voice_ || voice < 1 || static_cast<std::size_t>(voice) > voices_.size()) return;
+    voice_ = voice;
+    writer_.place_warnings(voices_[static_cast<std::size_t>(voice) - 1]->source, place_);
+  }
+
+ private:
+  MidiTrackWriter& writer_;
+  std::vector<const PiecePart*> voices_;
+  const EventPlace* place_;
+  int voice_ = 1;
+};
+
 // One part's track: compiled as it is written, its reports under its heading.
 PartOutcome write_part_track(const PartContext& context, PartSources& sources, PatchableSink& out,
                              TextWriter& console) {
@@ -201,7 +220,11 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
     place = std::make_unique<EventPlace>();
     compile_settings.event_place = place.get();
   }
-  if (settings.compiler_reports) writer->place_warnings(part.source, place.get());
+  std::unique_ptr<VoiceWarningFiles> voice_files;
+  if (settings.compiler_reports) {
+    writer->place_warnings(part.source, place.get());
+    voice_files = std::make_unique<VoiceWarningFiles>(*writer, part, place.get());
+  }
   std::unique_ptr<BarCheck> check;
   if (settings.check_bars) {
     check =
@@ -230,7 +253,8 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   FanoutSink writers{writer.get(), agreement.get(), extra};
   PartSection cut(settings.section, writers, place.get());
   FanoutSink all{&cut.events(), check.get()};
-  const PartPlayed played = play_voices(part, sources, all, place.get(), compile_turn);
+  const PartPlayed played =
+      play_voices(part, sources, all, place.get(), compile_turn, voice_files.get());
   const bool written = writer->finish();
   part_console->flush();
   if (!played.readable) return {PieceMidiStatus::kSourceUnreadable};
