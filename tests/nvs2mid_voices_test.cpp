@@ -272,6 +272,24 @@ TEST(Nvs2midVoicesOutputs, AWarningNamesTheVoicesOwnSource) {
   EXPECT_EQ(performance_from_midi(read_midi(dir / "song.mid")).notes, heard({{0, 192, 76}}));
 }
 
+// The bar check reads every voice in its own source.
+TEST(Nvs2midVoicesOutputs, TheBarCheckReadsEveryVoice) {
+  TempDir dir("nvs2mid-voices");
+  dir.write("tune.NVS", ":4/4: L4 C D E F | G A B C | D E F G |\n");
+  // Bar 2 holds five quarters and bar 3 three: as long in all as the tune.
+  dir.write("bass.NVS", ":4/4: O3 L4 C D E F | G A B C D | E F G |\n");
+  dir.write("song.piece", "part tune name=Piano\nvoice bass\n");
+  const ProcessResult run =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"--check", "-o", "song.mid", "song.piece"});
+  EXPECT_EQ(run.exit_code, 4) << run.err;
+  EXPECT_NE(run.err.find("part 1, Piano (tune.NVS):\nbass.NVS:1:33: warning: bar 2 holds 5 "
+                         "quarters; 4/4 needs 4\nbass.NVS:1:41: warning: bar 3 holds 3 quarters; "
+                         "4/4 needs 4\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("tune.NVS:1:"), std::string::npos) << run.err;
+}
+
 // Bars chosen on the command line are the first voice's: every voice starts there.
 TEST(Nvs2midVoicesOutputs, BarsChosenOnTheCommandLineCutEveryVoice) {
   TempDir dir("nvs2mid-voices");

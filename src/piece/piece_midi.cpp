@@ -253,8 +253,18 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   FanoutSink writers{writer.get(), agreement.get(), extra};
   PartSection cut(settings.section, writers, place.get());
   FanoutSink all{&cut.events(), check.get()};
+  // Each further voice's bars are checked in its own source.
+  std::vector<std::unique_ptr<BarCheck>> voice_checks;
+  VoiceHears voice_hears;
+  if (check) {
+    voice_hears = [&](const PiecePart& voice) -> EventSink* {
+      voice_checks.push_back(std::make_unique<BarCheck>(*part_console, settings.whole_ticks,
+                                                        voice.source, place.get()));
+      return voice_checks.back().get();
+    };
+  }
   const PartPlayed played =
-      play_voices(part, sources, all, place.get(), compile_turn, voice_files.get());
+      play_voices(part, sources, all, place.get(), compile_turn, voice_files.get(), voice_hears);
   const bool written = writer->finish();
   part_console->flush();
   if (!played.readable) return {PieceMidiStatus::kSourceUnreadable};
@@ -263,6 +273,7 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
     outcome.bar_reports = check->reported();
     outcome.bars = check->bars_closed();
   }
+  for (const auto& voice_check : voice_checks) outcome.bar_reports += voice_check->reported();
   return outcome;
 }
 

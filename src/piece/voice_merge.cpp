@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fanout_sink.hpp"
 #include "events/event_spool.hpp"
 
 namespace nuvor {
@@ -187,8 +188,8 @@ CompileTurn voice_compile(const PiecePart& voice, const CompileTurn& compile_tur
 }
 
 PartPlayed play_voices(const PiecePart& part, PartSources& sources, EventSink& sink,
-                       EventPlace* place, const CompileTurn& compile_turn,
-                       VoiceListener* listener) {
+                       EventPlace* place, const CompileTurn& compile_turn, VoiceListener* listener,
+                       const VoiceHears& voice_hears) {
   if (part.voices.empty()) {
     if (listener != nullptr) listener->voice_begins(1);
     return play_part(part, sources, sink, place, compile_turn);
@@ -197,8 +198,10 @@ PartPlayed play_voices(const PiecePart& part, PartSources& sources, EventSink& s
   PartPlayed played;
   for (const PiecePart* voice : voices_of(part)) {
     spools.push_back(std::make_unique<EventSpool>(place));
+    EventSink* extra = voice->voice > 1 && voice_hears ? voice_hears(*voice) : nullptr;
+    FanoutSink both{spools.back().get(), extra};
     const PartPlayed one =
-        play_part(*voice, sources, *spools.back(), place, voice_compile(*voice, compile_turn));
+        play_part(*voice, sources, both, place, voice_compile(*voice, compile_turn));
     if (!one.readable) return one;
     played.accepted = played.accepted && one.accepted;
   }

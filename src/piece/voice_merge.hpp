@@ -13,6 +13,8 @@
 // spools are temporary files.
 #pragma once
 
+#include <functional>
+
 #include "core/event_sink.hpp"
 #include "io/source_place.hpp"
 #include "piece/part_play.hpp"
@@ -33,9 +35,12 @@ class VoiceListener {
 // voices merged. The compile of a voice other than the first is handed a
 // turn naming the voice's source when the voice has no form, so that its
 // reports name it.
+// `voice_hears`, when given, may name a further sink for each voice after
+// the first that hears the voice's own compile (its bar check, say).
+using VoiceHears = std::function<EventSink*(const PiecePart& voice)>;
 PartPlayed play_voices(const PiecePart& part, PartSources& sources, EventSink& sink,
                        EventPlace* place, const CompileTurn& compile_turn,
-                       VoiceListener* listener = nullptr);
+                       VoiceListener* listener = nullptr, const VoiceHears& voice_hears = {});
 
 // The part's voices, the part itself the first.
 std::vector<const PiecePart*> voices_of(const PiecePart& part);
