@@ -21,6 +21,29 @@ class SpillSink final : public ByteSink {
   SpillFile file;
 };
 
+// The staff's bytes on their way out, a buffer at a time rather than a line.
+class BufferedSink final : public ByteSink {
+ public:
+  explicit BufferedSink(ByteSink& out) : out_(out) {}
+  bool write(const char* data, std::size_t size) override {
+    if (len_ + size > sizeof buffer_ && !flush()) return false;
+    if (size > sizeof buffer_) return out_.write(data, size);
+    std::memcpy(buffer_ + len_, data, size);
+    len_ += size;
+    return true;
+  }
+  bool flush() {
+    const bool ok = len_ == 0 || out_.write(buffer_, len_);
+    len_ = 0;
+    return ok;
+  }
+
+ private:
+  ByteSink& out_;
+  char buffer_[64 * 1024];
+  std::size_t len_ = 0;
+};
+
 // The lines of a spilled text, one at a time, through a fixed buffer.
 class SpillLines {
  public:
@@ -109,7 +132,9 @@ bool write_voice_bar(SpillLines& lines, ByteSink& out, std::int64_t& reach) {
   return ok;
 }
 
-bool put_together(std::vector<std::unique_ptr<SpillSink>>& voices, ByteSink& out) {
+bool put_together(std::vector<std::unique_ptr<SpillSink>>& voices, ByteSink& staff) {
+  auto buffered = std::make_unique<BufferedSink>(staff);
+  BufferedSink& out = *buffered;
   std::vector<std::unique_ptr<SpillLines>> lines;
   for (auto& voice : voices) lines.push_back(std::make_unique<SpillLines>(voice->file));
   std::string line;
@@ -129,7 +154,7 @@ bool put_together(std::vector<std::unique_ptr<SpillSink>>& voices, ByteSink& out
     ok = out.write(line.data(), line.size()) && ok;
   }
   for (auto& voice_lines : lines) ok = ok && !voice_lines->failed();
-  return ok;
+  return out.flush() && ok;
 }
 
 std::string unreadable(const PartPlayed& played, const PiecePart& voice) {
