@@ -104,6 +104,11 @@ done
   p100k p550k p1m "${sizes[p100k]}" "${sizes[p550k]}" "${sizes[p1m]}"
 
 echo
+echo "== voices: a part of two voices against the same music as two parts"
+bash bench/voices.sh "$nvs2mid" "$bin/nuvor_gen_piece" "$scratch" "${BENCH_FORMAT_ROUNDS:-15}" \
+  "${sizes[p100k]}" "$seed"
+
+echo
 echo "== in-process: the compile library on pieces in memory"
 "$tools/nuvor_compile_bench" --benchmark_min_time=0.2
 

@@ -4,9 +4,10 @@
 // compile), each output then checked by a reader of its format or against
 // its twin, the source put into the playground page and read back, and the
 // source as both parts of a piece, written as its event list (each line read
-// as JSON) and its page, the second part playing a form of the source's bars,
-// and as both parts of a piece that plays a form of its first two bars,
-// written as a score with the form's repeats.
+// as JSON) and its page, the second part playing a form of the source's bars;
+// as both parts of a piece that plays a form of its first two bars, written
+// as a score with the form's repeats; and as both voices of one part,
+// written as its MIDI file and its score.
 //
 // Input layout: three header bytes, then the source.
 //   byte 0, bits 0 to 2: the source is compiled 2^n times over, one copy
@@ -48,10 +49,12 @@
 #include "formats/roll/piano_roll_writer.hpp"
 #include "formats/roll/roll_pictures.hpp"
 #include "io/byte_io.hpp"
+#include "io/patchable_sink.hpp"
 #include "io/text_writer.hpp"
 #include "midi_check.hpp"
 #include "piece/piece_events.hpp"
 #include "piece/piece_form.hpp"
+#include "piece/piece_midi.hpp"
 #include "piece/piece_page.hpp"
 #include "piece/piece_score.hpp"
 
@@ -209,7 +212,8 @@ void check_piece_writers(const Input& in) {
   }
   if (!page.ends_with("</html>\r\n")) fail("the page does not end its html element");
   if (page.find("data-part=\"2\" hidden>") == std::string::npos) fail("a part's text is missing");
-  if (page.find("<ol class=\"turns\" hidden>") == std::string::npos) fail("the form's turns are missing");
+  if (page.find("<ol class=\"turns\" hidden>") == std::string::npos)
+    fail("the form's turns are missing");
   if (!well_formed_utf8(in.source)) return;
   std::istringstream lines(events);
   bool first = true;
@@ -289,6 +293,60 @@ void check_piece_score_form(const Input& in) {
   if (count_of(score, "<repeat direction=\"forward\"/>") >
       count_of(score, "<repeat direction=\"backward\"")) {
     fail("a forward repeat has no backward repeat");
+  }
+}
+
+// The source as both voices of one part: its MIDI file's part track (the
+// voices merged in time) reads back as a track on its own does, and its
+// score (the voices put together bar by bar) is well-formed XML.
+void check_piece_voices(const Input& in) {
+  nuvor::Piece piece;
+  piece.name = "Voices";
+  piece.parts.resize(1);
+  nuvor::PiecePart& part = piece.parts[0];
+  part.source = part.path = part.name = "a.NVS";
+  part.voices.push_back(part);
+  part.voices[0].voice = 2;
+  part.voices[0].source = part.voices[0].path = "b.NVS";
+  TwiceOver sources(in.source);
+  nuvor::NullSink null_sink;
+  nuvor::TextWriter console(null_sink);
+  std::string midi;
+  nuvor::StringPatchableSink midi_sink(midi);
+  nuvor::PieceMidiSettings settings;
+  settings.whole_ticks = in.settings.whole_ticks;
+  if (nuvor::write_piece_midi(piece, sources, midi_sink, console, settings).status !=
+      nuvor::PieceMidiStatus::kWritten) {
+    fail("the voices' MIDI file failed on memory");
+  }
+  const auto be32 = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<std::uint8_t>(midi[at + i]);
+    return value;
+  };
+  const std::size_t second = 14 + 8 + be32(18);
+  if (midi.size() < second + 8 || midi.compare(second, 4, "MTrk") != 0 ||
+      be32(second + 4) != midi.size() - second - 8) {
+    fail("the voices' MIDI file does not hold two tracks");
+  }
+  const std::string body = midi.substr(second + 8);
+  const auto head = nuvor::midi_file_head(nuvor::midi_timing(in.settings.whole_ticks),
+                                          static_cast<std::uint32_t>(body.size()));
+  if (const char* fault =
+          nuvor::fuzzing::midi_file_fault(std::string(head.data(), head.size()) + body)) {
+    fail(fault);
+  }
+  std::string score;
+  nuvor::StringSink score_sink(score);
+  if (!nuvor::write_piece_score(piece, sources, score_sink, console, in.settings.whole_ticks)
+           .empty()) {
+    fail("the voices' score failed on memory");
+  }
+  xmlSAXHandler handler{};
+  handler.initialized = XML_SAX2_MAGIC;
+  if (xmlSAXUserParseMemory(&handler, nullptr, score.data(), static_cast<int>(score.size())) != 0) {
+    fail("the voices' score is not well-formed XML");
   }
 }
 
@@ -393,5 +451,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_playground_page(in.source);
   check_piece_writers(in);
   check_piece_score_form(in);
+  check_piece_voices(in);
   return 0;
 }

@@ -73,6 +73,43 @@ TEST(PieceFile, GivesChannelsInOrderSkippingTenAndNamedOnes) {
   EXPECT_EQ(piece.parts[5].name, "solo");
 }
 
+TEST(PieceFile, VoiceLinesJoinThePartAboveWithItsChannelAndForm) {
+  const PieceFileResult result = parse(
+      "section A bars 1-4\n"
+      "section B bars 5-8\n"
+      "form A B\n"
+      "part tune name=Piano instrument=5 pan=20 transpose=-2\n"
+      "voice bass            # plays the form, bars of its own source\n"
+      "voice pad form=\"B B\"\n"
+      "part drums drums\n");
+  ASSERT_TRUE(result.ok()) << result.errors.front();
+  ASSERT_EQ(result.piece.parts.size(), 2u);
+  const PiecePart& piano = result.piece.parts[0];
+  ASSERT_EQ(piano.voices.size(), 2u);
+  EXPECT_TRUE(result.piece.parts[1].voices.empty());
+  const PiecePart& bass = piano.voices[0];
+  const PiecePart& pad = piano.voices[1];
+  EXPECT_EQ(piano.voice, 1);
+  EXPECT_EQ(bass.voice, 2);
+  EXPECT_EQ(pad.voice, 3);
+  EXPECT_EQ(bass.path, "songs/bass.NVS");
+  EXPECT_EQ(bass.line, 5);
+  for (const PiecePart* voice : {&bass, &pad}) {
+    EXPECT_EQ(voice->name, "Piano");
+    EXPECT_EQ(voice->channel, piano.channel);
+    EXPECT_EQ(voice->program, 4);
+    EXPECT_EQ(voice->pan, 20);
+    EXPECT_EQ(voice->transpose, -2);
+  }
+  ASSERT_EQ(bass.form.size(), 2u);
+  EXPECT_EQ(bass.form[0].path, "songs/bass.NVS");
+  EXPECT_EQ(bass.form[1].from, 5);
+  ASSERT_EQ(pad.form.size(), 2u);
+  EXPECT_EQ(pad.form[0].section, "B");
+  EXPECT_EQ(pad.form[1].path, "songs/pad.NVS");
+  EXPECT_EQ(pad.form[1].pass, 2);
+}
+
 TEST(PieceFile, WithoutAPieceLineTheFileNamesThePiece) {
   const PieceFileResult result = parse("part tune\n", "songs/evening.piece");
   ASSERT_TRUE(result.ok());
@@ -106,7 +143,8 @@ void PrintTo(const Mistake& m, std::ostream* os) {
 const Mistake kMistakes[] = {
     {"unknown_line",
      "tune tune\n",
-     {"songs/band.piece:1: a line starts with \"piece\", \"part\", \"section\" or \"form\", not \"tune\""}},
+     {"songs/band.piece:1: a line starts with \"piece\", \"part\", \"voice\", \"section\" or "
+      "\"form\", not \"tune\""}},
     {"missing_source", "part\n", {"songs/band.piece:1: a part needs its source"}},
     {"source_not_found",
      "\npart melody\n",
@@ -169,6 +207,31 @@ const Mistake kMistakes[] = {
     {"piece_without_name",
      "piece   # nothing\npart tune\n",
      {"songs/band.piece:1: the piece needs a name after \"piece\""}},
+    {"voice_before_any_part",
+     "voice bass\npart tune\n",
+     {"songs/band.piece:1: a voice line follows the part whose staff it joins"}},
+    {"voice_without_source",
+     "part tune\nvoice form=A\n",
+     {"songs/band.piece:2: a voice needs its source: voice SOURCE [form=\"...\"]"}},
+    {"voice_source_not_found",
+     "part tune\nvoice alto\n",
+     {"songs/band.piece:2: can't find the source songs/alto.NVS"}},
+    {"voice_with_a_part_setting",
+     "part tune\nvoice bass instrument=33\n",
+     {"songs/band.piece:2: a voice takes only its own form=\"...\", not \"instrument\""}},
+    {"voice_form_twice",
+     "section A bars 1\npart tune\nvoice bass form=A form=A\n",
+     {"songs/band.piece:3: form is given twice"}},
+    {"voice_form_unknown_section",
+     "part tune\nvoice bass form=\"|: A :|\"\n",
+     {"songs/band.piece:2: the form names \"A\", which no section line defines"}},
+    {"five_voices",
+     "part tune\nvoice bass\nvoice pad\nvoice tune\nvoice bass\n",
+     {"songs/band.piece:5: a part holds at most 4 voices, its own source the first (part on line "
+      "1)"}},
+    {"voice_on_drums",
+     "part drums drums\nvoice drums\n",
+     {"songs/band.piece:2: a drum part takes no voices: its drums share one source"}},
     {"no_parts", "# nothing but a comment\n", {"songs/band.piece: the piece lists no parts"}},
     {"every_mistake_in_line_order",
      "part tune channel=4\npart nothing\npart bass channel=4 instrument=Tuba\npart tune pan=x\n",

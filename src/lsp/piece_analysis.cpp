@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <vector>
 
 #include "lsp/protocol_json.hpp"
 #include "lsp/source_analysis.hpp"
@@ -59,7 +60,14 @@ void analyse_piece(const TextDocument& document, const std::string& path, const 
     analysis.diagnostics.push_back(std::move(d));
   }
   SourceAnalysis part_analysis;
+  // Each part's source and its further voices', each said on its own line.
+  std::vector<const PiecePart*> sources;
   for (const PiecePart& part : read.piece.parts) {
+    sources.push_back(&part);
+    for (const PiecePart& voice : part.voices) sources.push_back(&voice);
+  }
+  for (const PiecePart* each : sources) {
+    const PiecePart& part = *each;
     analysis.parts.push_back({static_cast<std::uint32_t>(part.line), part.path});
     const std::optional<std::string> text = part_text(part.path);
     if (!text) continue;

@@ -8,6 +8,7 @@
 
 #include "compile/compile.hpp"
 #include "piece/part_play.hpp"
+#include "piece/voice_merge.hpp"
 
 namespace nuvor {
 
@@ -61,20 +62,23 @@ void check_form_bars(const Piece& piece, std::string_view file_name, PartSources
                      std::vector<std::string>& errors) {
   std::map<std::string, std::optional<long>> counted;  // by path
   std::map<int, std::string> found;                    // by line, one each
-  for (const PiecePart& part : piece.parts) {
-    for (const FormTurn& turn : part.form) {
-      if (turn.to == 0 || found.contains(turn.line)) continue;
-      auto [at, fresh] = counted.try_emplace(turn.path);
-      if (fresh) at->second = bars_of(part, turn, sources);
-      const std::optional<long> bars = at->second;
-      if (!bars) {
-        found[turn.line] = "can't read " + turn.source;
-        continue;
+  for (const PiecePart& whole : piece.parts) {
+    for (const PiecePart* voice : voices_of(whole)) {
+      const PiecePart& part = *voice;
+      for (const FormTurn& turn : part.form) {
+        if (turn.to == 0 || found.contains(turn.line)) continue;
+        auto [at, fresh] = counted.try_emplace(turn.path);
+        if (fresh) at->second = bars_of(part, turn, sources);
+        const std::optional<long> bars = at->second;
+        if (!bars) {
+          found[turn.line] = "can't read " + turn.source;
+          continue;
+        }
+        if (turn.to <= *bars) continue;
+        found[turn.line] = std::string(file_name) + ":" + std::to_string(turn.line) + ": section " +
+                           turn.section + " names " + bars_text(turn) + ", but " + turn.source +
+                           " holds " + std::to_string(*bars) + (*bars == 1 ? " bar" : " bars");
       }
-      if (turn.to <= *bars) continue;
-      found[turn.line] = std::string(file_name) + ":" + std::to_string(turn.line) + ": section " +
-                         turn.section + " names " + bars_text(turn) + ", but " + turn.source +
-                         " holds " + std::to_string(*bars) + (*bars == 1 ? " bar" : " bars");
     }
   }
   for (auto& [line, message] : found) errors.push_back(std::move(message));

@@ -5,17 +5,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 
+#include "compile/compile.hpp"
 #include "io/patchable_sink.hpp"
 #include "io/printable_text.hpp"
 #include "io/unnamed_file.hpp"
+#include "piece/form_bars_check.hpp"
 #include "piece/part_places.hpp"
 #include "piece/piece_events.hpp"
 #include "piece/piece_page.hpp"
-#include "piece/form_bars_check.hpp"
 #include "piece/piece_roll.hpp"
 #include "piece/piece_score.hpp"
+#include "piece/voice_lengths_check.hpp"
+#include "piece/voice_merge.hpp"
 
 namespace nuvor {
 
@@ -103,10 +107,25 @@ std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, 
     struct stat source;
     return regular_file(path, source);
   });
+  // Every file a part reads: its source, its voices' and its sections'.
+  std::map<int, std::string> refusals;  // by line, one each
   for (const PiecePart& part : parsed.piece.parts) {
-    if (std::string refused = part_place_problem(part.path, piece_file, allowed_folders);
-        !refused.empty() && parsed.ok()) {
-      parsed.errors.push_back(piece_file + ":" + std::to_string(part.line) + ": " + refused);
+    for (const PiecePart* voice : voices_of(part)) {
+      if (std::string refused = part_place_problem(voice->path, piece_file, allowed_folders);
+          !refused.empty()) {
+        refusals.try_emplace(voice->line, std::move(refused));
+      }
+      for (const FormTurn& turn : voice->form) {
+        if (std::string refused = part_place_problem(turn.path, piece_file, allowed_folders);
+            !refused.empty() && turn.path != voice->path) {
+          refusals.try_emplace(turn.line, std::move(refused));
+        }
+      }
+    }
+  }
+  if (parsed.ok()) {
+    for (auto& [line, refused] : refusals) {
+      parsed.errors.push_back(piece_file + ":" + std::to_string(line) + ": " + refused);
     }
   }
   if (!parsed.ok()) {
@@ -117,6 +136,9 @@ std::optional<Piece> load_piece(const std::string& piece_file, TextWriter& err, 
   FileSources sources;
   std::vector<std::string> errors;
   check_form_bars(parsed.piece, piece_file, sources, errors);
+  if (errors.empty()) {
+    check_voice_lengths(parsed.piece, piece_file, CompileSettings{}.whole_ticks, sources, errors);
+  }
   if (!errors.empty()) {
     status = kPieceError;
     for (const std::string& error : errors) {
@@ -134,9 +156,13 @@ std::vector<struct stat> piece_inputs(const std::string& piece_file, const Piece
   struct stat info;
   if (::stat(piece_file.c_str(), &info) == 0) inputs.push_back(info);
   for (const PiecePart& part : piece.parts) {
-    if (::stat(part.path.c_str(), &info) == 0) inputs.push_back(info);
-    for (const FormTurn& turn : part.form) {
-      if (turn.path != part.path && ::stat(turn.path.c_str(), &info) == 0) inputs.push_back(info);
+    for (const PiecePart* voice : voices_of(part)) {
+      if (::stat(voice->path.c_str(), &info) == 0) inputs.push_back(info);
+      for (const FormTurn& turn : voice->form) {
+        if (turn.path != voice->path && ::stat(turn.path.c_str(), &info) == 0) {
+          inputs.push_back(info);
+        }
+      }
     }
   }
   return inputs;

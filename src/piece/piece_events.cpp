@@ -7,6 +7,7 @@
 #include "events/tempo_map.hpp"
 #include "formats/json/json_events_writer.hpp"
 #include "piece/part_play.hpp"
+#include "piece/voice_merge.hpp"
 
 namespace nuvor {
 
@@ -22,7 +23,17 @@ std::string piece_parts_json(const Piece& piece) {
              json_quoted(part.drums ? "drum kit" : std::string(general_midi_name(part.program)));
     parts += ",\"channel\":" + std::to_string(part.channel + 1);
     parts += part.drums ? ",\"drums\":true" : ",\"drums\":false";
-    parts += ",\"transpose\":" + std::to_string(part.transpose) + "}";
+    parts += ",\"transpose\":" + std::to_string(part.transpose);
+    if (!part.voices.empty()) {
+      parts += ",\"voices\":[";
+      for (const PiecePart* voice : voices_of(part)) {
+        if (voice->voice > 1) parts += ',';
+        parts += "{\"voice\":" + std::to_string(voice->voice) +
+                 ",\"source\":" + json_quoted(voice->source) + "}";
+      }
+      parts += "]";
+    }
+    parts += "}";
   }
   return parts + "]";
 }
@@ -40,7 +51,7 @@ std::string write_piece_events(const Piece& piece, PartSources& sources, TextWri
 
   // The first part's tempos, through its form, which every later part plays at.
   auto tempos = std::make_unique<TempoMap>();
-  if (piece.parts.size() > 1) {
+  if (piece.parts.size() > 1 || !piece.parts[0].voices.empty()) {
     PartSection cut(section, *tempos, nullptr);
     const PartPlayed played = play_part(piece.parts[0], sources, cut.events(), nullptr,
                                         [&](ByteSource& source, const FormTurn*, EventSink& sink) {
@@ -58,11 +69,17 @@ std::string write_piece_events(const Piece& piece, PartSources& sources, TextWri
     return compile(source, sink, *quiet, settings);
   };
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    const PiecePart& part = piece.parts[i];
-    events->set_part(static_cast<int>(i) + 1, part.source, i > 0 ? tempos.get() : nullptr);
-    PartSection cut(section, *events, &place);
-    const PartPlayed played = play_part(part, sources, cut.events(), &place, compile_turn);
-    if (!played.readable) return unreadable(played, part);
+    // A part of several voices gives each voice's events in turn, each
+    // through the part's form.
+    for (const PiecePart* voice : voices_of(piece.parts[i])) {
+      const PiecePart& part = *voice;
+      const bool leads = i == 0 && part.voice == 1;
+      events->set_part(static_cast<int>(i) + 1, part.source, leads ? nullptr : tempos.get(),
+                       piece.parts[i].voices.empty() ? 0 : part.voice);
+      PartSection cut(section, *events, &place);
+      const PartPlayed played = play_part(part, sources, cut.events(), &place, compile_turn);
+      if (!played.readable) return unreadable(played, part);
+    }
   }
   out.flush();
   return out.failed() ? "can't write" : std::string();

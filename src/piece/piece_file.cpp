@@ -30,9 +30,10 @@ struct PartDraft {
   PiecePart part;
   bool channel_given = false;
   bool instrument_given = false;
-  std::array<bool, 8> given{};  // by row of kSettings: already on the line
-  std::string form;             // its own form, as written
-  bool ok = true;               // its line holds no mistake
+  std::array<bool, 8> given{};           // by row of kSettings: already on the line
+  std::string form;                      // its own form, as written
+  bool ok = true;                        // its line holds no mistake
+  std::vector<std::string> voice_forms;  // each further voice's own form, "" for the part's
 };
 
 using Problem = std::optional<std::string>;
@@ -247,11 +248,13 @@ class PieceFileReader {
   void error(int line, std::string_view what);
   void read_piece_line(std::string_view rest, int number);
   void read_part_line(const std::vector<Word>& words, int number);
+  void read_voice_line(const std::vector<Word>& words, int number);
   void read_section_line(const std::vector<Word>& words, int number);
   void read_form_line(std::string_view rest, int number);
   Problem read_bars(const std::vector<Word>& words, std::size_t i, FormSection& section);
   std::string path_of(const std::string& source) const;
   void unroll_forms();
+  void unroll_voice_forms(PartDraft& draft, const FindSection& find);
   void check_drums(PartDraft& draft);
   void give_out_channels();
 
@@ -288,14 +291,18 @@ void PieceFileReader::read_line(std::string_view raw, int number) {
   if (!first.has_key && first.value == "part" && line.starts_with("part")) {
     return read_part_line(words, number);
   }
+  if (!first.has_key && first.value == "voice" && line.starts_with("voice")) {
+    return read_voice_line(words, number);
+  }
   if (!first.has_key && first.value == "section" && line.starts_with("section")) {
     return read_section_line(words, number);
   }
   if (!first.has_key && first.value == "form" && line.starts_with("form")) {
     return read_form_line(line.substr(4), number);
   }
-  error(number, "a line starts with \"piece\", \"part\", \"section\" or \"form\", not \"" +
-                    std::string(line.substr(0, line.find_first_of(" \t"))) + "\"");
+  error(number,
+        "a line starts with \"piece\", \"part\", \"voice\", \"section\" or \"form\", not \"" +
+            std::string(line.substr(0, line.find_first_of(" \t"))) + "\"");
 }
 
 void PieceFileReader::read_piece_line(std::string_view rest, int number) {
@@ -344,6 +351,52 @@ void PieceFileReader::read_part_line(const std::vector<Word>& words, int number)
   if (ok) check_drums(draft);
   draft.ok = ok;
   drafts_.push_back(std::move(draft));
+}
+
+// `voice SOURCE [form="..."]`: one more voice on the staff of the part above.
+void PieceFileReader::read_voice_line(const std::vector<Word>& words, int number) {
+  if (drafts_.empty()) return error(number, "a voice line follows the part whose staff it joins");
+  PartDraft& draft = drafts_.back();
+  if (words.size() < 2 || words[1].has_key || words[1].value.empty()) {
+    return error(number, "a voice needs its source: voice SOURCE [form=\"...\"]");
+  }
+  if (draft.part.drums) {
+    draft.ok = false;
+    return error(number, "a drum part takes no voices: its drums share one source");
+  }
+  if (draft.part.voices.size() + 1 >= kMostVoices) {
+    draft.ok = false;
+    return error(number, "a part holds at most " + std::to_string(kMostVoices) +
+                             " voices, its own source the first (part on line " +
+                             std::to_string(draft.part.line) + ")");
+  }
+  PiecePart voice;
+  voice.source = input_name(words[1].value);
+  voice.path = path_of(voice.source);
+  voice.line = number;
+  voice.voice = static_cast<int>(draft.part.voices.size()) + 2;
+  std::string form;
+  bool ok = true;
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    const Word& word = words[i];
+    if (!word.has_key || word.key != "form") {
+      error(number, "a voice takes only its own form=\"...\", not \"" +
+                        (word.has_key ? word.key : word.value) + "\"");
+      ok = false;
+    } else if (!form.empty() || word.value.empty()) {
+      error(number, word.value.empty() ? "form needs a value" : "form is given twice");
+      ok = false;
+    } else {
+      form = word.value;
+    }
+  }
+  if (!source_exists_(voice.path)) {
+    error(number, "can't find the source " + voice.path);
+    ok = false;
+  }
+  if (!ok) draft.ok = false;
+  draft.voice_forms.push_back(std::move(form));
+  draft.part.voices.push_back(std::move(voice));
 }
 
 std::string PieceFileReader::path_of(const std::string& source) const {
@@ -425,6 +478,7 @@ void PieceFileReader::unroll_forms() {
   for (PartDraft& draft : drafts_) {
     if (!draft.ok) continue;
     const bool own = !draft.form.empty();
+    unroll_voice_forms(draft, find);
     if (!own && form_line_ == 0) continue;
     const Problem problem =
         unroll_form(own ? draft.form : form_, find, draft.part, draft.part.form);
@@ -435,6 +489,26 @@ void PieceFileReader::unroll_forms() {
       error(form_line_, *problem);
       piece_form_said = true;
     }
+  }
+}
+
+// A voice plays its own form, or its part's; a section without a source of
+// its own reads the voice's source.
+void PieceFileReader::unroll_voice_forms(PartDraft& draft, const FindSection& find) {
+  const std::string& part_form = !draft.form.empty() ? draft.form : form_;
+  for (std::size_t i = 0; i < draft.part.voices.size(); ++i) {
+    PiecePart& voice = draft.part.voices[i];
+    voice.name = draft.part.name;
+    voice.program = draft.part.program;
+    voice.channel = draft.part.channel;
+    voice.transpose = draft.part.transpose;
+    voice.volume = draft.part.volume;
+    voice.pan = draft.part.pan;
+    const std::string& own = draft.voice_forms[i];
+    if (own.empty() && part_form.empty()) continue;
+    // The part's form was said wrong on its own line already.
+    const Problem problem = unroll_form(own.empty() ? part_form : own, find, voice, voice.form);
+    if (problem && !own.empty()) error(voice.line, *problem);
   }
 }
 

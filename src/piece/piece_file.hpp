@@ -24,6 +24,8 @@ namespace nuvor {
 inline constexpr std::uint8_t kDrumChannel = 9;  // channel 10 of General MIDI
 inline constexpr std::int16_t kDefaultPartVolume = 100;
 inline constexpr std::int16_t kCentrePan = 64;
+// A part may hold up to four voices on its staff, the part's own source the first.
+inline constexpr std::size_t kMostVoices = 4;
 // A format 1 MIDI file counts its tracks in 16 bits; the first holds the
 // piece's tempos, a track each part follows.
 inline constexpr std::size_t kMostParts = 65534;
@@ -57,6 +59,10 @@ struct PiecePart {
   // The sections it plays in order, the form unrolled; empty for the source
   // played once from start to end.
   std::vector<FormTurn> form;
+  // The further voices on the part's staff (voice 2 on), each a source with
+  // its own form, played on the part's channel with its settings.
+  std::vector<PiecePart> voices;
+  int voice = 1;  // which voice of its part this is
 };
 
 struct Piece {

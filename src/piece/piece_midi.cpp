@@ -16,6 +16,7 @@
 #include "events/tempo_map.hpp"
 #include "formats/midi/midi_writer.hpp"
 #include "piece/part_play.hpp"
+#include "piece/voice_merge.hpp"
 
 namespace nuvor {
 
@@ -172,6 +173,25 @@ void note_faulty_part(CompilerDiagnostics& diagnostics, bool accepted) {
                                "music before it");
 }
 
+// A part of several voices: the track's warnings name the source of the
+// voice whose note they are about.
+class VoiceWarningFiles final : public VoiceListener {
+ public:
+  VoiceWarningFiles(MidiTrackWriter& writer, const PiecePart& part, const EventPlace* place)
+      : writer_(writer), voices_(voices_of(part)), place_(place) {}
+  void voice_begins(int voice) override {
+    if (voice == voice_ || voice < 1 || static_cast<std::size_t>(voice) > voices_.size()) return;
+    voice_ = voice;
+    writer_.place_warnings(voices_[static_cast<std::size_t>(voice) - 1]->source, place_);
+  }
+
+ private:
+  MidiTrackWriter& writer_;
+  std::vector<const PiecePart*> voices_;
+  const EventPlace* place_;
+  int voice_ = 1;
+};
+
 // One part's track: compiled as it is written, its reports under its heading.
 PartOutcome write_part_track(const PartContext& context, PartSources& sources, PatchableSink& out,
                              TextWriter& console) {
@@ -200,7 +220,11 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
     place = std::make_unique<EventPlace>();
     compile_settings.event_place = place.get();
   }
-  if (settings.compiler_reports) writer->place_warnings(part.source, place.get());
+  std::unique_ptr<VoiceWarningFiles> voice_files;
+  if (settings.compiler_reports) {
+    writer->place_warnings(part.source, place.get());
+    voice_files = std::make_unique<VoiceWarningFiles>(*writer, part, place.get());
+  }
   std::unique_ptr<BarCheck> check;
   if (settings.check_bars) {
     check =
@@ -233,7 +257,18 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
   FanoutSink writers{writer.get(), agreement.get(), extra};
   PartSection cut(settings.section, writers, place.get());
   FanoutSink all{&cut.events(), check.get()};
-  const PartPlayed played = play_part(part, sources, all, place.get(), compile_turn);
+  // Each further voice's bars are checked in its own source.
+  std::vector<std::unique_ptr<BarCheck>> voice_checks;
+  VoiceHears voice_hears;
+  if (check) {
+    voice_hears = [&](const PiecePart& voice) -> EventSink* {
+      voice_checks.push_back(std::make_unique<BarCheck>(*part_console, settings.whole_ticks,
+                                                        voice.source, place.get()));
+      return voice_checks.back().get();
+    };
+  }
+  const PartPlayed played =
+      play_voices(part, sources, all, place.get(), compile_turn, voice_files.get(), voice_hears);
   const bool written = writer->finish();
   part_console->flush();
   if (!played.readable) return {PieceMidiStatus::kSourceUnreadable};
@@ -242,6 +277,7 @@ PartOutcome write_part_track(const PartContext& context, PartSources& sources, P
     outcome.bar_reports = check->reported();
     outcome.bars = check->bars_closed();
   }
+  for (const auto& voice_check : voice_checks) outcome.bar_reports += voice_check->reported();
   return outcome;
 }
 

@@ -17,18 +17,19 @@ namespace nuvor {
 
 namespace {
 
-// What the page shows of each part: its texts (one, or those its form
-// reads), what the compile said of each, and where each turn of its form
-// starts.
+// What the page shows of each part (each voice of a part of several, as a
+// part of its own): its texts (one, or those its form reads), what the
+// compile said of each, and where each turn of its form starts.
 struct PartPage {
   PartTexts texts;
   std::vector<std::unique_ptr<PageReports>> reports;  // one a text
   std::vector<std::int64_t> turn_starts;
 };
 
-std::vector<PartPage> part_pages(const Piece& piece) {
+std::vector<PartPage> part_pages(const std::vector<const PiecePart*>& voices) {
   std::vector<PartPage> pages;
-  for (const PiecePart& part : piece.parts) {
+  for (const PiecePart* voice : voices) {
+    const PiecePart& part = *voice;
     PartPage page;
     page.texts = part_texts(part);
     if (part.form.empty()) {
@@ -110,7 +111,9 @@ std::string write_form_texts(const PiecePart& part, std::size_t index, PartSourc
 std::string write_piece_page(const Piece& piece, PartSources& sources, TextWriter& out,
                              TextWriter& warnings, std::int16_t whole_ticks,
                              const PieceSection& section) {
+  // A part of several voices shows each voice's text, as a part of its own.
   const std::vector<RollPart> parts = roll_parts(piece);
+  const std::vector<const PiecePart*> voices = roll_voices(piece);
   NullSink quiet_sink;
   auto quiet = std::make_unique<TextWriter>(quiet_sink);  // said already with the MIDI file
   CompileSettings settings;
@@ -122,27 +125,26 @@ std::string write_piece_page(const Piece& piece, PartSources& sources, TextWrite
   };
 
   PieceExtent extent;
-  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+  for (std::size_t i = 0; i < voices.size(); ++i) {
     PieceExtent part(parts[i].transpose, parts[i].drums);
     PartSection cut(section, part, &place);
-    const PartPlayed played =
-        play_part(piece.parts[i], sources, cut.events(), &place, measure_turn);
-    if (!played.readable) return unreadable(played, piece.parts[i]);
+    const PartPlayed played = play_part(*voices[i], sources, cut.events(), &place, measure_turn);
+    if (!played.readable) return unreadable(played, *voices[i]);
     extent.merge(part);
   }
 
   auto page = std::make_unique<PageWriter>(out, piece.name, whole_ticks, extent, &place,
                                            std::string_view(), parts);
-  std::vector<PartPage> shown = part_pages(piece);
-  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+  std::vector<PartPage> shown = part_pages(voices);
+  for (std::size_t i = 0; i < voices.size(); ++i) {
     const std::string problem =
-        draw_part(piece.parts[i], i, sources, *page, shown[i], settings, section);
+        draw_part(*voices[i], i, sources, *page, shown[i], settings, section);
     if (!problem.empty()) return problem;
   }
   bool written = page->finish_roll();
   if (page->cut_short()) warnings.write("page: the piece is longer than the piano roll shows\n");
-  for (std::size_t i = 0; i < piece.parts.size(); ++i) {
-    const PiecePart& part = piece.parts[i];
+  for (std::size_t i = 0; i < voices.size(); ++i) {
+    const PiecePart& part = *voices[i];
     if (!part.form.empty()) {
       const std::string problem = write_form_texts(part, i, sources, *page, shown[i]);
       if (!problem.empty()) return problem;

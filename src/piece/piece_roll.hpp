@@ -23,8 +23,11 @@
 
 namespace nuvor {
 
-// The legend's entries of a piece's parts, with how each is drawn.
+// The legend's entries of a piece's parts, with how each is drawn: one for
+// each voice of each part, a part's voices in its colour.
 std::vector<RollPart> roll_parts(const Piece& piece);
+// What each entry plays, in the same order: a part, or a voice of it.
+std::vector<const PiecePart*> roll_voices(const Piece& piece);
 
 // Draws the roll into `pictures`; a roll cut short says so on `warnings`.
 // Returns an empty text, or what went wrong ("can't read band/bass.NVS",

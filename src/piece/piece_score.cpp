@@ -1,5 +1,6 @@
 #include "piece/piece_score.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "piece/part_play.hpp"
 #include "piece/score_repeats.hpp"
 #include "piece/score_turns.hpp"
+#include "piece/score_voices.hpp"
 
 namespace nuvor {
 
@@ -62,13 +64,20 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
   CompileSettings compile_settings;
   compile_settings.whole_ticks = whole_ticks;
   const MidiTiming timing = midi_timing(whole_ticks);
+  const CompileTurn compile_part = [&](ByteSource& source, const FormTurn*, EventSink& sink) {
+    return compile(source, sink, *quiet, compile_settings);
+  };
 
   // A first pass over every part: its range, drums and tuplets, which the
   // part list and the first bar need.
   std::vector<musicxml::PartInstrument> instruments;
   std::vector<MusicXmlSettings> parts;
   // Each turn of the form measured, where repeats may be written once.
-  const bool repeats_possible = section.whole() && forms_agree(piece);
+  // A staff of several voices is written out: each voice's bars are
+  // joined whole, so signs would stand once a voice.
+  const bool any_voices = std::any_of(piece.parts.begin(), piece.parts.end(),
+                                      [](const PiecePart& part) { return !part.voices.empty(); });
+  const bool repeats_possible = section.whole() && forms_agree(piece) && !any_voices;
   std::vector<std::vector<TurnShape>> shapes;
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
     const PiecePart& part = piece.parts[i];
@@ -104,6 +113,10 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
     // The MIDI file takes its tempos from the first part: so does the score,
     // whose marks stand once above the system.
     settings.tempo_marks = i == 0;
+    if (std::string problem = survey_voices(part, sources, section, compile_part, settings);
+        !problem.empty()) {
+      return problem;
+    }
     instruments.push_back(settings.instrument);
     parts.push_back(std::move(settings));
   }
@@ -112,6 +125,12 @@ std::string write_piece_score(const Piece& piece, PartSources& sources, ByteSink
       repeats_possible ? score_form(piece, shapes) : std::vector<WrittenTurn>{};
   if (!write_score_start(out, piece.name, instruments)) return "can't write";
   for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+    if (!piece.parts[i].voices.empty()) {
+      std::string problem = write_voiced_part(piece.parts[i], sources, out, warnings, parts[i],
+                                              section, compile_part);
+      if (!problem.empty()) return problem;
+      continue;
+    }
     const PiecePart part =
         written.empty() ? piece.parts[i] : part_as_written(piece.parts[i], written);
     auto score = std::make_unique<MusicXmlWriter>(out, warnings, parts[i]);

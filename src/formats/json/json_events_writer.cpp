@@ -59,19 +59,23 @@ JsonEventsWriter::JsonEventsWriter(TextWriter& out, std::int16_t whole_ticks,
   out_.write("}\n");
 }
 
-void JsonEventsWriter::set_part(int number, std::string_view source, const TempoMap* tempos) {
+void JsonEventsWriter::set_part(int number, std::string_view source, const TempoMap* tempos,
+                                int voice) {
   if (in_text_) quoted_text_end();
   clock_ = PlayingClock(whole_ticks_);
   tempos_ = tempos;
   tempo_cursor_ = 0;
   part_ = number;
+  voice_ = voice;
   part_fields_ = ",\"part\":" + std::to_string(number) + ",\"source\":" + json_quoted(source);
+  if (voice > 0) part_fields_ += ",\"voice\":" + std::to_string(voice);
 }
 
 void JsonEventsWriter::set_turn(std::string_view source, std::string_view section, int pass) {
   if (in_text_) quoted_text_end();
-  part_fields_ = ",\"part\":" + std::to_string(part_) + ",\"source\":" + json_quoted(source) +
-                 ",\"section\":" + json_quoted(section) + ",\"pass\":" + std::to_string(pass);
+  part_fields_ = ",\"part\":" + std::to_string(part_) + ",\"source\":" + json_quoted(source);
+  if (voice_ > 0) part_fields_ += ",\"voice\":" + std::to_string(voice_);
+  part_fields_ += ",\"section\":" + json_quoted(section) + ",\"pass\":" + std::to_string(pass);
 }
 
 void JsonEventsWriter::field(std::string_view name, std::int64_t value) {

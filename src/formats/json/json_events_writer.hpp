@@ -38,8 +38,11 @@ class JsonEventsWriter final : public EventSink {
   // The events that follow are part `number`'s (from 1), from `source`; the
   // part starts at the beginning of the piece. With `tempos` (the first
   // part's, which the piece plays at), its seconds follow those rather than
-  // its own tempo lines, each step at the tempo where it starts.
-  void set_part(int number, std::string_view source, const TempoMap* tempos = nullptr);
+  // its own tempo lines, each step at the tempo where it starts. A part of
+  // several voices gives each voice's events in turn, `voice` (1 to 4)
+  // saying whose they are; 0 for a part of one voice, whose events say none.
+  void set_part(int number, std::string_view source, const TempoMap* tempos = nullptr,
+                int voice = 0);
   // The events that follow, until the next call, come from a turn of the
   // part's form: `section` played for the `pass`-th time, from `source`
   // (where their lines and columns point). The clock runs on.
@@ -84,6 +87,7 @@ class JsonEventsWriter final : public EventSink {
   SpillFile exact_;
   bool replaced_ = false;
   int part_ = 0;
+  int voice_ = 0;            // 0 for a part of one voice
   std::string part_fields_;  // ',"part":N,"source":"..."' with the turn's fields, or empty
   const TempoMap* tempos_ = nullptr;
   std::size_t tempo_cursor_ = 0;

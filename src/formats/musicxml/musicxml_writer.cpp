@@ -461,11 +461,12 @@ void MusicXmlWriter::write_notes(const Piece& piece, std::int64_t total) {
     beam_.notes = 0;
     xml_.write("      <note>\n        <rest/>\n        <duration>");
     xml_.write_int(piece.value.duration);
-    xml_.write("</duration>\n        <voice>1</voice>\n");
+    xml_.write("</duration>\n");
+    write_voice();
     Piece rest = piece;
     rest.tie_start = rest.tie_stop = false;  // rests are not tied
     rest.slur_start = false;
-    write_value(rest);
+    write_value(rest, musicxml::BarAccidentals::kNoAccidental, false, "normal", true);
     if (rest.slur_stop) slur_open_ = false;
     return;
   }
@@ -542,7 +543,7 @@ void MusicXmlWriter::write_note(const Tone& tone, const Piece& piece, bool chord
     xml_.write_int(tone.note + 1);
     xml_.write("\"/>\n");
   }
-  xml_.write("        <voice>1</voice>\n");
+  write_voice();
   // A note tied over from before shows no accidental, nor does a drum.
   const int accidental = piece.tie_stop || drums ? musicxml::BarAccidentals::kNoAccidental
                                                  : accidentals_.accidental_for(pitch);
@@ -623,8 +624,14 @@ void MusicXmlWriter::join_beam() {
 
 // Type, dots, accidental, time modification and notations, then the end of
 // the note.
+void MusicXmlWriter::write_voice() {
+  xml_.write("        <voice>");
+  xml_.write_int(settings_.voice);
+  xml_.write("</voice>\n");
+}
+
 void MusicXmlWriter::write_value(const Piece& piece, int accidental, bool beamed,
-                                 std::string_view notehead) {
+                                 std::string_view notehead, bool rest) {
   const NoteValue& value = piece.value;
   xml_.write("        <type>");
   xml_.write(musicxml::type_name(value.type));
@@ -639,6 +646,11 @@ void MusicXmlWriter::write_value(const Piece& piece, int accidental, bool beamed
     xml_.write("</actual-notes><normal-notes>");
     xml_.write_int(value.normal);
     xml_.write("</normal-notes></time-modification>\n");
+  }
+  // A rest has no stem; a drum's stem is the drummer's.
+  if (settings_.voice_stems && !rest) {
+    xml_.write(settings_.voice % 2 == 1 ? "        <stem>up</stem>\n"
+                                        : "        <stem>down</stem>\n");
   }
   if (notehead != "normal") {
     xml_.write("        <notehead>");

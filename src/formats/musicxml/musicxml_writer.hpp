@@ -106,6 +106,11 @@ struct MusicXmlSettings {
   // Whether this part carries the tempo marks: the first part of a score
   // does, once for every staff.
   bool tempo_marks = true;
+  // The voice its notes and rests belong to (1 to 4), and whether their
+  // stems are set by it, as for voices sharing a staff: up for voices 1 and
+  // 3, down for 2 and 4. A staff of one voice leaves the stems to the reader.
+  int voice = 1;
+  bool voice_stems = false;
   // With a file, warnings begin as compilers write them, "FILE:LINE:COL:
   // warning: ", at the place `warning_places` holds for the event being
   // written (just the file when it is nullptr or holds none).
@@ -197,7 +202,8 @@ class MusicXmlWriter final : public EventSink, private musicxml::BarHead {
   void write_notes(const Piece& piece, std::int64_t total);
   void write_note(const Tone& tone, const Piece& piece, bool chord, std::int64_t total);
   void write_value(const Piece& piece, int accidental = musicxml::BarAccidentals::kNoAccidental,
-                   bool beamed = false, std::string_view notehead = "normal");
+                   bool beamed = false, std::string_view notehead = "normal", bool rest = false);
+  void write_voice();
   bool beamable(const Piece& piece) const;
   void join_beam();
   void write_time(std::string_view beats, std::int16_t numerator, std::int16_t denominator);

@@ -314,9 +314,11 @@ void PianoRollWriter::open_picture(int picture) {
     out_->write(".p");
     out_->write_int(static_cast<std::int64_t>(part) + 1);
     out_->write("{fill:");
-    out_->write(roll_part_colour(part));
+    const int colour = parts_[part].colour;
+    out_->write(roll_part_colour(colour < 0 ? part : static_cast<std::size_t>(colour)));
     out_->write("}\n");
   }
+  write_voice_styles();
   out_->write("</style>\n");
   out_->write("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
   if (layout_.has_head()) write_head();
@@ -613,6 +615,35 @@ void PianoRollWriter::write_shape_class(std::string_view base) {
   if (part_ < 0) return;
   out_->write(" p");
   out_->write_int(part_ + 1);
+  const int voice = parts_[static_cast<std::size_t>(part_)].voice;
+  if (voice > 1) {
+    out_->write(" v");
+    out_->write_int(voice);
+  }
+}
+
+// The outlines that tell the voices of a part apart, where a part has more than one.
+void PianoRollWriter::write_voice_styles() {
+  bool voices = false;
+  for (const RollPart& part : parts_) voices = voices || part.voice > 1;
+  if (!voices) return;
+  out_->write(
+      ".v2{stroke:#000;stroke-width:1.5}\n"
+      ".v3{stroke:#000;stroke-width:1.5;stroke-dasharray:3 2}\n"
+      ".v4{stroke:#000;stroke-width:1.5;stroke-dasharray:1 1.5}\n");
+}
+
+std::string_view roll_voice_outline(int voice) {
+  switch (voice) {
+    case 2:
+      return "outlined";
+    case 3:
+      return "dashed outline";
+    case 4:
+      return "dotted outline";
+    default:
+      return "";
+  }
 }
 
 // Each part's colour, name and instrument, in the order of the parts.
@@ -623,6 +654,10 @@ void PianoRollWriter::write_legend() {
     const int baseline = layout_.legend_baseline(entry);
     out_->write("<rect class=\"swatch p");
     out_->write_int(entry + 1);
+    if (parts_[i].voice > 1) {
+      out_->write(" v");
+      out_->write_int(parts_[i].voice);
+    }
     out_->write("\" x=\"");
     out_->write_int(x);
     out_->write("\" y=\"");
@@ -635,7 +670,12 @@ void PianoRollWriter::write_legend() {
     write_markup_text(*out_, parts_[i].name);
     out_->write(" (");
     write_markup_text(*out_, parts_[i].instrument);
-    out_->write(")</text>\n");
+    out_->put(')');
+    if (parts_[i].voice > 1) {
+      out_->write(", ");
+      out_->write(roll_voice_outline(parts_[i].voice));
+    }
+    out_->write("</text>\n");
   }
 }
 

@@ -67,10 +67,18 @@ struct RollPart {
   std::string instrument;
   bool drums = false;
   int transpose = 0;  // semitones added to every note, as in the MIDI file
+  // The colour it is drawn in (roll_part_colour's index; -1 for the one of
+  // its own place in the list), its part's for a further voice of a part;
+  // and which voice of its part it is. Voices 2 to 4 keep the part's fill and are told apart by
+  // their outline (class "v2", "v3", "v4": a dark outline, dashed, dotted).
+  int colour = -1;
+  int voice = 1;
 };
 
 // The colour of part `index` (0 for the first); the palette of 16 repeats.
 std::string_view roll_part_colour(std::size_t index);
+// How voice 2, 3 or 4 of a part is outlined, as the legend says it.
+std::string_view roll_voice_outline(int voice);
 
 class PianoRollWriter final : public EventSink {
  public:
@@ -156,6 +164,7 @@ class PianoRollWriter final : public EventSink {
   void draw_note(int pitch, const Sounding& note, std::int64_t until);
   void draw_drum(int note, std::int16_t velocity);
   void write_legend();
+  void write_voice_styles();
   void draw_drum_rows(int line);
   // True where this part draws only one picture and it is open.
   bool window_open() const { return window_ >= 0 && out_ != nullptr && picture_ == window_; }
