@@ -1,11 +1,15 @@
 // Bytes held back beyond what a writer keeps in memory: an unnamed
 // temporary file (gone with the process, however it ends), created on first
-// use, written and read back through the C library's fixed buffer. Memory
-// stays the same however much is held.
+// use. A spool hands it a few bytes at a time, an event's record and then
+// its place, so the bytes gather in a buffer of the file's own, made with
+// the file, and go to it (and come back from it) a buffer at a time: a call
+// into the C library for every record cost more than the record's event.
+// Memory stays the same however much is held.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 namespace nuvor {
 
@@ -30,8 +34,18 @@ class SpillFile {
   bool failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kBufferSize = 32 * 1024;
+
+  // Writes the buffered bytes to the file.
+  bool drain();
+  // Fills the buffer from the file; false when nothing more came.
+  bool refill();
+
   std::FILE* file_ = nullptr;
-  std::size_t held_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;   // writing: bytes in the buffer; reading: its end
+  std::size_t taken_ = 0;  // reading: bytes of the buffer already read
+  std::size_t held_ = 0;   // bytes appended and not yet read
   bool failed_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/general_midi.hpp"
 #include "core/note_names.hpp"
+#include "formats/roll/markup_cursor.hpp"
 #include "formats/roll/markup_text.hpp"
 
 namespace nuvor {
@@ -34,30 +35,27 @@ bool is_black_key(int pitch) {
 }
 
 // A drum without a General MIDI name is named by its note number.
-void write_drum_name(TextWriter& out, int note) {
+void write_drum_name(MarkupCursor& out, int note) {
   const std::string_view name = general_midi_drum(note);
   if (name.empty()) {
-    out.write("drum ");
-    out.write_int(note);
+    out << "drum " << note;
   } else {
-    out.write(name);
+    out << name;
   }
 }
 
 // h:mm:ss, or m:ss under an hour.
-void write_clock(TextWriter& out, std::int64_t ms) {
+void write_clock(MarkupCursor& out, std::int64_t ms) {
   const std::int64_t seconds = ms / 1000;
   const std::int64_t hours = seconds / 3600;
   const std::int64_t minutes = seconds / 60 % 60;
   if (hours > 0) {
-    out.write_int(hours);
-    out.put(':');
-    if (minutes < 10) out.put('0');
+    out << hours << ':';
+    if (minutes < 10) out << '0';
   }
-  out.write_int(minutes);
-  out.put(':');
-  if (seconds % 60 < 10) out.put('0');
-  out.write_int(seconds % 60);
+  out << minutes << ':';
+  if (seconds % 60 < 10) out << '0';
+  out << seconds % 60;
 }
 
 }  // namespace
@@ -172,21 +170,18 @@ void PianoRollWriter::bar(std::int16_t number, std::int16_t) {
   const int line = layout_.line_of(now_);
   if (!reach_line(line)) return;
   const std::int64_t x = layout_.x_hundredths(now_, line);
-  out_->write("<line class=\"barline\" x1=\"");
-  write_hundredths(x);
-  out_->write("\" x2=\"");
-  write_hundredths(x);
-  out_->write("\" y1=\"");
-  out_->write_int(layout_.line_top(line) + Layout::kBandRow * Layout::kBarRow);
-  out_->write("\" y2=\"");
-  out_->write_int(layout_.roll_bottom(line));
-  out_->write("\"/>\n<text class=\"barnum\" x=\"");
-  write_hundredths(x + 200);
-  out_->write("\" y=\"");
-  out_->write_int(layout_.band_baseline(line, Layout::kBarRow));
-  out_->write("\">");
-  out_->write_int(number);
-  out_->write("</text>\n");
+  MarkupCursor m(*out_);
+  m << "<line class=\"barline\" x1=\"";
+  m.hundredths(x);
+  m << "\" x2=\"";
+  m.hundredths(x);
+  m << "\" y1=\"" << layout_.line_top(line) + Layout::kBandRow * Layout::kBarRow << "\" y2=\""
+    << layout_.roll_bottom(line) << "\"/>";
+  m.end_line();
+  m << "<text class=\"barnum\" x=\"";
+  m.hundredths(x + 200);
+  m << "\" y=\"" << layout_.band_baseline(line, Layout::kBarRow) << "\">" << number << "</text>";
+  m.end_line();
 }
 
 void PianoRollWriter::key_signature(std::int16_t count, bool sharps) {
@@ -379,8 +374,11 @@ void PianoRollWriter::write_head() {
   out_->write_int(layout_.lines());
   out_->write(", from bar ");
   out_->write_int(bar_number_);
-  out_->write(" at ");
-  write_clock(*out_, ms_at(layout_.line_start(first)));
+  {
+    MarkupCursor m(*out_);
+    m << " at ";
+    write_clock(m, ms_at(layout_.line_start(first)));
+  }
   if (picture_ > 0) {
     out_->write(". Before it: ");
     write_link(picture_ - 1);
@@ -419,49 +417,31 @@ void PianoRollWriter::write_link(int picture) {
 }
 
 void PianoRollWriter::draw_frame(int line) {
+  MarkupCursor m(*out_);
   for (int row = 0; row < 4; ++row) {
-    out_->write("<text class=\"label\" x=\"");
-    out_->write_int(layout_.left() - 4);
-    out_->write("\" y=\"");
-    out_->write_int(layout_.band_baseline(line, static_cast<Layout::BandRow>(row)));
-    out_->write("\">");
-    out_->write(kRowNames[row]);
-    out_->write("</text>\n");
+    m << "<text class=\"label\" x=\"" << layout_.left() - 4 << "\" y=\""
+      << layout_.band_baseline(line, static_cast<Layout::BandRow>(row)) << "\">" << kRowNames[row]
+      << "</text>";
+    m.end_line();
   }
-  out_->write("<rect class=\"roll\" x=\"");
-  out_->write_int(layout_.left());
-  out_->write("\" y=\"");
-  out_->write_int(layout_.pitch_top(line, layout_.highest()));
-  out_->write("\" width=\"");
-  out_->write_int(layout_.line_width());
-  out_->write("\" height=\"");
-  out_->write_int(layout_.rows() * Layout::kRowHeight);
-  out_->write("\"/>\n");
-  draw_drum_rows(line);
+  m << "<rect class=\"roll\" x=\"" << layout_.left() << "\" y=\""
+    << layout_.pitch_top(line, layout_.highest()) << "\" width=\"" << layout_.line_width()
+    << "\" height=\"" << layout_.rows() * Layout::kRowHeight << "\"/>";
+  m.end_line();
+  draw_drum_rows(m, line);
   for (int pitch = layout_.highest(); pitch >= layout_.lowest(); --pitch) {
     const int y = layout_.pitch_top(line, pitch);
     if (is_black_key(pitch)) {
-      out_->write("<rect class=\"black\" x=\"");
-      out_->write_int(layout_.left());
-      out_->write("\" y=\"");
-      out_->write_int(y);
-      out_->write("\" width=\"");
-      out_->write_int(layout_.line_width());
-      out_->write("\" height=\"");
-      out_->write_int(Layout::kRowHeight);
-      out_->write("\"/>\n");
+      m << "<rect class=\"black\" x=\"" << layout_.left() << "\" y=\"" << y << "\" width=\""
+        << layout_.line_width() << "\" height=\"" << Layout::kRowHeight + 0 << "\"/>";
+      m.end_line();
     }
     if (pitch % 12 == 0) {
       // The line under each C marks the octaves.
-      out_->write("<line class=\"octave\" x1=\"");
-      out_->write_int(layout_.left());
-      out_->write("\" x2=\"");
-      out_->write_int(layout_.left() + layout_.line_width());
-      out_->write("\" y1=\"");
-      out_->write_int(y + Layout::kRowHeight);
-      out_->write("\" y2=\"");
-      out_->write_int(y + Layout::kRowHeight);
-      out_->write("\"/>\n");
+      m << "<line class=\"octave\" x1=\"" << layout_.left() << "\" x2=\""
+        << layout_.left() + layout_.line_width() << "\" y1=\"" << y + Layout::kRowHeight
+        << "\" y2=\"" << y + Layout::kRowHeight << "\"/>";
+      m.end_line();
     }
   }
 }
@@ -469,25 +449,20 @@ void PianoRollWriter::draw_frame(int line) {
 // The names of a line's rows, in the spelling in force now.
 void PianoRollWriter::name_rows(int line) {
   const auto& names = sharp_names_ ? kSharpNames : kFlatNames;
+  MarkupCursor m(*out_);
   for (int pitch = layout_.highest(); pitch >= layout_.lowest(); --pitch) {
-    out_->write("<text class=\"axis\" x=\"");
-    out_->write_int(layout_.left() - 4);
-    out_->write("\" y=\"");
-    out_->write_int(layout_.pitch_top(line, pitch) + Layout::kRowHeight - 2);
-    out_->write("\">");
-    out_->write(names[static_cast<std::size_t>(pitch % 12)]);
-    out_->write_int(pitch / 12 - 1);
-    out_->write("</text>\n");
+    m << "<text class=\"axis\" x=\"" << layout_.left() - 4 << "\" y=\""
+      << layout_.pitch_top(line, pitch) + Layout::kRowHeight - 2 << "\">"
+      << names[static_cast<std::size_t>(pitch % 12)] << pitch / 12 - 1 << "</text>";
+    m.end_line();
   }
   for (int note = 127; note >= 0; --note) {
     if (layout_.drum_row(note) < 0) continue;
-    out_->write("<text class=\"axis drum-name\" x=\"");
-    out_->write_int(layout_.left() - 4);
-    out_->write("\" y=\"");
-    out_->write_int(layout_.drum_top(line, note) + Layout::kRowHeight - 2);
-    out_->write("\">");
-    write_drum_name(*out_, note);
-    out_->write("</text>\n");
+    m << "<text class=\"axis drum-name\" x=\"" << layout_.left() - 4 << "\" y=\""
+      << layout_.drum_top(line, note) + Layout::kRowHeight - 2 << "\">";
+    write_drum_name(m, note);
+    m << "</text>";
+    m.end_line();
   }
 }
 
@@ -514,23 +489,21 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note, std::int64_t un
     const std::int64_t to = std::min(to_time, (line + 1) * span);
     // Louder notes are darker: opacity from 0.25 at velocity 1 to 1 at 127.
     const int opacity = 25 + 75 * note.velocity / 127;
-    out_->write("<rect class=\"");
-    write_shape_class(first ? "note" : "note-cont");
-    out_->write("\" x=\"");
-    write_hundredths(layout_.x_hundredths(from, at));
-    out_->write("\" y=\"");
-    out_->write_int(layout_.pitch_top(at, pitch));
-    out_->write(".5\" width=\"");
-    write_hundredths(std::max<std::int64_t>(layout_.width_hundredths(to - from), 50));
-    out_->write("\" height=\"");
-    out_->write_int(Layout::kRowHeight - 1);
-    out_->write("\" fill-opacity=\"");
-    write_hundredths(opacity);
-    out_->put('"');
-    write_note_data(pitch, note);
-    out_->write("><title>");
-    write_note_title(pitch, note);
-    out_->write("</title></rect>\n");
+    MarkupCursor m(*out_);
+    m << "<rect class=\"";
+    write_shape_class(m, first ? "note" : "note-cont");
+    m << "\" x=\"";
+    m.hundredths(layout_.x_hundredths(from, at));
+    m << "\" y=\"" << layout_.pitch_top(at, pitch) << ".5\" width=\"";
+    m.hundredths(std::max<std::int64_t>(layout_.width_hundredths(to - from), 50));
+    m << "\" height=\"" << Layout::kRowHeight - 1 << "\" fill-opacity=\"";
+    m.hundredths(opacity);
+    m << '"';
+    write_note_data(m, pitch, note);
+    m << "><title>";
+    write_note_title(m, pitch, note);
+    m << "</title></rect>";
+    m.end_line();
     first = false;
     from = to;
   }
@@ -538,56 +511,32 @@ void PianoRollWriter::draw_note(int pitch, const Sounding& note, std::int64_t un
 
 // "F#4 velocity 84 at 0:01.154, line 7 column 4 (length: line 6 column 12)":
 // the length's place only where it differs from the element's.
-void PianoRollWriter::write_note_title(int pitch, const Sounding& note) {
-  out_->write((note.sharp_names ? kSharpNames : kFlatNames)[static_cast<std::size_t>(pitch % 12)]);
-  out_->write_int(pitch / 12 - 1);
-  out_->write(" velocity ");
-  out_->write_int(note.velocity);
-  out_->write(" at ");
-  write_clock(*out_, note.start_ms);
-  out_->put('.');
+void PianoRollWriter::write_note_title(MarkupCursor& m, int pitch, const Sounding& note) {
+  m << (note.sharp_names ? kSharpNames : kFlatNames)[static_cast<std::size_t>(pitch % 12)]
+    << pitch / 12 - 1 << " velocity " << note.velocity << " at ";
+  write_clock(m, note.start_ms);
   const auto thousandths = static_cast<int>(note.start_ms % 1000);
-  out_->put(static_cast<char>('0' + thousandths / 100));
-  out_->put(static_cast<char>('0' + thousandths / 10 % 10));
-  out_->put(static_cast<char>('0' + thousandths % 10));
+  m << '.' << static_cast<char>('0' + thousandths / 100)
+    << static_cast<char>('0' + thousandths / 10 % 10) << static_cast<char>('0' + thousandths % 10);
   const EventPlace& at = note.place;
   if (!at.element.known()) return;
-  out_->write(", line ");
-  out_->write_int(at.element.line);
-  out_->write(" column ");
-  out_->write_int(at.element.column);
+  m << ", line " << std::int64_t{at.element.line} << " column " << std::int64_t{at.element.column};
   if (at.length.known() && at.length != at.element) {
-    out_->write(" (length: line ");
-    out_->write_int(at.length.line);
-    out_->write(" column ");
-    out_->write_int(at.length.column);
-    out_->put(')');
+    m << " (length: line " << std::int64_t{at.length.line} << " column "
+      << std::int64_t{at.length.column} << ')';
   }
 }
 
-void PianoRollWriter::write_note_data(int pitch, const Sounding& note) {
-  out_->write(" data-note=\"");
-  out_->write_int(pitch);
-  out_->write("\" data-velocity=\"");
-  out_->write_int(note.velocity);
-  out_->write("\" data-tick=\"");
-  out_->write_int(note.start);
-  out_->write("\" data-end=\"");
-  out_->write_int(note.end);
-  out_->put('"');
+void PianoRollWriter::write_note_data(MarkupCursor& m, int pitch, const Sounding& note) {
+  m << " data-note=\"" << pitch << "\" data-velocity=\"" << note.velocity << "\" data-tick=\""
+    << note.start << "\" data-end=\"" << note.end << '"';
   const EventPlace& at = note.place;
   if (!at.element.known()) return;
-  out_->write(" data-line=\"");
-  out_->write_int(at.element.line);
-  out_->write("\" data-column=\"");
-  out_->write_int(at.element.column);
-  out_->put('"');
+  m << " data-line=\"" << std::int64_t{at.element.line} << "\" data-column=\""
+    << std::int64_t{at.element.column} << '"';
   if (at.length.known() && at.length != at.element) {
-    out_->write(" data-length-line=\"");
-    out_->write_int(at.length.line);
-    out_->write("\" data-length-column=\"");
-    out_->write_int(at.length.column);
-    out_->put('"');
+    m << " data-length-line=\"" << std::int64_t{at.length.line} << "\" data-length-column=\""
+      << std::int64_t{at.length.column} << '"';
   }
 }
 
@@ -595,31 +544,26 @@ void PianoRollWriter::write_note_data(int pitch, const Sounding& note) {
 void PianoRollWriter::draw_drum(int note, std::int16_t velocity) {
   const int line = layout_.line_of(now_);
   if (layout_.drum_row(note) < 0) return;
-  out_->write("<circle class=\"");
-  write_shape_class("drum");
-  out_->write("\" cx=\"");
-  write_hundredths(layout_.x_hundredths(now_, line) + 400);
-  out_->write("\" cy=\"");
-  out_->write_int(layout_.drum_top(line, note) + Layout::kRowHeight / 2);
-  out_->write("\" r=\"4\" fill-opacity=\"");
-  write_hundredths(25 + 75 * velocity / 127);
-  out_->write("\"><title>");
-  write_drum_name(*out_, note);
-  out_->write(" velocity ");
-  out_->write_int(velocity);
-  out_->write("</title></circle>\n");
+  MarkupCursor m(*out_);
+  m << "<circle class=\"";
+  write_shape_class(m, "drum");
+  m << "\" cx=\"";
+  m.hundredths(layout_.x_hundredths(now_, line) + 400);
+  m << "\" cy=\"" << layout_.drum_top(line, note) + Layout::kRowHeight / 2
+    << "\" r=\"4\" fill-opacity=\"";
+  m.hundredths(25 + 75 * velocity / 127);
+  m << "\"><title>";
+  write_drum_name(m, note);
+  m << " velocity " << velocity << "</title></circle>";
+  m.end_line();
 }
 
-void PianoRollWriter::write_shape_class(std::string_view base) {
-  out_->write(base);
+void PianoRollWriter::write_shape_class(MarkupCursor& m, std::string_view base) {
+  m << base;
   if (part_ < 0) return;
-  out_->write(" p");
-  out_->write_int(part_ + 1);
+  m << " p" << part_ + 1;
   const int voice = parts_[static_cast<std::size_t>(part_)].voice;
-  if (voice > 1) {
-    out_->write(" v");
-    out_->write_int(voice);
-  }
+  if (voice > 1) m << " v" << voice;
 }
 
 // The outlines that tell the voices of a part apart, where a part has more than one.
@@ -679,47 +623,28 @@ void PianoRollWriter::write_legend() {
   }
 }
 
-void PianoRollWriter::draw_drum_rows(int line) {
+void PianoRollWriter::draw_drum_rows(MarkupCursor& m, int line) {
   if (layout_.drum_rows() == 0) return;
-  out_->write("<rect class=\"drums\" x=\"");
-  out_->write_int(layout_.left());
-  out_->write("\" y=\"");
-  out_->write_int(layout_.roll_bottom(line) - layout_.drum_rows() * Layout::kRowHeight);
-  out_->write("\" width=\"");
-  out_->write_int(layout_.line_width());
-  out_->write("\" height=\"");
-  out_->write_int(layout_.drum_rows() * Layout::kRowHeight);
-  out_->write("\"/>\n");
+  m << "<rect class=\"drums\" x=\"" << layout_.left() << "\" y=\""
+    << layout_.roll_bottom(line) - layout_.drum_rows() * Layout::kRowHeight << "\" width=\""
+    << layout_.line_width() << "\" height=\"" << layout_.drum_rows() * Layout::kRowHeight << "\"/>";
+  m.end_line();
 }
 
 // Opens the text of a marker at the present time; false beyond the roll.
 bool PianoRollWriter::begin_marker(Layout::BandRow row) {
   const int line = layout_.line_of(now_);
   if (!reach_line(line)) return false;
-  out_->write("<text class=\"marker\" x=\"");
-  write_hundredths(layout_.x_hundredths(now_, line) + 200);
-  out_->write("\" y=\"");
-  out_->write_int(layout_.band_baseline(line, row));
-  out_->write("\">");
+  MarkupCursor m(*out_);
+  m << "<text class=\"marker\" x=\"";
+  m.hundredths(layout_.x_hundredths(now_, line) + 200);
+  m << "\" y=\"" << layout_.band_baseline(line, row) << "\">";
   return true;
 }
 
 std::int64_t PianoRollWriter::ms_at(std::int64_t t) const {
   // A whole note is four quarter notes: 240000 ms per whole at a tempo of 1.
   return ms_at_tempo_ + (t - tempo_from_) * 240000 / (std::int64_t{layout_.whole_ticks()} * tempo_);
-}
-
-void PianoRollWriter::write_hundredths(std::int64_t value) {
-  if (value < 0) {
-    out_->put('-');
-    value = -value;
-  }
-  out_->write_int(value / 100);
-  const int fraction = static_cast<int>(value % 100);
-  if (fraction == 0) return;
-  out_->put('.');
-  out_->put(static_cast<char>('0' + fraction / 10));
-  if (fraction % 10 != 0) out_->put(static_cast<char>('0' + fraction % 10));
 }
 
 }  // namespace nuvor

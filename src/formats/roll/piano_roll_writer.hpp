@@ -57,6 +57,8 @@
 
 namespace nuvor {
 
+class MarkupCursor;
+
 // The comment on each picture's second line: it tells nvs2mid that a file is
 // one of its piano rolls, which it may replace.
 inline constexpr std::string_view kPianoRollMark = "<!-- piano roll written by nvs2mid -->";
@@ -165,16 +167,15 @@ class PianoRollWriter final : public EventSink {
   void draw_drum(int note, std::int16_t velocity);
   void write_legend();
   void write_voice_styles();
-  void draw_drum_rows(int line);
+  void draw_drum_rows(MarkupCursor& m, int line);
   // True where this part draws only one picture and it is open.
   bool window_open() const { return window_ >= 0 && out_ != nullptr && picture_ == window_; }
   // The classes of a part's shapes after `base`: " p2" for the second part.
-  void write_shape_class(std::string_view base);
+  void write_shape_class(MarkupCursor& m, std::string_view base);
   bool begin_marker(PianoRollLayout::BandRow row);
   void write_link(int picture);
-  void write_hundredths(std::int64_t value);
-  void write_note_title(int pitch, const Sounding& note);
-  void write_note_data(int pitch, const Sounding& note);
+  void write_note_title(MarkupCursor& m, int pitch, const Sounding& note);
+  void write_note_data(MarkupCursor& m, int pitch, const Sounding& note);
   // Milliseconds from the start of the piece to time `t` (not before the
   // last tempo change), at the tempos marked.
   std::int64_t ms_at(std::int64_t t) const;
