@@ -23,6 +23,10 @@ namespace {
 constexpr const char* kJig =
     ":6/8: T110 L8 G A B > C < B A | G4 B8 D4. | E8 F G A G F | E4. D4. |\n"
     "L8 D E F G A B | > C < B A G4. | A8 B A G F E | D4. G4. |\n";
+// The same jig as a tune book ends it: no bar line after its last bar.
+constexpr const char* kJigOpenEnd =
+    ":6/8: T110 L8 G A B > C < B A | G4 B8 D4. | E8 F G A G F | E4. D4. |\n"
+    "L8 D E F G A B | > C < B A G4. | A8 B A G F E | D4. G4.\n";
 // A tune of one-bar sections, the sixth at another tempo, the last empty.
 constexpr const char* kTune =
     "T96 L4 C D E F | G A B > C | < C1 | E E E E | F F F F | T60 G G G G | |\n";
@@ -133,6 +137,13 @@ TEST(MusicXmlRepeats, TheFormIsWrittenWithRepeatSignsAndEndingsWhereTheyHold) {
        "|: . . :| |: . . :|",
        {"\\repeat volta 2 {", "\\repeat volta 2 {"},
        {"\\alternative"}},
+      {"a last ending that ends the source without a bar line",
+       "section JA open.NVS bars 1-6\nsection J1 open.NVS bars 7\nsection J2 open.NVS bars 8\n"
+       "form |: JA [1 J1 :| [2 J2\npart open.NVS\n",
+       {},
+       "|: . . . . . [1]:| [2~",
+       {"\\repeat volta 2", "\\alternative"},
+       {}},
       {"a section played twice in a row",
        "form A A B B\npart tune\n",
        {},
@@ -200,6 +211,7 @@ TEST(MusicXmlRepeats, TheFormIsWrittenWithRepeatSignsAndEndingsWhereTheyHold) {
     const std::string folder = "case" + std::to_string(index++);
     dir.write(folder + "/tune.NVS", kTune);
     dir.write(folder + "/jig.NVS", kJig);
+    dir.write(folder + "/open.NVS", kJigOpenEnd);
     dir.write(folder + "/song.piece", std::string("piece Song\n") + kTuneSections + c.piece);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-q", "song.piece", "-o", "score.musicxml"});

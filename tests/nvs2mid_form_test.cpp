@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,74 @@ TEST(Nvs2midForm, BarsChosenOnTheCommandLineCountThroughTheForm) {
   EXPECT_EQ(past.exit_code, 2);
   EXPECT_NE(past.err.find("song.piece has no bar 5"), std::string::npos) << past.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "past.mid"));
+}
+
+
+// Each change of a setting once: a written-out source that repeats a
+// setting already in force writes it again, which changes nothing heard.
+std::vector<TimedValue> changes(const std::vector<TimedValue>& values) {
+  std::vector<TimedValue> kept;
+  for (const TimedValue& value : values) {
+    if (kept.empty() || kept.back().value != value.value) kept.push_back(value);
+  }
+  return kept;
+}
+
+// The bars of a source as its bar lines divide it, quoted text kept whole.
+std::vector<std::string> bars_of(const std::string& source) {
+  std::vector<std::string> bars(1);
+  bool in_text = false;
+  for (const char c : source) {
+    if (c == '"') in_text = !in_text;
+    if (c == '|' && !in_text) {
+      bars.emplace_back();
+    } else {
+      bars.back() += c;
+    }
+  }
+  return bars;
+}
+
+// The jig of the examples, written once with its repeats and endings, plays
+// as its bars written out in the order a musician plays them: A, its first
+// ending, A, its second ending, then the same for B.
+TEST(Nvs2midForm, TheJigOfTheExamplesPlaysAsItsBarsWrittenOut) {
+  const std::filesystem::path examples = std::filesystem::path(NUVOR_SOURCE_DIR) / "examples";
+  const std::optional<std::string> tune = read_file(examples / "jig" / "tune.NVS");
+  const std::optional<std::string> piece = read_file(examples / "jig.piece");
+  ASSERT_TRUE(tune && piece);
+  const std::vector<std::string> bars = bars_of(*tune);
+  ASSERT_EQ(bars.size(), 18u);
+  // The sections of jig.piece: A 1-7, A1 8, A2 9, B 10-16, B1 17, B2 18.
+  const std::vector<std::pair<int, int>> played = {{1, 7},   {8, 8},   {1, 7},   {9, 9},
+                                                   {10, 16}, {17, 17}, {10, 16}, {18, 18}};
+  std::string written;
+  for (const auto& [first, last] : played) {
+    for (int bar = first; bar <= last; ++bar) {
+      written += bars[static_cast<std::size_t>(bar - 1)];
+      written += bar == 18 ? "\n" : "|";
+    }
+  }
+  TempDir dir("nvs2mid-jig");
+  dir.write("jig/tune.NVS", *tune);
+  dir.write("jig.piece", *piece);
+  dir.write("written.NVS", written);
+  const ProcessResult form =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"-q", "--check", "jig.piece", "-o", "jig.mid"});
+  const ProcessResult out =
+      run_in_dir(dir.path(), NVS2MID_BINARY, {"-q", "written.NVS", "-o", "written.mid"});
+  ASSERT_EQ(form.exit_code, 0) << form.err;
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  const Performance jig = performance_from_midi(read_midi(dir / "jig.mid"));
+  const Performance flat = performance_from_midi(read_midi(dir / "written.mid"));
+  EXPECT_EQ(jig.notes, flat.notes);
+  // A's seven bars hold 34 notes and B's 32, each played twice; each half's
+  // first ending 2 notes, its second 1.
+  EXPECT_EQ(jig.notes.size(), 2u * 34u + 2u + 1u + 2u * 32u + 2u + 1u);
+  EXPECT_EQ(changes(jig.tempos), changes(flat.tempos));
+  EXPECT_EQ(changes(jig.times), changes(flat.times));
+  EXPECT_EQ(changes(jig.keys), changes(flat.keys));
+  EXPECT_EQ(changes(jig.tempos).size(), 1u);
 }
 
 }  // namespace

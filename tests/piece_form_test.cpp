@@ -205,6 +205,10 @@ TEST(PieceForm, TheUnrolledFormPlaysAsTheMusicWrittenOut) {
        "section A bars 1\nsection B bars 2\nform A B A\n",
        ":2: L4 F F F F | :3/4: :-1: B B B | :4/4: :2: F F F F |\n"},
       {"a bar left open at the join", "L4 C D E\n", "section A\nform A A\n", "L4 C D E | C D E\n"},
+      {"a section that opens with a text and its settings",
+       "\"A jig\" T150 :6/8: :2: L8 F F F F F F | G G G G G G |\n",
+       "section A bars 1\nsection B bars 2\nform A B A\n",
+       "\"A jig\" T150 :6/8: :2: L8 F F F F F F | G G G G G G | \"A jig\" F F F F F F |\n"},
   };
   for (const Case& c : cases) {
     std::string console;

@@ -140,8 +140,9 @@ void FormJoinSink::tuplet_end() {
   out_.tuplet_end();
 }
 
+// A text sounds nothing: the settings that follow it before the first note
+// still open the section, as they do where the form is written out.
 void FormJoinSink::quoted_text(std::string_view bytes) {
-  if (opening_section_) settle();
   out_.quoted_text(bytes);
 }
 

@@ -22,6 +22,14 @@ int dynamics_step(int velocity) {
 }  // namespace
 
 void ScoreTurns::finish() {
+  if (TurnShape* turn = current(); turn != nullptr && bar_ticks_ > 0) {
+    count_bar(*turn);
+    bar_ticks_ = 0;
+  }
+  end_turn();
+}
+
+void ScoreTurns::end_turn() {
   if (TurnShape* turn = current()) {
     if (!opened_) turn->opening = marks_;
     turn->closing = marks_;
@@ -30,7 +38,7 @@ void ScoreTurns::finish() {
 }
 
 void ScoreTurns::begin_turn() {
-  finish();
+  end_turn();
   turns_.emplace_back();
   // A turn that starts inside a bar has no bar line for a repeat sign.
   if (bar_ticks_ != 0) turns_.back().whole_bars = false;
@@ -72,18 +80,20 @@ void ScoreTurns::pause(std::int16_t step, std::int16_t gate) {
 
 void ScoreTurns::bar(std::int16_t number, std::int16_t ticks) {
   TurnShape* turn = current();
-  if (turn != nullptr && bar_ticks_ > 0) {
-    // The score cuts a long bar into bars of the time signature: each must be full.
-    const std::int64_t span = std::int64_t{whole_ticks_} * marks_.beats;
-    const std::int64_t length = bar_ticks_ * marks_.beat_type;
-    if (span <= 0 || length % span != 0) {
-      turn->whole_bars = false;
-    } else {
-      turn->bars += length / span;
-    }
-  }
+  if (turn != nullptr && bar_ticks_ > 0) count_bar(*turn);
   bar_ticks_ = 0;
   out_.bar(number, ticks);
+}
+
+// The score cuts a long bar into bars of the time signature: each must be full.
+void ScoreTurns::count_bar(TurnShape& turn) {
+  const std::int64_t span = std::int64_t{whole_ticks_} * marks_.beats;
+  const std::int64_t length = bar_ticks_ * marks_.beat_type;
+  if (span <= 0 || length % span != 0) {
+    turn.whole_bars = false;
+  } else {
+    turn.bars += length / span;
+  }
 }
 
 void ScoreTurns::key_signature(std::int16_t count, bool sharps) {

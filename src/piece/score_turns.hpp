@@ -47,6 +47,8 @@ class ScoreTurns final : public EventSink {
 
   // The events of the next turn follow; the last turn's are over.
   void begin_turn();
+  // The form has ended: its last bar, which no bar line closes, counts as
+  // the score writes it.
   void finish();
   const std::vector<TurnShape>& turns() const { return turns_; }
 
@@ -67,6 +69,8 @@ class ScoreTurns final : public EventSink {
 
  private:
   void advance(std::int16_t step);
+  void end_turn();
+  void count_bar(TurnShape& turn);
   TurnShape* current() { return turns_.empty() ? nullptr : &turns_.back(); }
 
   EventSink& out_;
