@@ -110,6 +110,32 @@ const HintCase kFindings[] = {
     {"a UTF-8 character is one column",
      "\"\xC3\xA9t\xC3\xA9\n\" Bb",
      {"2:3 habit-flat-b | write B- for B flat | B-"}},
+    // Music written without blanks: each habit straight after lengths,
+    // dots and marks.
+    {"repeat bars between notes",
+     "C8|:D4 E:|F",
+     {"1:3 habit-repeat | write the repeated bars out, or play them "
+      "again from a piece file's form | |",
+      "1:9 habit-repeat | write the repeated bars out, or play them "
+      "again from a piece file's form | |"}},
+    {"abc's rest after a length",
+     "L8C4z4D",
+     {"1:5 habit-rest-z | write R4 for z4: a rest is R (or P), with its length as a note's | R4"}},
+    {"a dynamics word after a length and before a bar line",
+     "(ceg)4ff|C4mf8D",
+     {"1:7 habit-dynamics | write the loudness as a velocity: @V112 for ff | @V112"}},
+    {"an octave mark and a flat after lengths",
+     "C4c'8C4Bb8",
+     {"1:3 habit-octave-mark | write >c for c': > goes an octave up, < an octave down, O sets "
+      "one | >c",
+      "1:8 habit-flat-b | write B- for B flat | B-"}},
+    {"an ending after a length",
+     "C4[1D",
+     {"1:3 habit-ending | write the bars of each ending out in full | "}},
+    {"a hash comment after a line of notes and lengths",
+     "C4D4\n# Bb\nE",
+     {"2:1 habit-comment | write \"Bb, with the closing quote at the start of the next line "
+      "| \"Bb\n\""}},
     {"the end of the piece decides what waited",
      "C |:",
      {"1:3 habit-repeat | write the repeated "
@@ -256,6 +282,64 @@ TEST(Nvs2midHints, ComeInTheSourcesOrderAndCanBeTurnedOff) {
   EXPECT_EQ(unknown.exit_code, 2);
   EXPECT_NE(unknown.err.find("unknown hint habit-kazoo (habit-flat-b, "), std::string::npos)
       << unknown.err;
+}
+
+// A source whose only reports are hints is read once: the hints carry their
+// places. However many there are, and whatever else is said, each comes once,
+// with its excerpt, in the order of the source.
+TEST(Nvs2midHints, EachComesOnceInOrderWhateverElseIsSaid) {
+  struct Case {
+    const char* what;
+    std::string source;
+    int lines_with_a_hint;
+    bool warning_too;
+  };
+  std::string many;
+  for (int line = 1; line <= 70; ++line) many += "Bb C |\n";
+  // Past some hundred kilobytes the hints are found beside the compile.
+  std::string long_tail;
+  for (int line = 0; line < 12000; ++line) long_tail += "C D E F G A B >C< |\n";
+  const Case cases[] = {
+      {"hints alone", "Bb C |\nEb C |\n", 2, false},
+      {"more hints than are kept", many, 70, false},
+      {"a hint and a warning after it", "Bb C |\nK5 D |\n", 1, true},
+      {"a long source's hints alone", "Bb C |\nEb C |\n" + long_tail, 2, false},
+      {"more hints than are kept in a long source", many + long_tail, 70, false},
+      {"a hint and a warning in a long source", "Bb C |\nK5 D |\n" + long_tail, 1, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir("nvs2mid-hints-once");
+    dir.write("h.NVS", c.source);
+    const ProcessResult run =
+        run_in_dir(dir.path(), NVS2MID_BINARY, {"-q", "--color", "never", "h.NVS", "-o", "h.mid"});
+    EXPECT_EQ(run.exit_code, 0) << c.what << "\n" << run.err;
+    std::size_t from = 0;
+    for (int line = 1; line <= c.lines_with_a_hint; ++line) {
+      const std::string head = "h.NVS:" + std::to_string(line) +
+                               ":1: warning: a b after a note "
+                               "letter is another note B, not a flat [-Whabit-flat-b]\n";
+      const std::size_t at = run.err.find(head, from);
+      ASSERT_NE(at, std::string::npos) << c.what << ": line " << line << "\n" << run.err;
+      EXPECT_EQ(run.err.find(head, at + 1), std::string::npos) << c.what << ": said twice";
+      const std::size_t line_start = [&] {
+        std::size_t start = 0;
+        for (int l = 1; l < line; ++l) start = c.source.find('\n', start) + 1;
+        return start;
+      }();
+      const std::string text =
+          c.source.substr(line_start, c.source.find('\n', line_start) - line_start);
+      EXPECT_EQ(run.err.compare(at + head.size(), text.size() + 3, text + "\n^\n"), 0)
+          << c.what << ": line " << line << "\n"
+          << run.err;
+      from = at + head.size();
+    }
+    // The key signature's own warning, not a hint.
+    const std::size_t warning = run.err.find("h.NVS:2:1: warning: a key number");
+    EXPECT_EQ(warning != std::string::npos, c.warning_too) << c.what << "\n" << run.err;
+    if (c.warning_too) {
+      EXPECT_GT(warning, run.err.find("h.NVS:1:1: warning: "));
+    }
+  }
 }
 
 // The listing compiler gives no hints: its console text is as it always was.

@@ -1,5 +1,6 @@
 #include "compile/habit_finder.hpp"
 
+#include <array>
 #include <initializer_list>
 #include <string_view>
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-bool is_letter(char c) {
+constexpr bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 bool is_digit(char c) {
@@ -20,6 +21,22 @@ bool is_blank(char c) {
 }
 bool is_note_letter(char c) {
   return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g');
+}
+
+// A character that, outside text and comments, starts and closes nothing
+// the finder looks for, and only ends a word: a digit or a printable mark
+// other than those that open a comment, text or a pair, or mark an octave.
+constexpr std::array<bool, 256> kQuiet = [] {
+  std::array<bool, 256> quiet{};
+  constexpr std::string_view kTelling = "\"/#:[%',";
+  for (char c = '!'; c < 0x7F; ++c) {
+    quiet[static_cast<unsigned char>(c)] = !is_letter(c) && kTelling.find(c) == kTelling.npos;
+  }
+  return quiet;
+}();
+
+bool is_quiet(char c) {
+  return kQuiet[static_cast<unsigned char>(c)];
 }
 
 // A row's words or fix with each "{}" filled in turn.
@@ -73,6 +90,10 @@ std::string_view trimmed(std::string_view text) {
 
 void HabitFinder::feed(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size && !ended_; ++i) {
+    if (can_take_plain()) {
+      i += take_plain_run(bytes + i, size - i);
+      if (i == size) return;
+    }
     const char c = bytes[i];
     if (c == '\r') continue;  // the text-stream rule: carriage returns are not there
     if (c == kCtrlZ) {
@@ -104,6 +125,50 @@ void HabitFinder::feed(const char* bytes, std::size_t size) {
       line_blank_ = true;
     }
   }
+}
+
+// Whether the bytes that follow can take the plain way: outside text, a
+// comment and a waiting z, after a character that opens no pair ("//", "#"
+// at a line's start, "|:" and ":|", "[1").
+bool HabitFinder::can_take_plain() const {
+  if (in_text_ || in_comment_ || z_waiting_) return false;
+  const char c = prev_.c;
+  return c != '/' && c != '#' && c != ':' && c != '[';
+}
+
+// Music is mostly note letters, lengths, dots, octave marks, brackets and
+// bar lines: among these a letter only grows the word and any other only
+// ends it, so the run at the start of `bytes` is taken without the checks
+// the rest need. Stops before any other character, and before the one after
+// a lone z (its digits are counted the usual way). Gives how many it took.
+std::size_t HabitFinder::take_plain_run(const char* bytes, std::size_t size) {
+  // Every character of the run is one column: the n-th stands at column_ + 1 + n.
+  std::size_t n = 0;
+  for (; n < size; ++n) {
+    const char c = bytes[n];
+    if (is_letter(c)) {
+      if (word_length_ == 0) {
+        word_at_ = SourcePlace{line_, column_ + 1 + static_cast<std::uint32_t>(n)};
+        word_all_notes_ = true;
+        before_word_ = n > 0 ? bytes[n - 1] : prev_.c;
+      }
+      if (word_length_ < kWordKept) word_[word_length_] = c;
+      ++word_length_;
+      word_all_notes_ = word_all_notes_ && is_note_letter(c);
+    } else if (!is_quiet(c)) {
+      break;
+    } else if (word_length_ > 0) {
+      end_word(c, SourcePlace{line_, column_ + 1 + static_cast<std::uint32_t>(n)});
+      if (z_waiting_) break;
+    }
+  }
+  if (n == 0) return 0;
+  column_ += static_cast<std::uint32_t>(n);
+  line_blank_ = false;
+  hash_opens_line_ = false;
+  prev2_ = n >= 2 ? Seen{bytes[n - 2], {line_, column_ - 1}} : prev_;
+  prev_ = Seen{bytes[n - 1], {line_, column_}};
+  return n;
 }
 
 void HabitFinder::take(char c, SourcePlace at) {
@@ -226,7 +291,9 @@ void HabitFinder::end_word(char after, SourcePlace after_at) {
          fill_in(diagnostic_info(DiagnosticId::kHabitFlatB).fix, {letter, letter}), letter + "-");
     return;
   }
-  if (length <= 3 && !written_as_notes(before_word_, after)) {
+  // Every dynamics mark starts with p, m or f.
+  const bool may_be_dynamic = word[0] == 'p' || word[0] == 'm' || word[0] == 'f';
+  if (length <= 3 && may_be_dynamic && !written_as_notes(before_word_, after)) {
     for (const Dynamic& dynamic : kDynamics) {
       if (word != dynamic.mark) continue;
       give(DiagnosticId::kHabitDynamics, word_at_, static_cast<std::uint32_t>(length), {},

@@ -43,6 +43,8 @@ class HabitFinder {
     SourcePlace at;
   };
 
+  bool can_take_plain() const;
+  std::size_t take_plain_run(const char* bytes, std::size_t size);
   void take(char c, SourcePlace at);
   void end_word(char after, SourcePlace after_at);
   void check_pair(const Seen& before, char c, SourcePlace at);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/diagnostic_table.hpp"
 #include "io/source_place.hpp"
@@ -52,6 +53,8 @@ class Diagnostics {
 
 // Counts what a compile has to report, writing none of it: a program that
 // reports only once it knows there is something compiles again to say it.
+// The hints carry their own places, so the first few are kept: when they
+// are all there is to say, they can be said without compiling again.
 class ReportCount final : public Diagnostics {
  public:
   void warning(DiagnosticId, SourcePlace) override { ++reports_; }
@@ -59,10 +62,24 @@ class ReportCount final : public Diagnostics {
                     OpenBracket) override {
     ++reports_;
   }
+  void hint(const Hint& hint) override {
+    if (hints_.size() < kHintsKept) hints_.push_back(hint);
+    ++hints_given_;
+  }
+  // The warnings and errors, hints not counted.
   long reports() const { return reports_; }
+  long hints_given() const { return hints_given_; }
+  // The hints, in the order given, when every one was kept; else none.
+  std::span<const Hint> kept_hints() const {
+    if (hints_given_ > static_cast<long>(hints_.size())) return {};
+    return hints_;
+  }
 
  private:
+  static constexpr std::size_t kHintsKept = 64;
   long reports_ = 0;
+  long hints_given_ = 0;
+  std::vector<Hint> hints_;
 };
 
 }  // namespace nuvor

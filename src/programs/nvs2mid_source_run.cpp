@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "compile/compile.hpp"
+#include "compile/habit_scan.hpp"
 #include "core/compiler_diagnostics.hpp"
 #include "core/fanout_sink.hpp"
 #include "events/bar_check.hpp"
@@ -213,20 +214,38 @@ bool SourceRun::compile_into_writers() {
   settings.diagnostics = reports_later_ ? static_cast<Diagnostics*>(&count) : &*diagnostics_;
   settings.hints = &run_.plan.hints;
   if (reports_later_) settings.event_place = nullptr;
+  // A long source's hints are found on a thread of their own meanwhile.
+  const bool long_source = reports_later_ && source_.identity().st_size >= kSourceWorthAThread;
+  std::optional<HabitScan> scan;
+  if (long_source) {
+    scan.emplace(source_.fd(), run_.plan.hints);
+    settings.hints = nullptr;
+  }
   if (plan_.sinks.section)
     section_.emplace(all_, plan_.sinks.from_bar, plan_.sinks.to_bar, &event_place_);
   EventSink& written = section_ ? static_cast<EventSink&>(*section_) : all_;
   FanoutSink everything{&written, check_.get()};
   EventSink& writers = check_ ? everything : written;
   std::optional<ThreadedSink> beside;
-  if (reports_later_ && source_.identity().st_size >= kSourceWorthAThread) beside.emplace(writers);
+  if (long_source) beside.emplace(writers);
   EventSink& compiled = beside ? static_cast<EventSink&>(*beside) : writers;
   ByteSource& read = copy_ ? static_cast<ByteSource&>(*copy_) : *bytes_;
   accepted_ = compile(read, compiled, run_.err, settings);
   if (beside) beside->finish();
   counted_.flush();
   const bool writers_warned = held_warnings_.bytes() > 0;
-  if (reports_later_ && (count.reports() > 0 || writers_warned) && !bytes_->failed()) {
+  if (scan) scan->finish();
+  const std::span<const Hint> hints = scan ? scan->kept() : count.kept_hints();
+  const long hints_found = scan ? scan->hints_found() : count.hints_given();
+  const bool hints_known =
+      (!scan || scan->read_whole()) && hints.size() == static_cast<std::size_t>(hints_found);
+  if (reports_later_ && count.reports() == 0 && !writers_warned && hints_known) {
+    // Nothing but hints, each with its place: said as they are.
+    for (const Hint& hint : hints) diagnostics_->hint(hint);
+    return true;
+  }
+  if (reports_later_ && !bytes_->failed()) {
+    settings.hints = &run_.plan.hints;
     settings.diagnostics = &*diagnostics_;
     settings.event_place = &event_place_;
     // The writers that warned were MIDI tracks: one more, to nowhere, says
