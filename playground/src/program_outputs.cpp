@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "compile/compile.hpp"
 #include "core/compiler_diagnostics.hpp"
@@ -160,7 +161,8 @@ FileRun run_nvs2mid(std::string_view source, std::string_view source_name,
   // As nvs2mid does: the event list and the score keep places; the MIDI file
   // is compiled without them, its warnings and the reports held back, and
   // once more, quietly, with a MIDI track to nowhere that says its warnings
-  // again at their places, when there is something to report.
+  // again at their places, when there is something to report other than
+  // hints, which carry their places.
   const bool reports_later = format == ProgramFormat::kMidi;
   EventPlace event_place;
   NullSink held_bytes;
@@ -182,7 +184,12 @@ FileRun run_nvs2mid(std::string_view source, std::string_view source_name,
   const bool accepted = compile(source, all, err, settings);
   counted.flush();
   const bool warned = counted_bytes.bytes() > 0;
-  if (reports_later && (count.reports() > 0 || warned)) {
+  const std::span<const Hint> hints = count.kept_hints();
+  const bool only_hints = count.reports() == 0 && !warned &&
+                          hints.size() == static_cast<std::size_t>(count.hints_given());
+  if (reports_later && only_hints) {
+    for (const Hint& hint : hints) diagnostics.hint(hint);
+  } else if (reports_later) {
     settings.diagnostics = &diagnostics;
     settings.event_place = &event_place;
     std::optional<MidiTrackWriter> warner;
