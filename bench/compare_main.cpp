@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
     const double earlier_ratio = median_ms(large.nuvor) / median_ms(large.earlier);
     const double earlier_base = median_ms(large.earlier) / median_ms(large.baseline);
     std::printf(
-        "  time at %s no more than the earlier build's (%s): %.2f x  %s (the earlier build %.2f x "
+        "  time at %s at most 1.0 x the earlier build's (%s): %.2f x  %s (the earlier build %.2f x "
         "baseline)\n",
         large.name.c_str(), earlier_label.c_str(), earlier_ratio, verdict(earlier_ratio <= 1.0),
         earlier_base);

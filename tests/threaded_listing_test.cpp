@@ -206,6 +206,53 @@ TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
   }
 }
 
+// A user quicker than its maker waits for bytes between blocks and is woken
+// only once a few blocks have come, when the ring is full, or at the end:
+// every block must still reach it, however many come before the maker
+// stops, and neither side may be left waiting for the other. Run in a child
+// with an alarm, so that a wake that never comes fails the test instead of
+// stopping it.
+TEST(HandOff, UserWaitingForBytesIsWokenForEveryBlock) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);
+    constexpr std::size_t kBlock = 64;
+    for (std::size_t blocks : {2, 3, 4, 12}) {
+      for (std::size_t full : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                               std::size_t{4}, blocks - 1, blocks, blocks + 1, 3 * blocks}) {
+        for (std::size_t tail : {0, 1}) {
+          std::string used;
+          std::string made;
+          {
+            HandOff hand_off(kBlock, blocks, [&](const char* bytes, std::size_t size) {
+              used.append(bytes, size);
+            });
+            // Whole blocks, each handed over by the claim after it; the
+            // pause lets the user catch up and wait for the next.
+            for (std::size_t b = 0; b < full + tail; ++b) {
+              const std::size_t n = b < full ? kBlock : 1;
+              char* at = hand_off.claim(n);
+              for (std::size_t i = 0; i < n; ++i) at[i] = static_cast<char>('a' + (b + i) % 26);
+              made.append(at, n);
+              hand_off.commit(n);
+              std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            hand_off.finish();
+          }
+          if (used != made) ::_exit(1);
+        }
+      }
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the hand-off was left waiting (signal " << WTERMSIG(status)
+                                 << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bytes were lost or repeated";
+}
+
 // The CPUs a side thread may use: all its starter may use but the one it
 // runs on, unless that one is unknown, not among them, or the only one.
 TEST(SideThread, KeepsOffTheStartersCpuWhereThereIsAnother) {

@@ -24,9 +24,15 @@ struct Compilation {
       : reader(source),
         scanner(reader, listing, console_out, settings.diagnostics),
         console(console_out, scanner.lineno(), settings.diagnostics),
-        echo(console_out, settings.debug_echo),
-        score(settings.whole_ticks),
-        actions{score, listing, console, echo, nullptr, 0, nullptr, {}, nullptr},
+        actions{ScoreState(settings.whole_ticks),
+                listing,
+                console,
+                DebugEcho(console_out, settings.debug_echo),
+                nullptr,
+                0,
+                nullptr,
+                {},
+                nullptr},
         engine(settings.engine),
         trace(settings.parser_trace) {
     if (settings.event_place != nullptr) {
@@ -39,8 +45,6 @@ struct Compilation {
   TextReader reader;
   Scanner scanner;
   Console console;
-  DebugEcho echo;
-  ScoreState score;
   ActionContext actions;
   Engine engine;
   bool trace;

@@ -31,6 +31,7 @@ void fault_in(char* begin, std::size_t size) {
 HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user, Done done)
     : block_size_(block_size),
       block_count_(block_count < 2 ? 2 : block_count),
+      wake_after_(block_count_ < kWakeAfter ? block_count_ : kWakeAfter),
       user_(std::move(user)),
       done_(std::move(done)),
       blocks_(std::make_unique_for_overwrite<char[]>(block_size_ * block_count_)),
@@ -47,6 +48,7 @@ bool HandOff::publish() {
 }
 
 void HandOff::pass_on(bool last) {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (filled() != 0) {
@@ -54,8 +56,14 @@ void HandOff::pass_on(bool last) {
       handed_ = ++filling_;
     }
     closing_ = last;
+    // A user at work finds the block by itself when it is done with the
+    // one in hand.
+    if (user_asleep_ && (last || handed_ - used_ >= wake_after_)) {
+      user_asleep_ = false;
+      wake = true;
+    }
   }
-  changed_.notify_all();
+  if (wake) changed_.notify_all();
 }
 
 void HandOff::hand_over() {
@@ -83,7 +91,11 @@ void HandOff::user_loop() {
   fault_in(block(1), (block_count_ - 1) * block_size_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return used_ != handed_ || closing_; });
+    while (used_ == handed_ && !closing_) {
+      user_asleep_ = true;
+      changed_.wait(lock);
+    }
+    user_asleep_ = false;
     if (used_ == handed_) {  // closing, with nothing left
       lock.unlock();
       if (done_) done_();

@@ -69,8 +69,16 @@ class HandOff {
   void user_loop();
   static void* run_user_loop(void* self);
 
+  // A user that sleeps for want of bytes is woken once this many blocks
+  // wait for it (or the ring is full, or the last has come), not for each:
+  // waking a thread on another CPU costs the maker some microseconds each
+  // time, and the user, being the quicker, would sleep again after every
+  // block. The few blocks it finds at the finish are the price.
+  static constexpr std::size_t kWakeAfter = 3;
+
   const std::size_t block_size_;
   const std::size_t block_count_;
+  const std::size_t wake_after_;  // kWakeAfter, or the whole ring if smaller
   User user_;
   Done done_;
   std::unique_ptr<char[]> blocks_;
@@ -89,6 +97,7 @@ class HandOff {
   std::size_t handed_ = 0;  // blocks handed over so far
   std::size_t used_ = 0;    // blocks the user is done with
   bool closing_ = false;
+  bool user_asleep_ = false;  // waiting for a block, and not yet woken
 
   SideThread thread_;
 };

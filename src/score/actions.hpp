@@ -11,11 +11,13 @@
 
 namespace nuvor {
 
+// The score and the echo are held here, not referred to, so that an action
+// compiled into the parser's loop finds them one load away.
 struct ActionContext {
-  ScoreState& score;
+  ScoreState score;
   EventSink& events;
   Console& console;
-  DebugEcho& echo;
+  DebugEcho echo;
   // Just past the value of the last right-hand symbol; the value of
   // symbol k of n lies n - k entries below the last one.
   const i16* values_end = nullptr;

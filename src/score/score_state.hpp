@@ -50,17 +50,19 @@ struct ScoreState {
 
   // The tones and lengths of the note, chord or tuplet being built.
   std::array<i16, kPendingCapacity> tone_buf{};
-  int ntones = 0;
   std::array<i16, kPendingCapacity> len_buf{};
   std::array<i16, kPendingCapacity> gate_buf{};
+  // The counts side by side with the flags below: every note empties both
+  // buffers, and the four stores that does then merge into one or two.
+  int ntones = 0;
   int nlens = 0;
-  // Where each pending tone and length was written, when places are kept.
-  std::array<SourcePlace, kPendingCapacity> tone_place{};
-  std::array<SourcePlace, kPendingCapacity> len_place{};
   // Whether a dropped append has been reported since each buffer was last
   // emptied, so that an overlong chord or list warns once.
   bool tones_overflow_reported = false;
   bool lens_overflow_reported = false;
+  // Where each pending tone and length was written, when places are kept.
+  std::array<SourcePlace, kPendingCapacity> tone_place{};
+  std::array<SourcePlace, kPendingCapacity> len_place{};
 
   // Bar bookkeeping.
   i16 bar_ticks = 0;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "compile/compile.hpp"
@@ -46,6 +48,27 @@ inline PlacedText compile_placed(std::string_view source, const CompileSettings&
   return result;
 }
 
+// Whether two texts are the same; if not, where they first part, line and
+// byte, with that line of each. gtest's own message would be a diff of the
+// whole texts, which for two listings of some megabytes takes more memory
+// than the machine has.
+inline ::testing::AssertionResult same_text(std::string_view a, std::string_view b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  const std::size_t shorter = std::min(a.size(), b.size());
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first -
+      a.begin());
+  const std::size_t line_start = at == 0 ? 0 : a.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+  const auto line_of = [line_start](std::string_view text) {
+    const std::size_t end = std::min(text.find('\n', line_start), line_start + 200);
+    return std::string(text.substr(std::min(line_start, text.size()), end - line_start));
+  };
+  const auto line = std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+  return ::testing::AssertionFailure()
+         << "the texts part at line " << line << " (byte " << at << "): \"" << line_of(a)
+         << "\" against \"" << line_of(b) << "\"; " << a.size() << " bytes against " << b.size();
+}
+
 // Compiles on both engines, requires the same listing, console text and
 // result of both, and gives the fast engine's.
 inline CompiledText compile_both(std::string_view source, const CompileSettings& settings = {},
@@ -56,17 +79,21 @@ inline CompiledText compile_both(std::string_view source, const CompileSettings&
   reference.engine = Engine::kReference;
   CompiledText on_fast = compile_text(source, fast, piece);
   const CompiledText on_reference = compile_text(source, reference, piece);
-  EXPECT_EQ(on_fast.listing, on_reference.listing) << "the engines' listings differ";
-  EXPECT_EQ(on_fast.console, on_reference.console) << "the engines' console texts differ";
+  EXPECT_TRUE(same_text(on_fast.listing, on_reference.listing)) << "the engines' listings differ";
+  EXPECT_TRUE(same_text(on_fast.console, on_reference.console))
+      << "the engines' console texts differ";
   EXPECT_EQ(on_fast.accepted, on_reference.accepted) << "the engines' results differ";
   // Keeping places changes nothing else, and both engines give every event
   // the same places.
   const PlacedText placed_fast = compile_placed(source, fast, piece);
   const PlacedText placed_reference = compile_placed(source, reference, piece);
-  EXPECT_EQ(placed_fast.events, placed_reference.events) << "the engines' places differ";
-  EXPECT_EQ(placed_fast.listing, on_fast.listing) << "keeping places changes the listing";
-  EXPECT_EQ(placed_fast.console, on_fast.console) << "keeping places changes the console text";
-  EXPECT_EQ(placed_reference.listing, on_reference.listing);
+  EXPECT_TRUE(same_text(placed_fast.events, placed_reference.events))
+      << "the engines' places differ";
+  EXPECT_TRUE(same_text(placed_fast.listing, on_fast.listing))
+      << "keeping places changes the listing";
+  EXPECT_TRUE(same_text(placed_fast.console, on_fast.console))
+      << "keeping places changes the console text";
+  EXPECT_TRUE(same_text(placed_reference.listing, on_reference.listing));
   EXPECT_EQ(placed_fast.accepted, on_fast.accepted);
   return on_fast;
 }
