@@ -13,7 +13,7 @@ nvs2mid=$(cd "$build" && pwd)/nvs2mid
 cd "$scratch"
 declare -A seconds
 for name in "$@"; do
-  "$nvs2mid" -q --force -o "$name.mid" "$name.NVS"
+  "$nvs2mid" -q -w --force -o "$name.mid" "$name.NVS"
   times=()
   peak=0
   for _ in $(seq "$rounds"); do
