@@ -197,6 +197,26 @@ TEST(Nvs2midFault, FailedAllocationsGiveAMessageNeverAnAbort) {
   EXPECT_GT(failures, 0);
 }
 
+// A long source's hints are found on a thread of their own: memory running
+// out there is said as anywhere else, never an abort.
+TEST(Nvs2midFault, FailedAllocationsBesideALongSourcesCompileGiveAMessage) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer keeps malloc to itself";
+  std::string source = "Bb C D |\n";
+  while (source.size() < 200 * 1024) source += "C D E F G A B > C < |\n";
+  for (int nth = 1; nth <= 40; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    TempDir dir("nvs2mid-alloc-long");
+    dir.write("song.NVS", source);
+    const ProcessResult r = run_nvs2mid(
+        dir.path(), {"-q", "song"}, "malloc:" + std::to_string(nth) + ":ENOMEM", NUVOR_ALLOC_SHIM);
+    ASSERT_TRUE(r.exited()) << "ended by signal " << r.term_signal;
+    if (r.exit_code != 0) {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_NE(r.err.find("out of memory"), std::string::npos) << r.err;
+    }
+  }
+}
+
 TEST(Nvs2midOneReading, StandardInputAndAPipeServeAsSources) {
   const std::string source = piece();
   const Written clean = clean_outputs(source);

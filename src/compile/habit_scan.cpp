@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace nuvor {
@@ -24,7 +25,18 @@ void HabitScan::found(Hint&& hint) {
   ++found_;
 }
 
+// Out of memory the scan gives up as if the file could not be read: the
+// program then compiles again with the hints beside it, where a failed
+// allocation is reported as any other.
 void HabitScan::read_all() {
+  try {
+    read_from_start();
+  } catch (const std::bad_alloc&) {
+    failed_ = true;
+  }
+}
+
+void HabitScan::read_from_start() {
   constexpr std::size_t kChunk = 64 * 1024;
   const auto buffer = std::make_unique<char[]>(kChunk);
   off_t offset = 0;

@@ -38,6 +38,7 @@ class HabitScan final : private HintReceiver {
  private:
   void found(Hint&& hint) override;
   void read_all();
+  void read_from_start();
 
   int fd_;
   HabitFinder finder_;
