@@ -23,19 +23,10 @@ namespace {
 constexpr std::uint64_t kSeed = 2024;  // the seed bench/run.sh uses
 
 // Takes every event and keeps only a count of note and pause lines.
-class CountingSink final : public nuvor::EventSink {
+class CountingSink final : public nuvor::EventListener {
  public:
   void note(std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool) override { ++notes; }
   void pause(std::int16_t, std::int16_t) override { ++notes; }
-  void bar(std::int16_t, std::int16_t) override {}
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
   long notes = 0;
 };
 

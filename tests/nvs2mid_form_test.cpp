@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/midi_events.hpp"
+#include "support/musescore.hpp"
 #include "support/musicxml_read.hpp"
 #include "support/run_process.hpp"
 
@@ -41,16 +42,6 @@ TEST(Nvs2midForm, AMistakeInTheFormWritesNothingWithStatusTwo) {
   }
 }
 
-// The notes heard, each as its start and pitch, times in 480ths of a quarter.
-std::vector<std::pair<std::int64_t, int>> onsets(const MidiCsv& csv) {
-  const Performance played = performance_from_midi(csv);
-  std::vector<std::pair<std::int64_t, int>> found;
-  for (const HeardNote& note : played.notes) {
-    found.emplace_back(note.start * 480 / played.division, note.pitch);
-  }
-  return found;
-}
-
 TEST(Nvs2midForm, TheScoreOfTheFormValidatesAndPlaysAsTheMidiFile) {
   TempDir dir("nvs2mid-form");
   dir.write("tune.NVS", "T96 L4 C D E F | G2 G2 | C1 | E E E E |\n");
@@ -69,18 +60,8 @@ TEST(Nvs2midForm, TheScoreOfTheFormValidatesAndPlaysAsTheMidiFile) {
   // A C D E F, A1 G G, A again, A2 C, B E E E E, A.
   EXPECT_EQ(onsets(ours).size(), 4u + 2 + 4 + 1 + 4 + 4);
 
-  if (!std::filesystem::exists("/usr/bin/mscore3") ||
-      !std::filesystem::exists("/usr/bin/xvfb-run")) {
-    GTEST_SKIP() << "MuseScore 3 is not installed";
-  }
-  ProcessOptions options;
-  options.args = {"-a", "/usr/bin/mscore3", "-o", (dir / "score.mid").string(),
-                  (dir / "song.musicxml").string()};
-  options.env["QT_QPA_PLATFORM"] = std::nullopt;
-  options.timeout = std::chrono::seconds(60);
-  const ProcessResult musescore = run_process("/usr/bin/xvfb-run", options);
-  if (!std::filesystem::exists(dir / "score.mid")) {
-    GTEST_SKIP() << "MuseScore wrote no MIDI file: " << musescore.err;
+  if (std::string why; !musescore_midi(dir / "song.musicxml", dir / "score.mid", why)) {
+    GTEST_SKIP() << why;
   }
   const MidiCsv theirs = read_midi(dir / "score.mid");
   EXPECT_EQ(onsets(theirs), onsets(ours));
@@ -109,7 +90,6 @@ TEST(Nvs2midForm, BarsChosenOnTheCommandLineCountThroughTheForm) {
   EXPECT_NE(past.err.find("song.piece has no bar 5"), std::string::npos) << past.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "past.mid"));
 }
-
 
 // Each change of a setting once: a written-out source that repeats a
 // setting already in force writes it again, which changes nothing heard.

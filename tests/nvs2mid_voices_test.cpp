@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/midi_events.hpp"
+#include "support/musescore.hpp"
 #include "support/musicxml_read.hpp"
 #include "support/run_process.hpp"
 
@@ -149,16 +150,6 @@ TEST_P(Nvs2midVoices, TheTrackHoldsTheNotesOfTheVoicesOnTheirOwn) {
   EXPECT_EQ(performance_from_midi(read_midi(dir / "song.mid")).notes, alone);
 }
 
-std::vector<std::pair<std::int64_t, int>> onsets(const MidiCsv& csv) {
-  const Performance played = performance_from_midi(csv);
-  std::vector<std::pair<std::int64_t, int>> found;
-  for (const HeardNote& note : played.notes) {
-    found.emplace_back(note.start * 480 / played.division, note.pitch);
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 TEST_P(Nvs2midVoices, TheScoreHasTheVoicesOnOneStaffAndMuseScorePlaysThem) {
   const VoicedPiece& piece = GetParam();
   TempDir dir("nvs2mid-voices");
@@ -180,18 +171,8 @@ TEST_P(Nvs2midVoices, TheScoreHasTheVoicesOnOneStaffAndMuseScorePlaysThem) {
     EXPECT_NE(score.find("<voice>3</voice>"), std::string::npos);
   }
 
-  if (!std::filesystem::exists("/usr/bin/mscore3") ||
-      !std::filesystem::exists("/usr/bin/xvfb-run")) {
-    GTEST_SKIP() << "MuseScore 3 is not installed";
-  }
-  ProcessOptions options;
-  options.args = {"-a", "/usr/bin/mscore3", "-o", (dir / "score.mid").string(),
-                  (dir / "song.musicxml").string()};
-  options.env["QT_QPA_PLATFORM"] = std::nullopt;
-  options.timeout = std::chrono::seconds(60);
-  const ProcessResult musescore = run_process("/usr/bin/xvfb-run", options);
-  if (!std::filesystem::exists(dir / "score.mid")) {
-    GTEST_SKIP() << "MuseScore wrote no MIDI file: " << musescore.err;
+  if (std::string why; !musescore_midi(dir / "song.musicxml", dir / "score.mid", why)) {
+    GTEST_SKIP() << why;
   }
   EXPECT_EQ(onsets(read_midi(dir / "score.mid")), onsets(read_midi(dir / "song.mid")));
 }

@@ -37,4 +37,21 @@ class EventSink {
   virtual void quoted_text_end() = 0;
 };
 
+// A sink that hears only some of the events: it overrides those it takes,
+// and every other passes by unheard.
+class EventListener : public EventSink {
+ public:
+  void note(std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool) override {}
+  void pause(std::int16_t, std::int16_t) override {}
+  void bar(std::int16_t, std::int16_t) override {}
+  void key_signature(std::int16_t, bool) override {}
+  void time_signature(std::int16_t, std::int16_t) override {}
+  void volume(std::int16_t) override {}
+  void tempo(std::int16_t) override {}
+  void tuplet_begin(std::int16_t, std::int16_t) override {}
+  void tuplet_end() override {}
+  void quoted_text(std::string_view) override {}
+  void quoted_text_end() override {}
+};
+
 }  // namespace nuvor

@@ -28,7 +28,7 @@ std::string bar_misfit_text(long bar, std::int16_t held_ticks, std::int16_t nume
 std::string length_in_bar_units(std::int16_t ticks, std::int16_t numerator,
                                 std::int16_t denominator, std::int16_t whole_ticks);
 
-class BarCheck final : public EventSink {
+class BarCheck final : public EventListener {
  public:
   // `whole_ticks`: ticks per whole note of the compile; every report names
   // the source `file_name`. With `places` (filled by the compile just
@@ -44,18 +44,11 @@ class BarCheck final : public EventSink {
     played_ = static_cast<std::int16_t>(played_ + step);
   }
   void bar(std::int16_t number, std::int16_t ticks) override;
-  void key_signature(std::int16_t, bool) override {}
   void time_signature(std::int16_t numerator, std::int16_t denominator) override {
     numerator_ = numerator;
     denominator_ = denominator;
     have_time_ = true;
   }
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
 
   // The source the events that follow come from, which the reports name
   // from then on (a section of a form may be read from another source).

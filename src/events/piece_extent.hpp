@@ -15,7 +15,7 @@
 
 namespace nuvor {
 
-class PieceExtent final : public EventSink {
+class PieceExtent final : public EventListener {
  public:
   PieceExtent() = default;
   PieceExtent(int transpose, bool drums) : transpose_(transpose), drums_(drums) {}
@@ -27,14 +27,6 @@ class PieceExtent final : public EventSink {
     // The first bar line opens the second bar of the piece, or of a section.
     if (first_bar_ == 0) first_bar_ = number > 2 ? number - 1 : 1;
   }
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
 
   // Adds the pitches, drums and length of another part.
   void merge(const PieceExtent& other);

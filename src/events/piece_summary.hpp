@@ -13,7 +13,7 @@
 
 namespace nuvor {
 
-class PieceSummary final : public EventSink {
+class PieceSummary final : public EventListener {
  public:
   explicit PieceSummary(std::int16_t whole_ticks) : whole_ticks_(whole_ticks) {}
 
@@ -25,18 +25,11 @@ class PieceSummary final : public EventSink {
     ++bar_lines_;
     music_after_bar_line_ = false;
   }
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
   void tempo(std::int16_t tempo) override {
     if (tempo < kSlowestMidiTempo) return;
     close_stretch();
     tempo_ = tempo;
   }
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
 
   std::int64_t bars() const { return bar_lines_ + (music_after_bar_line_ ? 1 : 0); }
   double seconds() const { return seconds_ + stretch_seconds(); }

@@ -17,20 +17,13 @@ namespace nuvor {
 
 // Listing time of the events a sink has seen: each starts where the steps
 // before it end (a negative step counts as 0).
-class ListingClock : public EventSink {
+class ListingClock : public EventListener {
  public:
   void note(std::int16_t, std::int16_t step, std::int16_t, std::int16_t, bool) override {
     advance(step);
   }
   void pause(std::int16_t step, std::int16_t) override { advance(step); }
   void bar(std::int16_t number, std::int16_t) override { bar_ = number; }
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
 
  protected:
   std::int64_t now() const { return now_; }

@@ -22,7 +22,7 @@
 
 namespace nuvor {
 
-class NoteTable final : public EventSink {
+class NoteTable final : public EventListener {
  public:
   // `places`: where the compile leaves each event's place, or nullptr for
   // notes that point nowhere in the text shown (a piece's parts).
@@ -36,15 +36,7 @@ class NoteTable final : public EventSink {
   void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
             bool sharp_names) override;
   void pause(std::int16_t step, std::int16_t) override { now_ += step > 0 ? step : 0; }
-  void bar(std::int16_t, std::int16_t) override {}
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
   void tempo(std::int16_t tempo) override;
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
 
   // Sorts the notes of every part by their start; call once all are in.
   void finish();

@@ -16,7 +16,7 @@ namespace {
 
 // The bars a compile begins: one at each bar line, and the last when
 // anything follows the last bar line.
-class BarCounter final : public EventSink {
+class BarCounter final : public EventListener {
  public:
   long bars() const { return lines_ + (open_ ? 1 : 0); }
 
@@ -26,14 +26,6 @@ class BarCounter final : public EventSink {
     ++lines_;
     open_ = false;
   }
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
 
  private:
   long lines_ = 0;

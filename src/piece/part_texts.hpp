@@ -32,7 +32,7 @@ PartTexts part_texts(const PiecePart& part);
 // The tick at which each turn's first note or rest sounds, in the time of
 // the events it hears (after the piece's chosen bars); -1 for a turn that
 // sounds nothing there.
-class TurnStarts final : public EventSink {
+class TurnStarts final : public EventListener {
  public:
   explicit TurnStarts(std::size_t turns) : starts_(turns, -1) {}
 
@@ -47,15 +47,6 @@ class TurnStarts final : public EventSink {
     advance(step);
   }
   void pause(std::int16_t step, std::int16_t) override { advance(step); }
-  void bar(std::int16_t, std::int16_t) override {}
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
 
  private:
   // The roll's clock: steps of 0 or less take no time.

@@ -12,7 +12,7 @@ namespace {
 
 // A voice's length in bars of the time signature in force as it plays
 // (4/4 until it gives one), what is left over in beats of the last.
-class LengthCounter final : public EventSink {
+class LengthCounter final : public EventListener {
  public:
   explicit LengthCounter(std::int16_t whole_ticks) : whole_(whole_ticks) {}
 
@@ -30,8 +30,6 @@ class LengthCounter final : public EventSink {
     ticks_ += step;
     open_ += step;
   }
-  void bar(std::int16_t, std::int16_t) override {}
-  void key_signature(std::int16_t, bool) override {}
   void time_signature(std::int16_t numerator, std::int16_t denominator) override {
     if (numerator <= 0 || denominator <= 0) return;
     const VoiceLength so_far = length();
@@ -40,12 +38,6 @@ class LengthCounter final : public EventSink {
     numerator_ = numerator;
     denominator_ = denominator;
   }
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
 
  private:
   std::int64_t bar_ticks() const { return whole_ * numerator_ / denominator_; }

@@ -35,17 +35,8 @@ int run(int argc, char** argv, nuvor::TextWriter&, nuvor::TextWriter& err) {
       err);
 }
 
-int lost_text(int status) {
-  return nuvor::worse(status, nuvor::kFileError);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const nuvor::ProgramStart start{.line_feeds_alone = true,
-                                  .banner = {},
-                                  .out_of_memory = "nvs2mid: out of memory\n",
-                                  .failure = nuvor::kFileError,
-                                  .lost_text = &lost_text};
-  return nuvor::run_program(argc, argv, start, &run);
+  return nuvor::run_program(argc, argv, nuvor::nvs2mid_program_start(), &run);
 }

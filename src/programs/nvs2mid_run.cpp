@@ -16,26 +16,6 @@
 
 namespace nuvor {
 
-namespace {}  // namespace
-
-int worse(int a, int b) {
-  auto severity = [](int status) {
-    switch (status) {
-      case kOk:
-        return 0;
-      case kBarsDoNotFit:
-        return 1;
-      case kSourceFaulty:
-        return 2;
-      case kFileError:
-        return 3;
-      default:
-        return 4;
-    }
-  };
-  return severity(a) >= severity(b) ? a : b;
-}
-
 // Names in a message come from outside: a control byte in one is shown as
 // \xNN, never sent to the terminal.
 void say(TextWriter& err, std::string_view text) {

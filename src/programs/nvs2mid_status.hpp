@@ -2,6 +2,8 @@
 // several sources, the most serious one met is the program's.
 #pragma once
 
+#include "programs/program_start.hpp"
+
 namespace nuvor {
 
 enum Nvs2midStatus : int {
@@ -15,5 +17,10 @@ enum Nvs2midStatus : int {
 // The more serious of two statuses, from the least to the most serious:
 // 0, 4, 3, 1, 2.
 int worse(int a, int b);
+
+// How nvs2mid and the live server it starts begin and end: their text ends
+// its lines with a line feed alone, and a run whose text could not all be
+// written ends as a file error.
+ProgramStart nvs2mid_program_start();
 
 }  // namespace nuvor

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/run_process.hpp"
@@ -132,6 +133,19 @@ inline Performance performance_from_midi(const MidiCsv& csv, std::int64_t scale 
   }
   std::sort(p.notes.begin(), p.notes.end());
   return p;
+}
+
+// The notes heard, each as its start and pitch, times in 480ths of a quarter,
+// in order: what two players of the same music must agree on whatever their
+// division and however long they hold each note.
+inline std::vector<std::pair<std::int64_t, int>> onsets(const MidiCsv& csv) {
+  const Performance played = performance_from_midi(csv);
+  std::vector<std::pair<std::int64_t, int>> found;
+  for (const HeardNote& note : played.notes) {
+    found.emplace_back(note.start * 480 / played.division, note.pitch);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 // What a listing asks to be played. Each event starts where the steps before

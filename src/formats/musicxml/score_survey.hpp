@@ -34,7 +34,7 @@ inline constexpr std::size_t kMaxTitle = 60;
 
 bool sounds(int note, std::int16_t gate, std::int16_t velocity);
 
-class ScoreSurvey final : public EventSink {
+class ScoreSurvey final : public EventListener {
  public:
   // `ticks_per_quarter` and `scale` as the MIDI file's timing gives them.
   ScoreSurvey(std::int64_t ticks_per_quarter, std::int64_t scale, int transpose = 0)
@@ -42,14 +42,7 @@ class ScoreSurvey final : public EventSink {
 
   void note(std::int16_t note, std::int16_t step, std::int16_t gate, std::int16_t velocity,
             bool sharp_names) override;
-  void pause(std::int16_t, std::int16_t) override {}
-  void bar(std::int16_t, std::int16_t) override {}
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
   void tuplet_begin(std::int16_t count, std::int16_t span) override;
-  void tuplet_end() override {}
   void quoted_text(std::string_view bytes) override;
   void quoted_text_end() override;
 
