@@ -161,47 +161,66 @@ TEST(ThreadedListing, FileThatTakesNothingIsReported) {
   }
 }
 
+// Blocks of a size that is no whole number of cache lines, and one that is,
+// whose bytes pass through the maker's stage a line at a time: claims of
+// every size up to the most a claim may take must leave no line's partial
+// bytes behind or twice.
+struct HandOffShape {
+  std::size_t block_size;
+  std::size_t most_claim;
+  std::size_t step;  // from one claim's size to the next
+  std::vector<std::size_t> totals;
+};
+
 TEST(HandOff, BytesReachTheUserOnceAndInOrder) {
-  for (std::size_t blocks : {2, 3, 7}) {
-    for (std::size_t total : {0, 1, 99, 100, 101, 1000, 12345}) {
-      SCOPED_TRACE(::testing::Message() << blocks << " blocks, " << total << " bytes");
-      std::string used;
-      std::string made;
-      bool first = true;
-      int done_calls = 0;
-      std::size_t used_when_done = 0;
-      {
-        // The user dawdles over its first block, so that the maker fills
-        // the rest of the ring and has to wait for it: a block handed over
-        // and written again before its turn would show in the bytes.
-        HandOff hand_off(
-            100, blocks,
-            [&](const char* bytes, std::size_t size) {
-              if (first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-              first = false;
-              used.append(bytes, size);
-            },
-            [&] {
-              ++done_calls;
-              used_when_done = used.size();
-            });
-        // Claims of every size up to a whole block, some left partly unused.
-        for (std::size_t piece = 1; made.size() < total; piece = piece % 100 + 1) {
-          const std::size_t n = std::min(piece, total - made.size());
-          char* at = hand_off.claim(piece);
-          for (std::size_t i = 0; i < n; ++i) {
-            at[i] = static_cast<char>('a' + (made.size() + i) * 3 % 26);
+  const HandOffShape shapes[] = {
+      {100, 100, 1, {0, 1, 99, 100, 101, 1000, 12345}},
+      {8192, HandOff::kMostClaim, 61, {0, 1, 63, 64, 65, 4096, 8191, 8192, 8193, 100000}},
+  };
+  for (const HandOffShape& shape : shapes) {
+    for (std::size_t blocks : {2, 3, 7}) {
+      for (std::size_t total : shape.totals) {
+        SCOPED_TRACE(::testing::Message()
+                     << blocks << " blocks of " << shape.block_size << ", " << total << " bytes");
+        std::string used;
+        std::string made;
+        bool first = true;
+        int done_calls = 0;
+        std::size_t used_when_done = 0;
+        {
+          // The user dawdles over its first block, so that the maker fills
+          // the rest of the ring and has to wait for it: a block handed over
+          // and written again before its turn would show in the bytes.
+          HandOff hand_off(
+              shape.block_size, blocks,
+              [&](const char* bytes, std::size_t size) {
+                if (first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                first = false;
+                used.append(bytes, size);
+              },
+              [&] {
+                ++done_calls;
+                used_when_done = used.size();
+              });
+          // Claims of every size up to a whole block, some left partly unused.
+          for (std::size_t piece = 1; made.size() < total;
+               piece = (piece + shape.step - 1) % shape.most_claim + 1) {
+            const std::size_t n = std::min(piece, total - made.size());
+            char* at = hand_off.claim(piece);
+            for (std::size_t i = 0; i < n; ++i) {
+              at[i] = static_cast<char>('a' + (made.size() + i) * 3 % 26);
+            }
+            made.append(at, n);
+            hand_off.commit(n);
           }
-          made.append(at, n);
-          hand_off.commit(n);
+          hand_off.finish();
+          EXPECT_EQ(used, made);
+          EXPECT_EQ(done_calls, 1);
+          EXPECT_EQ(used_when_done, made.size());  // done only after the last byte
         }
-        hand_off.finish();
-        EXPECT_EQ(used, made);
+        EXPECT_EQ(used, made);  // the destructor adds nothing more
         EXPECT_EQ(done_calls, 1);
-        EXPECT_EQ(used_when_done, made.size());  // done only after the last byte
       }
-      EXPECT_EQ(used, made);  // the destructor adds nothing more
-      EXPECT_EQ(done_calls, 1);
     }
   }
 }

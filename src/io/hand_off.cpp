@@ -4,7 +4,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nuvor {
 
@@ -26,6 +31,28 @@ void fault_in(char* begin, std::size_t size) {
 #endif
 }
 
+// Copies `lines` whole lines from `from` to `to`, both on a line's
+// boundary, around the cache where the processor can: see hand_off.hpp.
+void copy_lines(char* to, const char* from, std::size_t lines, std::size_t line) {
+#if defined(__SSE2__)
+  static_assert(sizeof(__m128i) == 16);
+  const std::size_t pieces = lines * line / sizeof(__m128i);
+  auto* t = reinterpret_cast<__m128i*>(to);
+  const auto* f = reinterpret_cast<const __m128i*>(from);
+  for (std::size_t k = 0; k < pieces; ++k) _mm_stream_si128(t + k, _mm_load_si128(f + k));
+#else
+  std::memcpy(to, from, lines * line);
+#endif
+}
+
+// The stores copy_lines made are seen by other threads before any store
+// that follows (the lock that hands a block over among them).
+void order_copies() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
 }  // namespace
 
 HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user, Done done)
@@ -34,9 +61,47 @@ HandOff::HandOff(std::size_t block_size, std::size_t block_count, User user, Don
       wake_after_(block_count_ < kWakeAfter ? block_count_ : kWakeAfter),
       user_(std::move(user)),
       done_(std::move(done)),
-      blocks_(std::make_unique_for_overwrite<char[]>(block_size_ * block_count_)),
+      blocks_(std::make_unique_for_overwrite<char[]>(block_size_ * block_count_ + kLine)),
       sizes_(std::make_unique<std::size_t[]>(block_count_)) {
+  const auto start = reinterpret_cast<std::uintptr_t>(blocks_.get());
+  ring_ = blocks_.get() + (kLine - start % kLine) % kLine;
   fill_block();
+}
+
+void HandOff::drain_stage(bool all) {
+  const std::size_t used = static_cast<std::size_t>(next_ - stage_);
+  char* const to = block(filling_) + drained_;
+  // Blocks that do not start on a line's boundary take the bytes as they are.
+  if (block_size_ % kLine != 0) {
+    std::memcpy(to, stage_, used);
+    drained_ += used;
+    next_ = stage_;
+    return;
+  }
+  const std::size_t lines = used / kLine;
+  copy_lines(to, stage_, lines, kLine);
+  const std::size_t moved = lines * kLine;
+  const std::size_t rest = used - moved;
+  if (all) {
+    std::memcpy(to + moved, stage_ + moved, rest);
+    order_copies();
+    drained_ += used;
+    next_ = stage_;
+    return;
+  }
+  // The partial last line waits on the stage for the rest of its bytes.
+  std::memmove(stage_, stage_ + moved, rest);
+  drained_ += moved;
+  next_ = stage_ + rest;
+}
+
+void HandOff::make_room(std::size_t n) {
+  if (block_size_ - filled() >= n) {
+    drain_stage(false);
+    limit_stage();
+    if (static_cast<std::size_t>(limit_ - next_) >= n) return;
+  }
+  hand_over();
 }
 
 bool HandOff::publish() {
@@ -67,6 +132,7 @@ void HandOff::pass_on(bool last) {
 }
 
 void HandOff::hand_over() {
+  drain_stage(true);
   if (!publish()) {
     user_(block(filling_), filled());
     fill_block();
@@ -114,6 +180,7 @@ void HandOff::user_loop() {
 void HandOff::finish() {
   if (finished_) return;
   finished_ = true;
+  drain_stage(true);
   if (!thread_.running()) {
     if (filled() != 0) user_(block(filling_), filled());
     fill_block();
