@@ -15,6 +15,7 @@
 
 #include "compile/command_line.hpp"
 #include "compile/compile.hpp"
+#include "io/freed_after_exit.hpp"
 #include "support/crlf.hpp"
 #include "support/parser_text.hpp"
 #include "support/run_process.hpp"
@@ -230,18 +231,24 @@ TEST(CommandLineRun, ListingReplacesAnExistingFile) {
 // The old listing is cut away when the new one starts to go in, which for a
 // long piece happens on the listing's own thread, and for an empty listing
 // only at the end: none of it may survive either way.
+// An old listing large enough to be freed after the run, by a helper that
+// holds it meanwhile, is replaced all the same and leaves nothing behind.
 TEST(CommandLineRun, EveryListingReplacesALongerOne) {
   std::string long_piece;
   for (int i = 0; i < 20000; ++i) long_piece += "C8D16E ";
-  const std::string old_listing(2'000'000, 'x');
-  for (const std::string& source : {std::string(), std::string("C4"), long_piece}) {
-    TempDir dir;
-    dir.write("song.NVS", source);
-    dir.write("song.NVD", old_listing);
-    const ProcessResult r = run_nuvor(dir.path(), {"song"});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(dir / "song.NVD"), nuvor::compile_text(source).listing)
-        << "source of " << source.size() << " bytes";
+  for (const std::size_t old_size :
+       {std::size_t{2'000'000}, static_cast<std::size_t>(nuvor::kFreedAfterExitFrom)}) {
+    const std::string old_listing(old_size, 'x');
+    for (const std::string& source : {std::string(), std::string("C4"), long_piece}) {
+      TempDir dir;
+      dir.write("song.NVS", source);
+      dir.write("song.NVD", old_listing);
+      const ProcessResult r = run_nuvor(dir.path(), {"song"});
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(read_file(dir / "song.NVD"), nuvor::compile_text(source).listing)
+          << "source of " << source.size() << " bytes, old listing of " << old_size;
+      EXPECT_EQ(dir.entries(), (std::set<std::string>{"song.NVD", "song.NVS"}));
+    }
   }
 }
 

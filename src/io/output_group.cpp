@@ -138,6 +138,12 @@ int OutputGroup::open(const std::string& name) {
   return count_++;
 }
 
+const std::string& OutputGroup::replaced_file(int output) const {
+  static const std::string none;
+  const Output& out = outputs_[index(output)];
+  return out.existed && !out.in_place ? out.target : none;
+}
+
 // Creates the new file, listed for removal before it exists so that no
 // signal can leave it behind; the old file's permission bits when `mode`
 // is not 0, else those any new file gets.

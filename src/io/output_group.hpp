@@ -54,6 +54,9 @@ class OutputGroup {
   // True when the output is a regular file written where it stands, to be
   // cut to its new length.
   bool rewritten_in_place(int output) const { return outputs_[index(output)].rewritten; }
+  // The file the output replaces once committed: the old file its name
+  // leads to; empty when there is none or the output is written in place.
+  const std::string& replaced_file(int output) const;
   // What the output is, as fstat(2) says once it is open.
   const struct stat& file_info(int output) const { return outputs_[index(output)].info; }
 

@@ -17,6 +17,7 @@
 #include "formats/listing/threaded_listing.hpp"
 #include "io/byte_io.hpp"
 #include "io/file_identity.hpp"
+#include "io/freed_after_exit.hpp"
 #include "io/output_group.hpp"
 #include "io/text_writer.hpp"
 #include "programs/program_start.hpp"
@@ -80,6 +81,11 @@ int run(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
     err.write("NUVOR:Can't open " + output + " for output\n");
     return kFailure;
   }
+
+  // nuvor ends as soon as the listing is in place: the old one's pages are
+  // freed after that, not on the run's time.
+  if (!outputs.replaced_file(listing).empty())
+    nuvor::free_after_exit(outputs.replaced_file(listing));
 
   nuvor::CompileSettings settings;
   settings.whole_ticks = nuvor::start_ticks(std::getenv("DEV"));
