@@ -20,8 +20,7 @@
 
 namespace nuvor {
 
-// Files smaller than this are freed in less time than a helper takes to
-// start.
+// Below this a file is freed in about the time a helper takes to start.
 inline constexpr std::int64_t kFreedAfterExitFrom = std::int64_t{8} << 20;
 
 // Hands the regular file at `path` to a helper that frees it after this
