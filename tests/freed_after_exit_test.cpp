@@ -1,7 +1,7 @@
 // The helper that frees a large replaced file after the run: which files it
 // takes, that it holds the file past its replacement and lets go once the
 // run ends, and that it carries nothing of the run with it (descriptors,
-// session, the clean-up on a signal). Each run is a child process of the
+// process group, the clean-up on a signal). Each run is a child process of the
 // test, as the helper lives as long as the process that started it.
 #include "io/freed_after_exit.hpp"
 
@@ -86,12 +86,12 @@ bool let_go(FileId file) {
   return true;
 }
 
-// True once the helper has left the run's session and closed all but its
+// True once the helper has left the run's process group and closed all but its
 // two descriptors, polled for at most ten seconds: it does so on its own
 // time after the fork.
 bool settled(pid_t helper, pid_t run) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (::getsid(helper) == ::getsid(run) || descriptors_of(helper) != 2) {
+  while (::getpgid(helper) == ::getpgid(run) || descriptors_of(helper) != 2) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -187,7 +187,7 @@ TEST(FreedAfterExit, ALargeFileWithOneNameIsHeldUntilTheRunEnds) {
     const pid_t helper = held.front();
     EXPECT_NE(helper, run.pid());
     EXPECT_TRUE(settled(helper, run.pid()))
-        << "the helper keeps the run's session or more than the held file and the pipe";
+        << "the helper keeps the run's process group or more than the held file and the pipe";
     // Replaced: the helper's hold outlasts the name.
     fs::remove(file);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -6,9 +6,10 @@
 // can leave that work to a helper process that holds the old file open
 // meanwhile, and lets it go once the program has ended.
 //
-// The helper holds nothing else (no output, terminal, source or lock), lives
-// in a session of its own with the signals' usual actions, so that nothing
-// meant for the run's group or its clean-up reaches it, and ends as soon as
+// The helper holds nothing else (no output, terminal, source or lock),
+// leaves the run's process group and terminal (setsid) and takes the
+// signals' usual actions, so that nothing meant for the run's group or its
+// clean-up reaches it, and ends as soon as
 // the run does, however the run ends: it waits on a pipe that only the run
 // holds open. A run that fails leaves the old file in place, and the helper
 // then lets go of a file that still has its name. Where no helper can
