@@ -4,6 +4,8 @@
 # time growing with the notes, memory that of the file and a bar or so.
 #   bench/mid2nvs.sh BUILD_DIR SCRATCH ROUNDS PIECE...   (pieces as NAME.NVS in SCRATCH)
 set -euo pipefail
+# shellcheck source=bench/timed_rounds.sh
+source "$(dirname "$0")/timed_rounds.sh"
 build=$1
 scratch=$2
 rounds=$3
@@ -14,17 +16,7 @@ cd "$scratch"
 declare -A seconds
 for name in "$@"; do
   "$nvs2mid" -q -w --force -o "$name.mid" "$name.NVS"
-  times=()
-  peak=0
-  for _ in $(seq "$rounds"); do
-    /usr/bin/time -o time.txt -f "%e %M" "$mid2nvs" -q --force -o "$name-back.NVS" "$name.mid" \
-      2>/dev/null
-    out=$(tail -n 1 time.txt)
-    times+=("${out% *}")
-    kb=${out#* }
-    if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
-  done
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (rounds + 1) / 2 ))p")
+  timed_rounds "$rounds" "$mid2nvs" -q --force -o "$name-back.NVS" "$name.mid"
   seconds[$name]=$median
   file_mb=$(awk -v b="$(stat -c %s "$name.mid")" 'BEGIN { printf "%.1f", b / 1048576 }')
   printf 'mid2nvs %-6s %8s MIDI MB  median %6s s  peak %6.1f MB (the file %s MB of it)\n' \

@@ -5,6 +5,8 @@
 # separate writing does not, but memory stays that of one part.
 #   bench/voices.sh NVS2MID GEN_PIECE SCRATCH ROUNDS NOTES SEED
 set -euo pipefail
+# shellcheck source=bench/timed_rounds.sh
+source "$(dirname "$0")/timed_rounds.sh"
 nvs2mid=$1
 gen=$2
 scratch=$3
@@ -21,17 +23,7 @@ printf 'part voice-a.NVS\npart voice-b.NVS\n' >parts.piece
 for output in mid musicxml; do
   line=""
   for piece in voices parts; do
-    times=()
-    peak=0
-    for _ in $(seq "$rounds"); do
-      /usr/bin/time -o time.txt -f "%e %M" "$nvs2mid" -q --force -o "$piece.$output" \
-        "$piece.piece" 2>/dev/null
-      out=$(tail -n 1 time.txt)
-      times+=("${out% *}")
-      kb=${out#* }
-      if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
-    done
-    median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (rounds + 1) / 2 ))p")
+    timed_rounds "$rounds" "$nvs2mid" -q --force -o "$piece.$output" "$piece.piece"
     line+=$(printf '  %s median %5s s peak %6.1f MB' "$piece" "$median" \
       "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")
   done

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compile/compile.hpp"
+#include "core/event_sink.hpp"
 #include "io/byte_io.hpp"
 #include "io/text_writer.hpp"
 
@@ -92,22 +93,12 @@ TEST(ThreadedSink, HandsOnEveryEventInOrder) {
 }
 
 // Throws out of memory at its Nth note.
-class FailingSink final : public EventSink {
+class FailingSink final : public EventListener {
  public:
   explicit FailingSink(long fail_at) : fail_at_(fail_at) {}
   void note(std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool) override {
     if (++notes == fail_at_) throw std::bad_alloc();
   }
-  void pause(std::int16_t, std::int16_t) override {}
-  void bar(std::int16_t, std::int16_t) override {}
-  void key_signature(std::int16_t, bool) override {}
-  void time_signature(std::int16_t, std::int16_t) override {}
-  void volume(std::int16_t) override {}
-  void tempo(std::int16_t) override {}
-  void quoted_text(std::string_view) override {}
-  void quoted_text_end() override {}
-  void tuplet_begin(std::int16_t, std::int16_t) override {}
-  void tuplet_end() override {}
 
   long notes = 0;
 

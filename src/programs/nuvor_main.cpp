@@ -84,8 +84,8 @@ int run(int argc, char** argv, nuvor::TextWriter& out, nuvor::TextWriter& err) {
 
   // nuvor ends as soon as the listing is in place: the old one's pages are
   // freed after that, not on the run's time.
-  if (!outputs.replaced_file(listing).empty())
-    nuvor::free_after_exit(outputs.replaced_file(listing));
+  const std::string& old_listing = outputs.replaced_file(listing);
+  if (!old_listing.empty()) nuvor::free_after_exit(old_listing);
 
   nuvor::CompileSettings settings;
   settings.whole_ticks = nuvor::start_ticks(std::getenv("DEV"));
